@@ -1,0 +1,39 @@
+// The application state every screen reads and writes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "data/image.h"
+
+// 640 x 480 pixels 0x00RRGGBB, row-major, top row first; empty until allocated.
+using FrameBuffer = std::vector<uint32_t>;
+
+struct AppState {
+    int screenWidth = 640;
+    int screenHeight = 480;
+    int colorDepth = 32;   // 16, 24 or 32
+    int windowed = 0;      // 1 = window, 0 = full screen
+    int soundSetting = 1;  // the stored "sound" choice
+    int soundWanted = 1;
+    int soundRunning = 1;
+    char windowsDir[1000] = {};
+
+    FrameBuffer screenBuf;
+    FrameBuffer pageBuf;
+    FrameBuffer workBuf;
+    FrameBuffer messageBuf;
+
+    ImagePtr picFull;
+    ImagePtr picHelp1;
+    ImagePtr picHelp2;
+    ImagePtr picTopbar;
+    ImagePtr picHelpOverlay;
+
+    std::vector<uint32_t> snapshotTexels;  // 512 x 256, the outro's screen texture
+
+    int windowClosed = 0;
+    int exitRequested = 0;
+};
+
+extern AppState g_app;
