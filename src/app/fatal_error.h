@@ -1,0 +1,8 @@
+// The one fatal-error path of the program.
+#pragma once
+
+// Formats "EXCEPTION: '%s'\n" and passes it to ShowErrorAndClose.
+void FatalError(const char* text);
+// Releases the display, shows the box (caption "Vork error"), stops presentation and
+// closes the main window; returns to the caller, which unwinds with failure.
+void ShowErrorAndClose(const char* text);

@@ -1,0 +1,4 @@
+#include "sound/music.h"
+
+// The playlist is not built yet; the pump already calls its tick.
+void MusicTick() {}
