@@ -17,6 +17,7 @@ struct AppState {
     int soundSetting = 1;  // the stored "sound" choice
     int soundWanted = 1;
     int soundRunning = 1;
+    int showSetup = 1;     // the stored "Show setup" choice
     char windowsDir[1000] = {};
 
     FrameBuffer screenBuf;

@@ -1,0 +1,70 @@
+#include "app/settings.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "app/app_state.h"
+#include "platform/settings_store.h"
+
+namespace {
+
+// Names as they stand in the file; the order is the order of reading and writing.
+constexpr const char* kShowSetup = "Show setup";
+constexpr const char* kBpp = "bpp";
+constexpr const char* kWindowed = "windowed";
+constexpr const char* kSound = "sound";
+
+// A stored value counts only when it is a whole 32-bit number.
+bool ParseValue(const std::string& text, int& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < INT_MIN || v > UINT_MAX) return false;
+    out = static_cast<int>(static_cast<unsigned int>(v));
+    return true;
+}
+
+void ReadInto(const SettingsValues& values, const char* name, int& field) {
+    for (const auto& [key, value] : values) {
+        if (key == name) {
+            int v;
+            if (ParseValue(value, v)) field = v;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void LoadSettings() {
+    g_app.showSetup = 1;
+    g_app.colorDepth = 32;
+    g_app.windowed = 0;
+    SettingsValues values;
+    if (!ReadSettingsFile(values)) return;
+    ReadInto(values, kShowSetup, g_app.showSetup);
+    ReadInto(values, kBpp, g_app.colorDepth);
+    ReadInto(values, kWindowed, g_app.windowed);
+    ReadInto(values, kSound, g_app.soundSetting);
+}
+
+int SaveSettings() {
+    // Keep any other lines (such as the archive password) that the file already holds.
+    SettingsValues old;
+    ReadSettingsFile(old);
+    SettingsValues values = {
+        {kShowSetup, std::to_string(g_app.showSetup)},
+        {kBpp, std::to_string(g_app.colorDepth)},
+        {kWindowed, std::to_string(g_app.windowed)},
+        {kSound, std::to_string(g_app.soundSetting)},
+    };
+    for (const auto& entry : old) {
+        bool ours = false;
+        for (const char* name : {kShowSetup, kBpp, kWindowed, kSound}) ours = ours || entry.first == name;
+        if (!ours) values.push_back(entry);
+    }
+    return WriteSettingsFile(values);
+}

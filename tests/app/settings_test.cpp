@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/settings.h"
+#include "platform/settings_store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("vork-settings-" + std::to_string(getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+        g_app.showSetup = 7;
+        g_app.colorDepth = 7;
+        g_app.windowed = 7;
+        g_app.soundSetting = 1;
+    }
+    void TearDown() override {
+        chmod(root_.c_str(), 0700);
+        fs::remove_all(root_);
+    }
+    void WriteFile(const std::string& text) {
+        fs::create_directories(root_ / "vork");
+        std::ofstream(root_ / "vork" / "settings") << text;
+    }
+    fs::path root_;
+};
+
+TEST_F(SettingsTest, FirstStartGivesDefaults) {
+    g_app.soundSetting = 1;
+    LoadSettings();
+    EXPECT_EQ(g_app.showSetup, 1);
+    EXPECT_EQ(g_app.colorDepth, 32);
+    EXPECT_EQ(g_app.windowed, 0);
+    EXPECT_EQ(g_app.soundSetting, 1);
+}
+
+TEST_F(SettingsTest, StoredValuesAreReadAndBadLinesIgnored) {
+    WriteFile("Show setup=0\ngarbage line\nbpp=16\nwindowed=abc\n=5\nsound=0\n");
+    LoadSettings();
+    EXPECT_EQ(g_app.showSetup, 0);
+    EXPECT_EQ(g_app.colorDepth, 16);
+    EXPECT_EQ(g_app.windowed, 0);  // unreadable value keeps the default
+    EXPECT_EQ(g_app.soundSetting, 0);
+}
+
+TEST_F(SettingsTest, UnknownDepthPassesOnUnchanged) {
+    WriteFile("bpp=15\n");
+    LoadSettings();
+    EXPECT_EQ(g_app.colorDepth, 15);
+}
+
+TEST_F(SettingsTest, SaveRoundTripsAtomicallyAndPrivately) {
+    WriteFile("archive password=secret\nbpp=16\n");
+    g_app.showSetup = 0;
+    g_app.colorDepth = 24;
+    g_app.windowed = 1;
+    g_app.soundSetting = 0;
+    ASSERT_EQ(SaveSettings(), 1);
+
+    g_app.showSetup = g_app.colorDepth = g_app.windowed = g_app.soundSetting = 9;
+    LoadSettings();
+    EXPECT_EQ(g_app.showSetup, 0);
+    EXPECT_EQ(g_app.colorDepth, 24);
+    EXPECT_EQ(g_app.windowed, 1);
+    EXPECT_EQ(g_app.soundSetting, 0);
+
+    SettingsValues values;
+    ASSERT_EQ(ReadSettingsFile(values), 1);
+    ASSERT_GE(values.size(), 5u);
+    EXPECT_EQ(values[0].first, "Show setup");
+    EXPECT_EQ(values[1].first, "bpp");
+    EXPECT_EQ(values[2].first, "windowed");
+    EXPECT_EQ(values[3].first, "sound");
+    EXPECT_EQ(values[4], (std::pair<std::string, std::string>("archive password", "secret")));
+
+    struct stat st;
+    ASSERT_EQ(stat((root_ / "vork" / "settings").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    for (const auto& entry : fs::directory_iterator(root_ / "vork"))
+        EXPECT_EQ(entry.path().filename(), "settings");  // no temporary file left behind
+}
+
+TEST_F(SettingsTest, UnwritableFolderStoresNothingButKeepsChoices) {
+    if (geteuid() == 0) GTEST_SKIP() << "root can write anywhere";
+    chmod(root_.c_str(), 0500);
+    g_app.colorDepth = 16;
+    EXPECT_EQ(SaveSettings(), 0);
+    EXPECT_EQ(g_app.colorDepth, 16);
+    EXPECT_FALSE(fs::exists(root_ / "vork" / "settings"));
+}
+
+TEST_F(SettingsTest, FolderBlockedByAFileStoresNothing) {
+    std::ofstream(root_ / "vork") << "not a folder";
+    g_app.colorDepth = 16;
+    EXPECT_EQ(SaveSettings(), 0);
+    EXPECT_EQ(g_app.colorDepth, 16);
+}
+
+}  // namespace
