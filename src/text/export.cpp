@@ -1,0 +1,254 @@
+#include "text/export.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/vfile.h"
+
+ExportStyle g_exportStyle = {"Verdana", 2, "FFFFFF"};
+
+namespace {
+
+constexpr int kTagSearch = 128;
+// A tab wider than the page has no meaning; the cap keeps a bad number from writing a
+// huge page.
+constexpr int kMaxSpaces = 640;
+
+bool SameNoCase(const char* a, const char* b) {
+    for (; *a && *b; a++, b++) {
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    }
+    return *a == *b;
+}
+
+bool ReadWholeFile(const char* name, std::vector<unsigned char>* bytes) {
+    VFile* file = VOpen(name, "rb");
+    if (!file) return false;
+    VSeek(file, 0, SEEK_END);
+    int size = VTell(file);
+    VSeek(file, 0, SEEK_SET);
+    bool ok = size >= 0;
+    if (ok) {
+        bytes->assign(static_cast<size_t>(size), 0);
+        ok = size == 0 || VRead(bytes->data(), 1, size, file) == size;
+    }
+    VClose(file);
+    return ok;
+}
+
+bool WriteWholeFile(const char* name, const void* data, size_t size) {
+    VFile* file = VOpen(name, "w+b");
+    if (!file) return false;
+    bool ok = size == 0 || VWrite(data, 1, static_cast<int>(size), file) == static_cast<int>(size);
+    VClose(file);
+    return ok;
+}
+
+void Append(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Append(std::string* out, const char* format, ...) {
+    char buffer[2048];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n > 0) out->append(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
+}
+
+void OpenFont(std::string* out) {
+    Append(out, "<font face=\"%s\" size=%i color=#%s>", g_exportStyle.face, g_exportStyle.size,
+           g_exportStyle.color);
+}
+
+int Number(const char* text) {
+    int value = 0;
+    if (std::sscanf(text, "%i", &value) != 1) return 0;
+    return value;
+}
+
+void Repeat(std::string* out, const char* text, int times) {
+    if (times > kMaxSpaces) times = kMaxSpaces;
+    for (int i = 0; i < times; i++) out->append(text);
+}
+
+void SetColorFromNumbers(int red, int green, int blue) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%2X%2X%2X", red, green, blue);
+    for (char* c = text; *c; c++) {
+        if (*c == ' ') *c = '0';
+    }
+    std::snprintf(g_exportStyle.color, sizeof g_exportStyle.color, "%s", text);
+}
+
+void SetColorFromText(const char* text) {
+    size_t length = std::min<size_t>(std::strlen(text), 6);
+    char color[7];
+    size_t pad = 6 - length;
+    std::memset(color, '0', pad);
+    std::memcpy(color + pad, text, length);
+    color[6] = 0;
+    std::snprintf(g_exportStyle.color, sizeof g_exportStyle.color, "%s", color);
+}
+
+void WriteImage(std::string* out, const char* name, const char* align) {
+    ExportImage(name);
+    char base[256];
+    ExportImageName(name, base, sizeof base);
+    if (!base[0]) return;
+    if (align) {
+        Append(out, "<img src=\"%s\" align=%s>", base, align);
+    } else {
+        Append(out, "<img src=\"%s\">", base);
+    }
+}
+
+// Translates one tag; returns how many extra source bytes it consumed after its ">".
+int TranslateTag(std::string* out, const char* tag, int tagLength, const unsigned char* rest, int restSize) {
+    char name[128] = {}, a1[128] = {}, a2[128] = {}, a3[128] = {}, a4[128] = {};
+    int fields = std::sscanf(tag, "%127s %127s %127s %127s %127s", name, a1, a2, a3, a4);
+    if (fields < 1) return 0;
+    int n1 = Number(a1), n2 = Number(a2), n3 = Number(a3);
+
+    if (SameNoCase(name, "char")) {
+        char c = ' ';
+        int consumed = 0;
+        if (tagLength == 6 && tag[4] == ' ') {
+            c = tag[5];
+        } else if (tagLength == 5 && tag[4] == ' ' && restSize > 0 && rest[0] == '>') {
+            c = '>';
+            consumed = 1;
+        }
+        OpenFont(out);
+        out->push_back(c);
+        out->append("</font>");
+        return consumed;
+    }
+    if (SameNoCase(name, "font")) {
+        std::snprintf(g_exportStyle.face, sizeof g_exportStyle.face, "%s", a1);
+    } else if (SameNoCase(name, "color")) {
+        if (fields >= 3) {
+            SetColorFromNumbers(n1, n2, n3);
+        } else {
+            SetColorFromText(a1);
+        }
+    } else if (SameNoCase(name, "size")) {
+        g_exportStyle.size = n1 / 5;
+    } else if (SameNoCase(name, "br")) {
+        out->append("<br>");
+    } else if (SameNoCase(name, "b")) {
+        out->append("<b>");
+    } else if (SameNoCase(name, "/b")) {
+        out->append("</b>");
+    } else if (SameNoCase(name, "i")) {
+        out->append("<i>");
+    } else if (SameNoCase(name, "/i")) {
+        out->append("</i>");
+    } else if (SameNoCase(name, "ul")) {
+        out->append("<u>");
+    } else if (SameNoCase(name, "/ul")) {
+        out->append("</u>");
+    } else if (SameNoCase(name, "tab")) {
+        Repeat(out, "&nbsp;", n1 / 10);
+    } else if (SameNoCase(name, "ctab")) {
+        Repeat(out, "&nbsp;", n1);
+    } else if (SameNoCase(name, "image") || SameNoCase(name, "imagetrans")) {
+        WriteImage(out, a1, nullptr);
+    } else if (SameNoCase(name, "imagexy") || SameNoCase(name, "imagexytrans")) {
+        WriteImage(out, a1, n2 >= 300 ? "right" : "left");
+    } else if (SameNoCase(name, "link")) {
+        Append(out, "<a href=\"%s\" target=\"_blank\">", a1);
+    } else if (SameNoCase(name, "/link")) {
+        out->append("</a>");
+    }
+    return 0;
+}
+
+}  // namespace
+
+void ExportImageName(const char* pictureName, char* out, int outSize) {
+    if (outSize <= 0) return;
+    const char* base = pictureName;
+    for (const char* c = pictureName; *c; c++) {
+        if (*c == '/' || *c == '\\' || *c == ':') base = c + 1;
+    }
+    if (!std::strcmp(base, ".") || !std::strcmp(base, "..")) base = "";
+    std::snprintf(out, static_cast<size_t>(outSize), "%s", base);
+}
+
+void ExportImage(const char* pictureName) {
+    char base[256];
+    ExportImageName(pictureName, base, sizeof base);
+    if (!base[0]) return;
+    // Read first: the picture may be a loose file of the same name in this folder.
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(pictureName, &bytes)) return;
+    WriteWholeFile(base, bytes.data(), bytes.size());
+}
+
+int CopyArticleFile(const char* outputName, const char* sourceName) {
+    // The whole source is read before the output is created, so saving over the source
+    // itself cannot empty it.
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(sourceName, &bytes)) return 0;
+    return WriteWholeFile(outputName, bytes.data(), bytes.size()) ? 1 : 0;
+}
+
+int ExportHTMLSource(const char* outputName, const char* pageTitle, const unsigned char* source, int size) {
+    VFile* file = VOpen(outputName, "w+b");
+    if (!file) return 0;
+
+    std::string out;
+    out.append("<html>\n<head>\n");
+    Append(&out, "<title>%s</title>\n", pageTitle);
+    out.append("</head>\n<body bgcolor=#192B4F>\n");
+    OpenFont(&out);
+
+    bool afterBr = false;
+    int i = 0;
+    while (i < size) {
+        unsigned char byte = source[i];
+        if (byte == '<') {
+            int limit = std::min(size, i + 1 + kTagSearch);
+            int close = -1;
+            for (int j = i + 1; j < limit; j++) {
+                if (source[j] == '>') {
+                    close = j;
+                    break;
+                }
+            }
+            if (close >= 0) {
+                char tag[kTagSearch + 1];
+                int tagLength = close - i - 1;
+                std::memcpy(tag, source + i + 1, static_cast<size_t>(tagLength));
+                tag[tagLength] = 0;
+                bool isBr = SameNoCase(tag, "br");
+                int consumed = 0;
+                if (!isBr) out.append("</font>");
+                if (!(isBr && afterBr)) {
+                    consumed = TranslateTag(&out, tag, tagLength, source + close + 1, size - close - 1);
+                }
+                i = close + 1 + consumed;
+                if (!isBr) OpenFont(&out);
+                afterBr = isBr;
+                continue;
+            }
+            // No closing bracket nearby: not a tag, the byte is text.
+        }
+        if (byte == 13) {
+            out.push_back(' ');
+        } else if (byte >= 32) {
+            out.push_back(static_cast<char>(byte));
+            if (byte > 32) afterBr = false;
+        }
+        i++;
+    }
+    out.append("</font></body>\n</html>\n");
+
+    bool ok = VWrite(out.data(), 1, static_cast<int>(out.size()), file) == static_cast<int>(out.size());
+    VClose(file);
+    return ok ? 1 : 0;
+}

@@ -1,0 +1,22 @@
+// Saving an article to disk: AUA source to an HTML page with its pictures beside it, or a
+// byte copy of any other article file.
+#pragma once
+
+struct ExportStyle {
+    char face[1024];
+    int size;
+    char color[16];  // hexadecimal RRGGBB written after "#"
+};
+
+// The style carries over from one export to the next for the whole run.
+extern ExportStyle g_exportStyle;
+
+// 1 if written, 0 if the output file cannot be created.
+int ExportHTMLSource(const char* outputName, const char* pageTitle, const unsigned char* source, int size);
+// 1 if copied, 0 if either file cannot be opened.
+int CopyArticleFile(const char* outputName, const char* sourceName);
+// Copies a picture out of the data file into the current folder under its base name.
+void ExportImage(const char* pictureName);
+// The file name a picture is saved under: its base name without any folder part; empty
+// when nothing usable is left.
+void ExportImageName(const char* pictureName, char* out, int outSize);
