@@ -1,0 +1,23 @@
+// The engine-wide error report: the last error code and a 1024-byte text log.
+#pragma once
+
+constexpr int kErrorLogSize = 1024;
+
+// Sets the last error code (unless code is 0) and appends "%i: %s | message\r\n" when it fits.
+void ReportError(int code, const char* message);
+// ReportError with a message formatted from one of the engine's own formats.
+void ReportErrorf(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+int GetLastErrorCode();
+// The zero-terminated log text.
+const char* GetErrorLog();
+// The fixed text of a code ("extended error code" for unknown codes).
+const char* ErrorCodeText(int code);
+
+// Number of reports with a code other than 0 so far; lets an operation tell whether it
+// failed itself without looking at the sticky last error code.
+unsigned ErrorReportCount();
+
+// Empties the log and the last error code. The program never calls it; tests do, so that
+// each starts from a fresh report.
+void ResetErrorReport();
