@@ -1,0 +1,382 @@
+#include "platform/audio_mixer.h"
+
+#include <SDL.h>
+#include <libopenmpt/libopenmpt.h>
+#include <mpg123.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "platform/audio_module.h"
+#include "platform/audio_mp3.h"
+#include "platform/audio_wav.h"
+
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#define VORK_HAVE_MXCSR 1
+#endif
+
+namespace {
+
+enum { KIND_MODULE = 1, KIND_STREAM = 2 };
+enum { VOLUME_MUSIC = 0, VOLUME_SAMPLE = 1, VOLUME_STREAM = 2 };
+// Mixing goes in blocks of this many frames so that every scratch buffer is fixed.
+const int kBlock = 512;
+const int kHandleSlots = 64;  // handle = generation * 64 + slot + 1
+
+struct MusicChannel {
+    int kind = 0;
+    ModulePtr module;
+    Mp3StreamPtr stream;
+    AudioReverb reverb;
+    bool reverbOn = false;
+    bool playing = false;
+};
+
+struct SampleSlot {
+    std::unique_ptr<AudioSampleData> data;
+    int maxPlaybacks = 1;
+    int generation = 0;
+};
+
+struct Voice {
+    const AudioSampleData* data = nullptr;  // null = free
+    int slot = -1;
+    int pos = 0;
+    float gainLeft = 0, gainRight = 0;
+    uint64_t serial = 0;
+};
+
+struct Mixer {
+    std::mutex lock;
+    bool running = false;
+    bool offline = false;
+    SDL_AudioDeviceID device = 0;
+
+    std::unique_ptr<MusicChannel> music[AUDIO_MUSIC_SLOTS];
+    int musicGeneration[AUDIO_MUSIC_SLOTS] = {};
+    SampleSlot samples[AUDIO_SAMPLE_SLOTS];
+    Voice voices[AUDIO_VOICES];
+    uint64_t voiceSerial = 0;
+
+    int volume[3] = {100, 100, 100};     // as set, 0..100
+    float gainTarget[3] = {1, 1, 1};
+    float gainNow[3] = {1, 1, 1};        // ramps towards the target within one block
+
+    float scratch[2 * kBlock] = {};
+};
+
+Mixer g_mixer;
+
+int MakeHandle(int generation, int slot) { return generation * kHandleSlots + slot + 1; }
+
+// Returns the slot of a live handle or -1.
+template <typename GenerationOf>
+int SlotOf(int handle, int slots, GenerationOf generationOf) {
+    if (handle <= 0) return -1;
+    int slot = handle % kHandleSlots - 1;
+    int generation = handle / kHandleSlots;
+    if (slot < 0 || slot >= slots || generationOf(slot) != generation) return -1;
+    return slot;
+}
+
+int MusicSlot(int handle) {
+    int slot = SlotOf(handle, AUDIO_MUSIC_SLOTS, [](int s) { return g_mixer.musicGeneration[s]; });
+    return slot >= 0 && g_mixer.music[slot] ? slot : -1;
+}
+
+int SampleSlotOf(int handle) {
+    int slot = SlotOf(handle, AUDIO_SAMPLE_SLOTS, [](int s) { return g_mixer.samples[s].generation; });
+    return slot >= 0 && g_mixer.samples[slot].data ? slot : -1;
+}
+
+int NextGeneration(int generation) { return generation >= (1 << 20) ? 1 : generation + 1; }
+
+void AddRamped(float* out, const float* in, int frames, float from, float to) {
+    float step = (to - from) / frames;
+    float g = from;
+    for (int i = 0; i < frames; ++i) {
+        g += step;
+        out[2 * i] += in[2 * i] * g;
+        out[2 * i + 1] += in[2 * i + 1] * g;
+    }
+}
+
+void MixVoice(Voice& v, float* out, int frames, float from, float to) {
+    const AudioSampleData& d = *v.data;
+    int total = d.FrameCount();
+    int n = std::min(frames, total - v.pos);
+    float step = (to - from) / frames;
+    float g = from;
+    const float* src = d.frames.data() + size_t(v.pos) * d.channels;
+    for (int i = 0; i < n; ++i) {
+        g += step;
+        float left = d.channels == 2 ? src[2 * i] : src[i];
+        float right = d.channels == 2 ? src[2 * i + 1] : src[i];
+        out[2 * i] += left * v.gainLeft * g;
+        out[2 * i + 1] += right * v.gainRight * g;
+    }
+    v.pos += n;
+    if (v.pos >= total) v.data = nullptr;
+}
+
+// Called with the lock held, from the callback or the offline render. Allocates nothing.
+void MixLocked(float* out, int frames) {
+#ifdef VORK_HAVE_MXCSR
+    unsigned int savedCsr = _mm_getcsr();
+    _mm_setcsr(savedCsr | 0x8040);  // flush denormals: the reverb tail decays into them
+#endif
+    Mixer& m = g_mixer;
+    while (frames > 0) {
+        int n = std::min(frames, kBlock);
+        std::fill(out, out + 2 * n, 0.0f);
+        float from[3], to[3];
+        for (int k = 0; k < 3; ++k) {
+            from[k] = m.gainNow[k];
+            to[k] = m.gainTarget[k];
+            m.gainNow[k] = to[k];
+        }
+        for (auto& channel : m.music) {
+            if (!channel || !channel->playing) continue;
+            if (channel->kind == KIND_MODULE)
+                ModuleRender(channel->module.get(), AUDIO_RATE, m.scratch, n);
+            else
+                Mp3Render(channel->stream.get(), m.scratch, n);
+            if (channel->reverbOn) ReverbProcess(channel->reverb, m.scratch, n);
+            int group = channel->kind == KIND_MODULE ? VOLUME_MUSIC : VOLUME_STREAM;
+            AddRamped(out, m.scratch, n, from[group], to[group]);
+        }
+        for (Voice& v : m.voices)
+            if (v.data) MixVoice(v, out, n, from[VOLUME_SAMPLE], to[VOLUME_SAMPLE]);
+        for (int i = 0; i < 2 * n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+        out += 2 * n;
+        frames -= n;
+    }
+#ifdef VORK_HAVE_MXCSR
+    _mm_setcsr(savedCsr);
+#endif
+}
+
+void DeviceCallback(void*, Uint8* stream, int len) {
+    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    MixLocked(reinterpret_cast<float*>(stream), len / int(2 * sizeof(float)));
+}
+
+int InstallChannel(std::unique_ptr<MusicChannel> channel) {
+    ReverbInit(channel->reverb, AUDIO_RATE);
+    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    for (int slot = 0; slot < AUDIO_MUSIC_SLOTS; ++slot) {
+        if (g_mixer.music[slot]) continue;
+        g_mixer.musicGeneration[slot] = NextGeneration(g_mixer.musicGeneration[slot]);
+        g_mixer.music[slot] = std::move(channel);
+        return MakeHandle(g_mixer.musicGeneration[slot], slot);
+    }
+    return 0;  // the channel is destroyed on return, outside the callback
+}
+
+void ClearAll() {
+    std::unique_ptr<MusicChannel> music[AUDIO_MUSIC_SLOTS];
+    std::unique_ptr<AudioSampleData> samples[AUDIO_SAMPLE_SLOTS];
+    {
+        std::lock_guard<std::mutex> hold(g_mixer.lock);
+        for (int i = 0; i < AUDIO_MUSIC_SLOTS; ++i) music[i] = std::move(g_mixer.music[i]);
+        for (int i = 0; i < AUDIO_SAMPLE_SLOTS; ++i) samples[i] = std::move(g_mixer.samples[i].data);
+        for (Voice& v : g_mixer.voices) v = Voice();
+        for (int k = 0; k < 3; ++k) {
+            g_mixer.volume[k] = 100;
+            g_mixer.gainTarget[k] = g_mixer.gainNow[k] = 1.0f;
+        }
+    }
+}
+
+}  // namespace
+
+int AudioLayerUsable() {
+    uint32_t openmpt = openmpt_get_library_version();
+    if ((openmpt >> 24) != (OPENMPT_API_VERSION >> 24) || openmpt < (OPENMPT_API_VERSION & 0xFFFF0000u)) return 0;
+    if (mpg123_init() != MPG123_OK) return 0;
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    return linked.major == SDL_MAJOR_VERSION;
+}
+
+int AudioInit() {
+    if (g_mixer.running) return 1;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    SDL_AudioSpec want{};
+    want.freq = AUDIO_RATE;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = DeviceCallback;
+    // No changes allowed: SDL converts to whatever the hardware takes.
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return 0;
+    }
+    g_mixer.device = device;
+    g_mixer.offline = false;
+    g_mixer.running = true;
+    SDL_PauseAudioDevice(device, 0);
+    return 1;
+}
+
+int AudioInitOffline() {
+    if (g_mixer.running) return g_mixer.offline ? 1 : 0;
+    g_mixer.offline = true;
+    g_mixer.running = true;
+    return 1;
+}
+
+void AudioRenderOffline(float* stereo, int frames) {
+    if (!g_mixer.running || !g_mixer.offline || !stereo || frames <= 0) return;
+    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    MixLocked(stereo, frames);
+}
+
+void AudioStart() {
+    if (g_mixer.running && g_mixer.device) SDL_PauseAudioDevice(g_mixer.device, 0);
+}
+
+void AudioFree() {
+    if (!g_mixer.running) return;
+    if (g_mixer.device) {
+        SDL_CloseAudioDevice(g_mixer.device);  // waits for the callback to return
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        g_mixer.device = 0;
+    }
+    ClearAll();
+    g_mixer.running = false;
+    g_mixer.offline = false;
+}
+
+int AudioRunning() { return g_mixer.running ? 1 : 0; }
+
+int AudioMusicLoad(const void* bytes, size_t size) {
+    if (!g_mixer.running) return 0;
+    auto channel = std::make_unique<MusicChannel>();
+    channel->kind = KIND_MODULE;
+    channel->module = ModuleLoad(bytes, size);
+    if (!channel->module) return 0;
+    return InstallChannel(std::move(channel));
+}
+
+int AudioStreamCreate(const unsigned char* bytes, size_t size) {
+    if (!g_mixer.running) return 0;
+    auto channel = std::make_unique<MusicChannel>();
+    channel->kind = KIND_STREAM;
+    channel->stream = Mp3Open(bytes, size, AUDIO_RATE);
+    if (!channel->stream) return 0;
+    return InstallChannel(std::move(channel));
+}
+
+int AudioChannelPlay(int handle) {
+    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    int slot = MusicSlot(handle);
+    if (slot < 0) return 0;
+    g_mixer.music[slot]->playing = true;
+    return 1;
+}
+
+void AudioChannelStop(int handle) {
+    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    int slot = MusicSlot(handle);
+    if (slot >= 0) g_mixer.music[slot]->playing = false;
+}
+
+void AudioChannelFree(int handle) {
+    std::unique_ptr<MusicChannel> gone;
+    {
+        std::lock_guard<std::mutex> hold(g_mixer.lock);
+        int slot = MusicSlot(handle);
+        if (slot >= 0) gone = std::move(g_mixer.music[slot]);
+    }
+}
+
+int AudioChannelSetReverb(int handle, const AudioReverbParams& params) {
+    AudioReverbCoeffs coeffs = ReverbCoefficients(params, AUDIO_RATE);
+    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    int slot = MusicSlot(handle);
+    if (slot < 0) return 0;
+    MusicChannel& channel = *g_mixer.music[slot];
+    if (!channel.reverbOn) ReverbClear(channel.reverb);
+    channel.reverb.coeffs = coeffs;
+    channel.reverbOn = true;
+    return 1;
+}
+
+int AudioSampleLoad(const void* bytes, size_t size, int maxPlaybacks) {
+    if (!g_mixer.running) return 0;
+    auto data = std::make_unique<AudioSampleData>();
+    if (!DecodeWav(static_cast<const unsigned char*>(bytes), size, AUDIO_RATE, *data)) return 0;
+    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    for (int slot = 0; slot < AUDIO_SAMPLE_SLOTS; ++slot) {
+        SampleSlot& s = g_mixer.samples[slot];
+        if (s.data) continue;
+        s.generation = NextGeneration(s.generation);
+        s.data = std::move(data);
+        s.maxPlaybacks = std::clamp(maxPlaybacks, 1, AUDIO_VOICES);
+        return MakeHandle(s.generation, slot);
+    }
+    return 0;
+}
+
+void AudioSamplePlay(int sample, int volume, int pan) {
+    float gain = std::clamp(volume, 0, 100) / 100.0f;
+    pan = std::clamp(pan, -100, 100);
+    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    int slot = SampleSlotOf(sample);
+    if (slot < 0 || g_mixer.samples[slot].data->FrameCount() == 0) return;
+    Voice* oldestOwn = nullptr;
+    Voice* oldestAny = nullptr;
+    Voice* freeVoice = nullptr;
+    int own = 0;
+    for (Voice& v : g_mixer.voices) {
+        if (!v.data) {
+            if (!freeVoice) freeVoice = &v;
+            continue;
+        }
+        if (!oldestAny || v.serial < oldestAny->serial) oldestAny = &v;
+        if (v.slot == slot) {
+            ++own;
+            if (!oldestOwn || v.serial < oldestOwn->serial) oldestOwn = &v;
+        }
+    }
+    Voice* v = own >= g_mixer.samples[slot].maxPlaybacks ? oldestOwn : freeVoice ? freeVoice : oldestAny;
+    v->data = g_mixer.samples[slot].data.get();
+    v->slot = slot;
+    v->pos = 0;
+    v->gainLeft = gain * (pan > 0 ? (100 - pan) / 100.0f : 1.0f);
+    v->gainRight = gain * (pan < 0 ? (100 + pan) / 100.0f : 1.0f);
+    v->serial = ++g_mixer.voiceSerial;
+}
+
+void AudioSampleFree(int sample) {
+    std::unique_ptr<AudioSampleData> gone;
+    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    int slot = SampleSlotOf(sample);
+    if (slot < 0) return;
+    for (Voice& v : g_mixer.voices)
+        if (v.data && v.slot == slot) v = Voice();
+    gone = std::move(g_mixer.samples[slot].data);
+}
+
+void AudioSetGlobalVolumes(int music, int sample, int stream) {
+    int values[3] = {music, sample, stream};
+    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    for (int k = 0; k < 3; ++k) {
+        if (values[k] < 0) continue;
+        g_mixer.volume[k] = std::min(values[k], 100);
+        g_mixer.gainTarget[k] = g_mixer.volume[k] / 100.0f;
+    }
+}
+
+void AudioGetGlobalVolumes(int* music, int* sample, int* stream) {
+    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    if (music) *music = g_mixer.volume[VOLUME_MUSIC];
+    if (sample) *sample = g_mixer.volume[VOLUME_SAMPLE];
+    if (stream) *stream = g_mixer.volume[VOLUME_STREAM];
+}

@@ -1,0 +1,125 @@
+#include "platform/audio_reverb.h"
+
+#include <algorithm>
+#include <cmath>
+
+// How the four parameters map onto the network:
+// - inGain (dB) scales the channel before anything else, so it lowers dry and wet alike.
+// - time (ms) sets each line's loop gain g = 10^(-3 m / (rate * time)) for a line of m
+//   samples: after `time` every path has passed enough loops to lose 60 dB. The feedback
+//   matrix is a Householder reflection, which is lossless, so the lines alone set the decay.
+// - hfRatio sets the decay at the Nyquist frequency to hfRatio * time: each line's
+//   one-pole lowpass y = (1 - b) g x + b y' has gain g at DC and g (1 - b) / (1 + b) at
+//   Nyquist, and b is chosen so that the latter matches the shorter time.
+// - mix (dB) is the level of the wet output added to the dry one; at -96 dB and below the
+//   network is bypassed and only the dry signal passes.
+// The wet output is normalised by sqrt(1 - g^2) so that long and short times sound
+// about equally loud.
+
+namespace {
+
+// Mutually prime lengths between 32 and 64 ms at 44100 Hz keep the echoes dense.
+const int kLineLengths[REVERB_LINES] = {1433, 1601, 1867, 2053, 2251, 2399, 2617, 2797};
+const int kDiffuserLengths[REVERB_DIFFUSERS] = {142, 107, 379, 277};
+const float kDiffuserGain = 0.6f;
+const float kWetLevel = 0.7f;
+
+int ScaledLength(int length, int rate) { return std::max(1, int(std::lround(double(length) * rate / 44100.0))); }
+
+float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
+
+}  // namespace
+
+void ReverbInit(AudioReverb& reverb, int rate) {
+    for (int i = 0; i < REVERB_LINES; ++i) reverb.lines[i].assign(ScaledLength(kLineLengths[i], rate), 0.0f);
+    for (int i = 0; i < REVERB_DIFFUSERS; ++i)
+        reverb.diffusers[i].assign(ScaledLength(kDiffuserLengths[i], rate), 0.0f);
+    ReverbClear(reverb);
+}
+
+AudioReverbCoeffs ReverbCoefficients(const AudioReverbParams& params, int rate) {
+    float inGain = std::isfinite(params.inGain) ? std::clamp(params.inGain, -96.0f, 0.0f) : 0.0f;
+    float mix = std::isfinite(params.mix) ? std::clamp(params.mix, -96.0f, 0.0f) : 0.0f;
+    float time = std::isfinite(params.time) ? std::clamp(params.time, 0.001f, 3000.0f) : 1000.0f;
+    float hfRatio = std::isfinite(params.hfRatio) ? std::clamp(params.hfRatio, 0.001f, 0.999f) : 0.5f;
+
+    AudioReverbCoeffs c;
+    c.inGain = DbToGain(inGain);
+    double seconds = time / 1000.0;
+    double meanLength = 0;
+    for (int i = 0; i < REVERB_LINES; ++i) {
+        double m = ScaledLength(kLineLengths[i], rate);
+        meanLength += m / REVERB_LINES;
+        // Exponents in dB per pass; the powers are taken late so tiny times underflow to 0.
+        double lossDb = -60.0 * m / (rate * seconds);
+        double g = std::pow(10.0, lossDb / 20.0);
+        double ratio = std::pow(10.0, lossDb * (1.0 / hfRatio - 1.0) / 20.0);
+        ratio = std::max(ratio, 1e-4);  // keeps b below 1, so no state can hang forever
+        double b = (1.0 - ratio) / (1.0 + ratio);
+        c.lineGain[i] = float((1.0 - b) * g);
+        c.lineFeedback[i] = float(b);
+    }
+    if (mix > -96.0f) {
+        double gMean = std::pow(10.0, -3.0 * meanLength / (rate * seconds));
+        c.wet = float(DbToGain(mix) * kWetLevel * std::sqrt(std::max(0.0, 1.0 - gMean * gMean)));
+    }
+    return c;
+}
+
+void ReverbClear(AudioReverb& reverb) {
+    for (int i = 0; i < REVERB_LINES; ++i) {
+        std::fill(reverb.lines[i].begin(), reverb.lines[i].end(), 0.0f);
+        reverb.linePos[i] = 0;
+        reverb.lowpass[i] = 0.0f;
+    }
+    for (int i = 0; i < REVERB_DIFFUSERS; ++i) {
+        std::fill(reverb.diffusers[i].begin(), reverb.diffusers[i].end(), 0.0f);
+        reverb.diffuserPos[i] = 0;
+    }
+}
+
+void ReverbProcess(AudioReverb& reverb, float* stereo, int frames) {
+    const AudioReverbCoeffs& c = reverb.coeffs;
+    if (c.wet == 0.0f || reverb.lines[0].empty()) {
+        if (c.inGain != 1.0f)
+            for (int i = 0; i < frames * 2; ++i) stereo[i] *= c.inGain;
+        return;
+    }
+    const float feedbackShare = 2.0f / REVERB_LINES;
+    for (int n = 0; n < frames; ++n) {
+        float left = stereo[2 * n] * c.inGain;
+        float right = stereo[2 * n + 1] * c.inGain;
+
+        float d = 0.5f * (left + right);
+        for (int k = 0; k < REVERB_DIFFUSERS; ++k) {
+            std::vector<float>& buf = reverb.diffusers[k];
+            int& pos = reverb.diffuserPos[k];
+            float delayed = buf[pos];
+            float w = d + kDiffuserGain * delayed;
+            d = delayed - kDiffuserGain * w;
+            buf[pos] = w;
+            if (++pos == int(buf.size())) pos = 0;
+        }
+
+        float out[REVERB_LINES];
+        float sum = 0.0f;
+        for (int i = 0; i < REVERB_LINES; ++i) {
+            float delayed = reverb.lines[i][reverb.linePos[i]];
+            float y = c.lineGain[i] * delayed + c.lineFeedback[i] * reverb.lowpass[i];
+            reverb.lowpass[i] = y;
+            out[i] = y;
+            sum += y;
+        }
+        float s = sum * feedbackShare;
+        for (int i = 0; i < REVERB_LINES; ++i) {
+            std::vector<float>& line = reverb.lines[i];
+            int& pos = reverb.linePos[i];
+            line[pos] = out[i] - s + ((i & 2) ? -d : d);
+            if (++pos == int(line.size())) pos = 0;
+        }
+        float wetLeft = out[0] - out[2] + out[4] - out[6];
+        float wetRight = out[1] - out[3] + out[5] - out[7];
+        stereo[2 * n] = left + c.wet * wetLeft;
+        stereo[2 * n + 1] = right + c.wet * wetRight;
+    }
+}
