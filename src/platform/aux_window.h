@@ -1,0 +1,34 @@
+// Small windows of our own beside the main one: the setup dialog and the splash picture.
+#pragma once
+
+#include <cstdint>
+
+struct AuxWindow;
+
+enum AuxEventType { AUX_NONE = 0, AUX_MOUSE_DOWN, AUX_MOUSE_UP, AUX_MOUSE_MOVE, AUX_KEY, AUX_CLOSE, AUX_EXPOSE };
+
+struct AuxEvent {
+    int type = AUX_NONE;
+    int x = 0, y = 0;  // pointer position in window pixels
+    int key = 0;       // virtual-key code for AUX_KEY (13 Enter, 27 Escape, 32 Space, 9 Tab, ...)
+};
+
+// 1 when windows can really be shown to a person (not SDL's dummy or offscreen driver).
+int DisplayAvailable();
+
+// A window of width x height pixels, centred on the screen and raised above the others.
+// Borderless windows carry no title bar. Null when no window can be made.
+AuxWindow* AuxWindowCreate(const char* title, int width, int height, int borderless);
+void AuxWindowDestroy(AuxWindow* window);
+// Shows a picture of the window's size, 0x00RRGGBB pixels, top row first; kept for redraws.
+void AuxWindowShow(AuxWindow* window, const uint32_t* pixels);
+// Redraws the last picture (after an expose).
+void AuxWindowRedraw(AuxWindow* window);
+// Takes the next event of this window; waits up to timeoutMs (0 = do not wait).
+// Returns 0 when there was none.
+int AuxWindowNextEvent(AuxWindow* window, AuxEvent* event, int timeoutMs);
+// Handles the events of every open aux window that the main pump meets (redraws);
+// returns 1 when the event belonged to one. `sdlEvent` is an SDL_Event.
+int AuxWindowsHandleEvent(const void* sdlEvent);
+// Redraws every open aux window whose picture was damaged.
+void AuxWindowsRefresh();
