@@ -1,0 +1,148 @@
+// Sound files made by the tests themselves: a tiny MOD, WAV files and an MP3 via lame.
+#pragma once
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace audio_fixtures {
+
+using Bytes = std::vector<unsigned char>;
+
+inline void Put16le(Bytes& b, int v) {
+    b.push_back(v & 0xFF);
+    b.push_back((v >> 8) & 0xFF);
+}
+inline void Put32le(Bytes& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xFF);
+}
+inline void Put16be(Bytes& b, int v) {
+    b.push_back((v >> 8) & 0xFF);
+    b.push_back(v & 0xFF);
+}
+
+// One MOD cell: sample number, Amiga period, effect and its parameter.
+inline void PutCell(Bytes& b, int sample, int period, int effect, int param) {
+    b.push_back((sample & 0xF0) | ((period >> 8) & 0x0F));
+    b.push_back(period & 0xFF);
+    b.push_back(((sample & 0x0F) << 4) | (effect & 0x0F));
+    b.push_back(param & 0xFF);
+}
+
+// A 4-channel "M.K." module of one pattern, 16 rows at speed 2 (0.64 s):
+// rows 0-7 sound a looping sine sample, row 8 sets the volume to 0 (silence until the
+// end), row 15 breaks back to the start. So a looping player sounds in the first half of
+// every 0.64 s period and is silent in the second half.
+constexpr double kModPeriodSeconds = 0.64;
+
+inline Bytes MakeTestMod() {
+    Bytes b(20, 0);  // title
+    const int sampleWords = 32;
+    for (int s = 0; s < 31; ++s) {
+        Bytes name(22, 0);
+        b.insert(b.end(), name.begin(), name.end());
+        Put16be(b, s == 0 ? sampleWords : 0);
+        b.push_back(0);                   // finetune
+        b.push_back(s == 0 ? 64 : 0);     // volume
+        Put16be(b, 0);                    // repeat start
+        Put16be(b, s == 0 ? sampleWords : 1);  // repeat length
+    }
+    b.push_back(1);    // song length
+    b.push_back(127);  // restart byte
+    for (int i = 0; i < 128; ++i) b.push_back(0);
+    for (char c : std::string("M.K.")) b.push_back(c);
+    for (int row = 0; row < 64; ++row) {
+        if (row == 0) {
+            PutCell(b, 1, 428, 0, 0);
+            PutCell(b, 0, 0, 0xF, 2);  // speed 2
+            PutCell(b, 1, 428, 0, 0);
+            PutCell(b, 0, 0, 0, 0);
+        } else if (row == 8) {
+            PutCell(b, 0, 0, 0xC, 0);
+            PutCell(b, 0, 0, 0, 0);
+            PutCell(b, 0, 0, 0xC, 0);
+            PutCell(b, 0, 0, 0, 0);
+        } else if (row == 15) {
+            PutCell(b, 0, 0, 0, 0);
+            PutCell(b, 0, 0, 0, 0);
+            PutCell(b, 0, 0, 0, 0);
+            PutCell(b, 0, 0, 0xD, 0);  // break to the next (the first) order
+        } else {
+            for (int ch = 0; ch < 4; ++ch) PutCell(b, 0, 0, 0, 0);
+        }
+    }
+    for (int i = 0; i < sampleWords * 2; ++i)
+        b.push_back(uint8_t(int8_t(std::lround(100 * std::sin(2 * M_PI * i / (sampleWords * 2))))));
+    return b;
+}
+
+// A PCM WAV; `value(frame, channel)` gives samples in -1..1.
+inline Bytes MakeWav(int bits, int channels, int rate, int frames,
+                     const std::function<double(int, int)>& value) {
+    Bytes data;
+    for (int f = 0; f < frames; ++f)
+        for (int ch = 0; ch < channels; ++ch) {
+            double v = std::fmax(-1.0, std::fmin(1.0, value(f, ch)));
+            if (bits == 8)
+                data.push_back(uint8_t(std::lround(128 + v * 127)));
+            else
+                Put16le(data, int(std::lround(v * 32767)) & 0xFFFF);
+        }
+    Bytes b;
+    for (char c : std::string("RIFF")) b.push_back(c);
+    Put32le(b, uint32_t(36 + data.size()));
+    for (char c : std::string("WAVEfmt ")) b.push_back(c);
+    Put32le(b, 16);
+    Put16le(b, 1);
+    Put16le(b, channels);
+    Put32le(b, rate);
+    Put32le(b, rate * channels * bits / 8);
+    Put16le(b, channels * bits / 8);
+    Put16le(b, bits);
+    for (char c : std::string("data")) b.push_back(c);
+    Put32le(b, uint32_t(data.size()));
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+inline Bytes ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFileBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A stereo sine of `seconds` encoded by lame at 44100 Hz; empty when lame is missing.
+inline Bytes MakeMp3(double seconds, double hz, int rate = 44100) {
+    char dir[] = "/tmp/vork-mp3-XXXXXX";
+    if (!mkdtemp(dir)) return {};
+    std::string wav = std::string(dir) + "/tone.wav", mp3 = std::string(dir) + "/tone.mp3";
+    WriteFileBytes(wav, MakeWav(16, 2, rate, int(seconds * rate),
+                                [&](int f, int) { return 0.5 * std::sin(2 * M_PI * hz * f / rate); }));
+    std::string command = "lame --quiet -b 128 '" + wav + "' '" + mp3 + "'";
+    Bytes bytes = std::system(command.c_str()) == 0 ? ReadFileBytes(mp3) : Bytes();
+    std::remove(wav.c_str());
+    std::remove(mp3.c_str());
+    rmdir(dir);
+    return bytes;
+}
+
+// Root mean square of one channel of interleaved stereo over [from, to) frames.
+inline double Rms(const std::vector<float>& stereo, int from, int to, int channel = 0) {
+    double sum = 0;
+    for (int i = from; i < to; ++i) sum += double(stereo[2 * i + channel]) * stereo[2 * i + channel];
+    return to > from ? std::sqrt(sum / (to - from)) : 0.0;
+}
+
+}  // namespace audio_fixtures
