@@ -3,16 +3,24 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 enum { VFILE_BUILTIN = 0, VFILE_MEMORY = 1, VFILE_STDIO = 2 };
 
 struct VFile {
     int kind = VFILE_MEMORY;
     FILE* stream = nullptr;              // VFILE_STDIO only
-    unsigned char* data = nullptr;       // memory kinds; owned for VFILE_MEMORY
+    const unsigned char* data = nullptr;  // memory kinds: size bytes, then one zero byte
     int pos = 0;
     int size = 0;
+    std::vector<unsigned char> owned;  // VFILE_MEMORY: the buffer data points into
 };
+
+// Longest name or path the file layer composes.
+constexpr int kVFilePathMax = 255;
+// Default buffer size of VReadString and VFindKey's value (255 characters and a zero).
+constexpr int kVFileStringSize = 256;
 
 void SetDataFile(const char* path);
 int DataFileFound();
@@ -26,10 +34,24 @@ int VSeek(VFile* file, int offset, int origin);
 int VTell(VFile* file);
 int VEof(VFile* file);
 // One conversion per call, as the configuration reader uses it ("%s", "%i", "%f", ...).
+// Give "%s" a width that fits the target ("%63s").
 int VScanf(VFile* file, const char* format, void* target);
 int VPutc(int byte, VFile* file);
 int VWrite(const void* source, int elementSize, int elementCount, VFile* file);
-int VReadString(VFile* file, char* buffer);
-int VFindKey(VFile* file, char* value, const char* key);
+// Reads one zero-terminated string; a longer one is cut to bufferSize - 1 characters
+// and the rest of it skipped, so that the next read starts at the next string.
+int VReadString(VFile* file, char* buffer, int bufferSize = kVFileStringSize);
+int VFindKey(VFile* file, char* value, const char* key, int valueSize = kVFileStringSize);
 int VReadKeyInt(VFile* file, int* target, const char* key);
 int VReadKeyFloat(VFile* file, float* target, const char* key);
+
+// Loads a whole file through VOpen; 1 on success.
+int VLoadFile(const char* name, std::vector<unsigned char>* contents);
+
+// Closes with VClose when the holder goes.
+struct VFileCloser {
+    void operator()(VFile* file) const {
+        if (file) VClose(file);
+    }
+};
+using VFilePtr = std::unique_ptr<VFile, VFileCloser>;

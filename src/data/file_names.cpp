@@ -1,0 +1,117 @@
+#include "data/file_names.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::vector<std::string> SplitComponents(const char* name, bool* absolute) {
+    std::vector<std::string> parts;
+    *absolute = (name[0] == '/' || name[0] == '\\');
+    std::string current;
+    for (const char* p = name;; ++p) {
+        if (*p == '\0' || *p == '/' || *p == '\\') {
+            if (!current.empty()) parts.push_back(current);
+            current.clear();
+            if (*p == '\0') break;
+        } else {
+            current.push_back(*p);
+        }
+    }
+    return parts;
+}
+
+bool IsRegularFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+bool IsDirectory(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+
+// Entries of folder whose names equal component without case, exact spelling first.
+std::vector<fs::path> Candidates(const fs::path& folder, const std::string& component) {
+    std::vector<fs::path> result;
+    std::error_code ec;
+    fs::path exact = folder / component;
+    if (fs::exists(exact, ec)) result.push_back(exact);
+    if (component == "." || component == "..") return result;
+    std::vector<std::string> others;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
+    if (ec) return result;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        std::string entry = it->path().filename().string();
+        if (entry != component && NameEqualNoCase(entry.c_str(), component.c_str())) others.push_back(entry);
+    }
+    std::sort(others.begin(), others.end());
+    for (const auto& o : others) result.push_back(folder / o);
+    return result;
+}
+
+// Depth-first so that an exact folder without the file does not hide a differently
+// spelt folder that has it.
+bool Resolve(const fs::path& base, const std::vector<std::string>& parts, size_t index, size_t stopAt,
+             fs::path* out) {
+    if (index == stopAt) {
+        *out = base;
+        return true;
+    }
+    bool last = index + 1 == parts.size();
+    for (const auto& candidate : Candidates(base, parts[index])) {
+        if (last ? !IsRegularFile(candidate) : !IsDirectory(candidate)) continue;
+        if (Resolve(candidate, parts, index + 1, stopAt, out)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int NameEqualNoCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        if (Lower(*a) != Lower(*b)) return 0;
+        if (*a == '\0') return 1;
+    }
+}
+
+int PathNamesEqual(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        char x = *a == '\\' ? '/' : Lower(*a);
+        char y = *b == '\\' ? '/' : Lower(*b);
+        if (x != y) return 0;
+        if (x == '\0') return 1;
+    }
+}
+
+int FindLooseFile(const char* name, std::string* diskPath) {
+    if (!name || !name[0]) return 0;
+    bool absolute = false;
+    std::vector<std::string> parts = SplitComponents(name, &absolute);
+    if (parts.empty()) return 0;
+    fs::path base = absolute ? fs::path("/") : fs::path();
+    fs::path found;
+    if (!Resolve(base, parts, 0, parts.size(), &found)) return 0;
+    *diskPath = found.string();
+    return 1;
+}
+
+int FindWritePath(const char* name, std::string* diskPath) {
+    if (!name || !name[0]) return 0;
+    bool absolute = false;
+    std::vector<std::string> parts = SplitComponents(name, &absolute);
+    if (parts.empty()) return 0;
+    if (FindLooseFile(name, diskPath)) return 1;
+    fs::path base = absolute ? fs::path("/") : fs::path();
+    fs::path folder;
+    if (!Resolve(base, parts, 0, parts.size() - 1, &folder)) return 0;
+    *diskPath = (folder / parts.back()).string();
+    return 1;
+}

@@ -1,0 +1,57 @@
+# Writes the built-in file table as a C++ header.
+#   cmake -DINPUT_DIR=<folder or empty> -DOUTPUT=<header> -DSYMBOL=<array name> -P make_builtin_table.cmake
+# Names are relative to INPUT_DIR with "\" between folders, as issues write them.
+if(NOT OUTPUT OR NOT SYMBOL)
+  message(FATAL_ERROR "make_builtin_table: OUTPUT and SYMBOL are required")
+endif()
+
+function(append_int32 var value)
+  math(EXPR b0 "${value} & 255")
+  math(EXPR b1 "(${value} >> 8) & 255")
+  math(EXPR b2 "(${value} >> 16) & 255")
+  math(EXPR b3 "(${value} >> 24) & 255")
+  set(${var} "${${var}}${b0},${b1},${b2},${b3}," PARENT_SCOPE)
+endfunction()
+
+set(files "")
+if(INPUT_DIR)
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${INPUT_DIR}" "${INPUT_DIR}/*")
+  list(SORT files)
+endif()
+list(LENGTH files count)
+
+set(records "")
+set(area "")
+set(offset 0)
+foreach(rel ${files})
+  string(REPLACE "/" "\\" name "${rel}")
+  string(LENGTH "${name}" name_length)
+  if(name_length GREATER 55)
+    message(FATAL_ERROR "make_builtin_table: name longer than 55 characters: ${name}")
+  endif()
+  # Name field: 56 bytes, zero-filled.
+  file(WRITE "${OUTPUT}.name" "${name}")
+  file(READ "${OUTPUT}.name" name_hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," name_bytes "${name_hex}")
+  set(records "${records}${name_bytes}")
+  math(EXPR pad "56 - ${name_length}")
+  foreach(i RANGE 1 ${pad})
+    set(records "${records}0,")
+  endforeach()
+  file(SIZE "${INPUT_DIR}/${rel}" size)
+  append_int32(records ${offset})
+  append_int32(records ${size})
+  file(READ "${INPUT_DIR}/${rel}" data_hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," data_bytes "${data_hex}")
+  set(area "${area}${data_bytes}0,\n")
+  math(EXPR offset "${offset} + ${size} + 1")
+endforeach()
+file(REMOVE "${OUTPUT}.name")
+
+set(header "")
+append_int32(header ${count})
+file(WRITE "${OUTPUT}.tmp"
+  "// Generated at build time; do not edit.\n#pragma once\n\n"
+  "inline constexpr unsigned char ${SYMBOL}[] = {\n${header}\n${records}\n${area}};\n")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
