@@ -1,0 +1,12 @@
+// Where font files are found on disk: loose files named by the issue (any letter case,
+// either slash) and the system's fonts.
+#pragma once
+
+// Resolves a relative or absolute path whose parts may differ in letter case from the
+// disk and may use '\' as separator. 1 and the real path when a regular file exists.
+int FindFontFile(const char* name, char* path, int pathSize);
+
+// The system's face for a font file name such as "verdanab.ttf". On Windows this is the
+// fonts folder under windowsDir; elsewhere fontconfig finds the family and style that the
+// name stands for, or its usual substitute. 1 and the path of a readable file, else 0.
+int FindSystemFontFile(const char* windowsDir, const char* fileName, char* path, int pathSize);
