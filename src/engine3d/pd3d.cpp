@@ -106,6 +106,28 @@ void MakeFallbackTexture(uint32_t* pixels) {
     pixels[0] = 0;
 }
 
+int pd3DChoosePolyType(float zmin, float zmax, int flags, bool* twoTextures) {
+    // Flat in depth: the depth range is within 10 % of the nearest depth.
+    bool flat = zmin > 0.0f && (zmax - zmin) / zmin <= 0.1f;
+    bool two = false;
+    int type;
+    if (flags & kTriHalfTransparent) {
+        type = flat ? kPolyAffineHalf : kPolyPerspHalf;
+    } else if (flags & kTriAdditive) {
+        type = flat ? kPolyAffineAdditive : kPolyPerspAdditive;
+    } else if (flags & kTriAddTexture2) {
+        type = flat ? kPolyAffineAdd2 : kPolyPerspAdd2;
+        two = true;
+    } else if (flags & kTriSubTexture2) {
+        type = flat ? kPolyAffineSub2 : kPolyPerspSub2;
+        two = true;
+    } else {
+        type = flat ? kPolyAffine : kPolyPersp;
+    }
+    if (twoTextures) *twoTextures = two;
+    return type;
+}
+
 // Construction and destruction.
 
 pd3D::pd3D(int /*reserved*/, int width, int height) {
@@ -535,23 +557,8 @@ void pd3Dsoftware::TexturedTri(const pdVector vertices[3], const pdUV uv1[3], co
     float zmin = std::min({cam[0].z, cam[1].z, cam[2].z});
     float zmax = std::max({cam[0].z, cam[1].z, cam[2].z});
     if (zmin > kFarDrop) return;
-    bool flat = zmin > 0.0f && (zmax - zmin) / zmin <= 0.1f;
-
-    int type;
     bool twoTextures = false;
-    if (flags & kTriHalfTransparent) {
-        type = flat ? kPolyAffineHalf : kPolyPerspHalf;
-    } else if (flags & kTriAdditive) {
-        type = flat ? kPolyAffineAdditive : kPolyPerspAdditive;
-    } else if (flags & kTriAddTexture2) {
-        type = flat ? kPolyAffineAdd2 : kPolyPerspAdd2;
-        twoTextures = true;
-    } else if (flags & kTriSubTexture2) {
-        type = flat ? kPolyAffineSub2 : kPolyPerspSub2;
-        twoTextures = true;
-    } else {
-        type = flat ? kPolyAffine : kPolyPersp;
-    }
+    int type = pd3DChoosePolyType(zmin, zmax, flags, &twoTextures);
     if (texture1 < 0 || texture1 >= textureCount) texture1 = 0;
     if (texture2 < 0 || texture2 >= textureCount) texture2 = 0;
     const pdTextureSlot& t1 = textures[texture1];

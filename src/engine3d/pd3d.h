@@ -127,5 +127,9 @@ class pd3Dsoftware : public pd3D {
                      const char* tooBig);
 };
 
+// The polygon type TexturedTri hands to the rasterizer for camera-space depths zmin..zmax;
+// sets twoTextures for the 0x4 and 0x8 cases.
+int pd3DChoosePolyType(float zmin, float zmax, int flags, bool* twoTextures);
+
 // The fallback texture's pixels, computed by formula (64 x 64).
 void MakeFallbackTexture(uint32_t* pixels);

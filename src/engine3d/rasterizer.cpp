@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine3d/error_report.h"
+#include "engine3d/raster_math.h"
 
 namespace {
 int g_contextCounter = 0;
@@ -81,5 +82,492 @@ void pd3DsoftReleaseDepth(pd3DsoftContext* ctx) {
     ctx->depthSize = 0;
 }
 
-void UV_Tex_Poly(pd3DsoftContext*, int, const pdVector*, const pdTexel*, const pdTexel*, const uint32_t*, int,
-                 int, const uint32_t*, int, int, int) {}
+namespace {
+
+using engine3d::FloorI64;
+using engine3d::FloorInt;
+using engine3d::ToFraction;
+
+constexpr int kMaxConvertVertices = 50;
+constexpr int kWorkVertices = 128;
+constexpr float kTwo34 = 17179869184.0f;
+constexpr float kFixed = 65536.0f;
+
+// Carried values per vertex: texture 1 row and column, depth, texture 2 row and column.
+enum { kR1 = 0, kC1 = 1, kDepth = 2, kR2 = 3, kC2 = 4, kCarried = 5 };
+
+struct CamVertex {
+    float x, y, z;
+    float r1, c1, r2, c2;
+};
+
+struct ScreenVertex {
+    float sx, sy;
+    float v[kCarried];
+};
+
+struct TexInfo {
+    const uint32_t* pixels;
+    int log2W;
+    int shiftRow;  // 32 - log2 H: fraction to texel row
+    int shiftCol;  // 32 - log2 W
+    int fracRow;   // 16 - log2 H: 1/65536 texel to fraction
+    int fracCol;
+};
+
+int Log2(int v) {
+    int n = 0;
+    while ((1 << (n + 1)) <= v && n < 30) ++n;
+    return n;
+}
+
+TexInfo MakeTexInfo(const uint32_t* pixels, int w, int h) {
+    int lw = Log2(w);
+    int lh = Log2(h);
+    return {pixels, lw, 32 - lh, 32 - lw, 16 - lh, 16 - lw};
+}
+
+inline uint32_t Fetch(const TexInfo& t, uint32_t ar, uint32_t ac) {
+    return t.pixels[((ar >> t.shiftRow) << t.log2W) + (ac >> t.shiftCol)];
+}
+
+// Pixel operations of the span fillers, chosen per polygon so that the inner loops carry no
+// branch on the type.
+struct OpCopy {
+    static constexpr bool kWriteDepth = true;
+    static uint32_t Apply(uint32_t, uint32_t t) { return t; }
+};
+struct OpHalf {
+    static constexpr bool kWriteDepth = true;
+    static uint32_t Apply(uint32_t p, uint32_t t) { return engine3d::HalfBlend(p, t); }
+};
+struct OpAdditive {
+    static constexpr bool kWriteDepth = false;
+    static uint32_t Apply(uint32_t p, uint32_t t) { return engine3d::AddSaturate(p, t); }
+};
+struct OpAdd2 {
+    static uint32_t Combine(uint32_t t1, uint32_t t2) { return engine3d::AddSaturate(t2, t1); }
+};
+struct OpSub2 {
+    static uint32_t Combine(uint32_t t1, uint32_t t2) { return engine3d::SubSaturate(t1, t2); }
+};
+
+struct Accum {
+    uint32_t r1, c1, r2, c2, key;
+};
+struct Steps {
+    uint32_t r1, c1, r2, c2, key;
+};
+
+template <class Op>
+inline void RunOne(uint32_t* __restrict scr, uint16_t* __restrict zb, int n, Accum& a, const Steps& d,
+                   const TexInfo& t) {
+    uint32_t ar = a.r1, ac = a.c1, key = a.key;
+    for (int i = 0; i < n; ++i) {
+        uint16_t k = static_cast<uint16_t>(key >> 16);
+        if (k >= zb[i]) {
+            if constexpr (Op::kWriteDepth) zb[i] = k;
+            scr[i] = Op::Apply(scr[i], Fetch(t, ar, ac));
+        }
+        ar += d.r1;
+        ac += d.c1;
+        key += d.key;
+    }
+    a.r1 = ar;
+    a.c1 = ac;
+    a.key = key;
+}
+
+template <class Op>
+inline void RunTwo(uint32_t* __restrict scr, uint16_t* __restrict zb, int n, Accum& a, const Steps& d,
+                   const TexInfo& t1, const TexInfo& t2) {
+    uint32_t ar = a.r1, ac = a.c1, br = a.r2, bc = a.c2, key = a.key;
+    for (int i = 0; i < n; ++i) {
+        uint16_t k = static_cast<uint16_t>(key >> 16);
+        if (k >= zb[i]) {
+            zb[i] = k;
+            scr[i] = Op::Combine(Fetch(t1, ar, ac), Fetch(t2, br, bc));
+        }
+        ar += d.r1;
+        ac += d.c1;
+        br += d.r2;
+        bc += d.c2;
+        key += d.key;
+    }
+    a = {ar, ac, br, bc, key};
+}
+
+// Everything a span filler needs that is fixed for the whole polygon.
+struct PolySetup {
+    uint32_t* screen;
+    uint16_t* depth;
+    TexInfo t1, t2;
+    float grad[kCarried];  // d/dx of the carried values
+    uint32_t depthStep;    // per pixel, in key units
+    Steps affine;          // per-pixel texture steps of the affine fillers
+};
+
+template <class Op>
+struct AffineSpan {
+    static void Fill(const PolySetup& p, int index, int count, const float* v, uint32_t edgeKey) {
+        Accum a{ToFraction(FloorI64(v[kR1]), p.t1.fracRow), ToFraction(FloorI64(v[kC1]), p.t1.fracCol), 0, 0,
+                edgeKey};
+        RunOne<Op>(p.screen + index, p.depth + index, count, a, p.affine, p.t1);
+    }
+};
+
+template <class Op>
+struct AffineSpan2 {
+    static void Fill(const PolySetup& p, int index, int count, const float* v, uint32_t edgeKey) {
+        Accum a{ToFraction(FloorI64(v[kR1]), p.t1.fracRow), ToFraction(FloorI64(v[kC1]), p.t1.fracCol),
+                ToFraction(FloorI64(v[kR2]), p.t2.fracRow), ToFraction(FloorI64(v[kC2]), p.t2.fracCol),
+                edgeKey};
+        RunTwo<Op>(p.screen + index, p.depth + index, count, a, p.affine, p.t1, p.t2);
+    }
+};
+
+// Perspective spans: exact texture coordinates every 16 pixels (one division), linear
+// steps in between.
+template <class Op, bool kTwo>
+struct PerspSpan {
+    static void Fill(const PolySetup& p, int index, int count, const float* v, uint32_t) {
+        float rz = v[kR1], cz = v[kC1], iz = v[kDepth], r2z = v[kR2], c2z = v[kC2];
+        float w = 1.0f / iz;
+        float row = rz * w, col = cz * w, row2 = 0.0f, col2 = 0.0f;
+        if constexpr (kTwo) row2 = r2z * w, col2 = c2z * w;
+        Accum a{ToFraction(FloorI64(row), p.t1.fracRow), ToFraction(FloorI64(col), p.t1.fracCol), 0, 0,
+                static_cast<uint32_t>(FloorI64(kTwo34 * iz))};
+        if constexpr (kTwo)
+            a.r2 = ToFraction(FloorI64(row2), p.t2.fracRow), a.c2 = ToFraction(FloorI64(col2), p.t2.fracCol);
+        Steps d{0, 0, 0, 0, p.depthStep};
+        uint32_t* scr = p.screen + index;
+        uint16_t* zb = p.depth + index;
+        while (count > 0) {
+            int run = count >= 16 ? 16 : count;
+            int span = count >= 16 ? 16 : count - 1;
+            if (span > 0) {
+                float fs = static_cast<float>(span);
+                rz += fs * p.grad[kR1];
+                cz += fs * p.grad[kC1];
+                iz += fs * p.grad[kDepth];
+                float we = 1.0f / iz;
+                float rowE = rz * we, colE = cz * we;
+                d.r1 = ToFraction(FloorI64((rowE - row) / fs), p.t1.fracRow);
+                d.c1 = ToFraction(FloorI64((colE - col) / fs), p.t1.fracCol);
+                row = rowE;
+                col = colE;
+                if constexpr (kTwo) {
+                    r2z += fs * p.grad[kR2];
+                    c2z += fs * p.grad[kC2];
+                    float row2E = r2z * we, col2E = c2z * we;
+                    d.r2 = ToFraction(FloorI64((row2E - row2) / fs), p.t2.fracRow);
+                    d.c2 = ToFraction(FloorI64((col2E - col2) / fs), p.t2.fracCol);
+                    row2 = row2E;
+                    col2 = col2E;
+                }
+            }
+            if constexpr (kTwo) {
+                RunTwo<Op>(scr, zb, run, a, d, p.t1, p.t2);
+            } else {
+                RunOne<Op>(scr, zb, run, a, d, p.t1);
+            }
+            scr += run;
+            zb += run;
+            count -= run;
+        }
+    }
+};
+
+struct EdgeState {
+    float x = 0.0f, dxdy = 0.0f;
+    float v[kCarried] = {};
+    float dv[kCarried] = {};
+    int64_t key = 0, keyStep = 0;  // integer depth of the affine converters
+    int rowEnd = 0;
+};
+
+// Starts an edge from u to l at the given row, presteped from u.sy.
+void SetupEdge(EdgeState& e, const ScreenVertex& u, const ScreenVertex& l, int row, int nv) {
+    float dy = l.sy - u.sy;
+    float inv = dy != 0.0f ? 1.0f / dy : 0.0f;
+    float pre = static_cast<float>(row) - u.sy;
+    e.dxdy = (l.sx - u.sx) * inv;
+    e.x = u.sx + pre * e.dxdy;
+    for (int k = 0; k < nv; ++k) {
+        e.dv[k] = (l.v[k] - u.v[k]) * inv;
+        e.v[k] = u.v[k] + pre * e.dv[k];
+    }
+    e.key = FloorI64(e.v[kDepth]);
+    e.keyStep = FloorI64(e.dv[kDepth]);
+    e.rowEnd = FloorInt(l.sy);
+}
+
+const char* const kTooLong[3] = {"polygon too long in PdDrawPoly", "polygon too long in PdDrawPolyUAff",
+                                 "polygon too long in PdDrawPolyUAffCMulti"};
+const char* const kNoTop[3] = {"PdDrawPoly", "PdDrawPolyUAff", "PdDrawPolygonUAffCMulti"};
+
+// The scan converter: top vertex, left chain forward, right chain backward, spans of the
+// pixels strictly right of the left edge up to the right edge.
+template <class Span>
+void ScanConvert(const pd3DsoftContext* ctx, ScreenVertex* in, int n, int nv, bool persp, int which,
+                 PolySetup& p) {
+    if (n > kMaxConvertVertices) {
+        ReportError(3, kTooLong[which]);
+        return;
+    }
+    int top = -1;
+    for (int i = 0; i < n; ++i) {
+        if (in[i].sy < 10000.0f && (top < 0 || in[i].sy < in[top].sy)) top = i;
+    }
+    if (top < 0) {
+        ReportError(4, kNoTop[which]);
+        return;
+    }
+    ScreenVertex v[kMaxConvertVertices];
+    for (int i = 0; i < n; ++i) v[i] = in[(top + i) % n];
+    float topSy = v[0].sy;
+    int L = 0, R = n;
+    while (L + 1 < n && v[L + 1].sy == topSy) ++L;
+    while (R - 1 > L + 1 && v[R - 1].sy == topSy) --R;
+    if (L + 1 > R - 1) return;
+
+    int row = -FloorInt(-topSy);
+    EdgeState left, right;
+    SetupEdge(left, v[L], v[L + 1], row, nv);
+    SetupEdge(right, v[R % n], v[R - 1], row, nv);
+
+    // Horizontal gradients, once per polygon.
+    if (v[L].sx == v[R % n].sx) {
+        float den = left.dxdy - right.dxdy;
+        for (int k = 0; k < nv; ++k) p.grad[k] = den != 0.0f ? (left.dv[k] - right.dv[k]) / den : 0.0f;
+    } else {
+        float den = v[R % n].sx - v[L].sx;
+        for (int k = 0; k < nv; ++k) p.grad[k] = (v[R % n].v[k] - v[L].v[k]) / den;
+    }
+    for (int k = nv; k < kCarried; ++k) p.grad[k] = 0.0f;
+    if (persp) {
+        p.depthStep = static_cast<uint32_t>(FloorI64(p.grad[kDepth] * kTwo34));
+    } else {
+        p.depthStep = static_cast<uint32_t>(FloorI64(p.grad[kDepth]));
+        p.affine = {ToFraction(FloorI64(p.grad[kR1]), p.t1.fracRow),
+                    ToFraction(FloorI64(p.grad[kC1]), p.t1.fracCol),
+                    nv > 3 ? ToFraction(FloorI64(p.grad[kR2]), p.t2.fracRow) : 0u,
+                    nv > 3 ? ToFraction(FloorI64(p.grad[kC2]), p.t2.fracCol) : 0u, p.depthStep};
+    }
+
+    const int firstAllowed = ctx->xMin + 1;
+    float vals[kCarried] = {};
+    for (;;) {
+        while (left.rowEnd < row) {
+            if (++L >= R - 1) return;
+            SetupEdge(left, v[L], v[L + 1], row, nv);
+        }
+        while (right.rowEnd < row) {
+            if (--R <= L + 1) return;
+            SetupEdge(right, v[R], v[R - 1], row, nv);
+        }
+        int endRow = std::min(left.rowEnd, right.rowEnd);
+        for (; row <= endRow; ++row) {
+            int first = FloorInt(left.x) + 1;
+            int last = FloorInt(right.x);
+            if (first < firstAllowed) first = firstAllowed;
+            if (last > ctx->xMax) last = ctx->xMax;
+            int count = last - first + 1;
+            if (count > 0 && row >= ctx->yMin && row <= ctx->yMax) {
+                float adv = static_cast<float>(first) - left.x;
+                for (int k = 0; k < nv; ++k) vals[k] = left.v[k] + adv * p.grad[k];
+                int index = ctx->centreOffset + row * ctx->width + first;
+                Span::Fill(p, index, count, vals, static_cast<uint32_t>(left.key));
+            }
+            left.x += left.dxdy;
+            for (int k = 0; k < nv; ++k) left.v[k] += left.dv[k];
+            left.key += left.keyStep;
+            right.x += right.dxdy;
+        }
+    }
+}
+
+// One Sutherland-Hodgman pass against x = bound (axis 0) or y = bound (axis 1); keeps the
+// side where the coordinate is >= bound (keepAbove) or <= bound. Returns the new count, or
+// -1 when the result would not fit.
+int ClipPass(const ScreenVertex* in, int n, ScreenVertex* out, int axis, float bound, bool keepAbove,
+             int nv) {
+    auto coord = [axis](const ScreenVertex& s) { return axis == 0 ? s.sx : s.sy; };
+    auto inside = [&](const ScreenVertex& s) { return keepAbove ? coord(s) >= bound : coord(s) <= bound; };
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const ScreenVertex& a = in[i];
+        const ScreenVertex& b = in[(i + 1) % n];
+        bool ina = inside(a), inb = inside(b);
+        if (ina) {
+            if (m >= kWorkVertices) return -1;
+            out[m++] = a;
+        }
+        if (ina != inb) {
+            if (m >= kWorkVertices) return -1;
+            float g = (coord(a) - bound) / (coord(a) - coord(b));
+            ScreenVertex& c = out[m++];
+            c.sx = a.sx + g * (b.sx - a.sx);
+            c.sy = a.sy + g * (b.sy - a.sy);
+            for (int k = 0; k < nv; ++k) c.v[k] = a.v[k] + g * (b.v[k] - a.v[k]);
+            if (axis == 0) {
+                c.sx = bound;
+            } else {
+                c.sy = bound;
+            }
+        }
+    }
+    return m;
+}
+
+}  // namespace
+
+void UV_Tex_Poly(pd3DsoftContext* ctx, int count, const pdVector* vertices, const pdTexel* pairs1,
+                 const pdTexel* pairs2, const uint32_t* pixels1, int w1, int h1, const uint32_t* pixels2,
+                 int w2, int h2, int type) {
+    if (pixels1 == nullptr) return ReportError(12, "tex1 was null in UV_Tex_Poly");
+    if (ctx->screen == nullptr) return ReportError(12, "pd3dsoft_screen was null in UV_Tex_Poly");
+    if (type < 0 || type > 9) return ReportError(8, "wrong type in UV_Tex_Poly");
+    bool two = type >= kPolyAffineAdd2 && type <= kPolyPerspSub2;
+    if (two && pixels2 == nullptr) return ReportError(12, "tex2 was null in UV_Tex_Poly");
+    if (ctx->depth == nullptr || vertices == nullptr || pairs1 == nullptr || (two && pairs2 == nullptr))
+        return;
+    bool persp = type == kPolyPersp || type == kPolyPerspHalf || type == kPolyPerspAdditive ||
+                 type == kPolyPerspAdd2 || type == kPolyPerspSub2;
+    int which = two && !persp ? 2 : (persp ? 0 : 1);
+    if (count < 3) return;
+    if (count > kMaxConvertVertices) return ReportError(3, kTooLong[which]);
+    // Texture sizes come from the device's checked table; anything else would index outside.
+    if (w1 < 1 || h1 < 1 || (two && (w2 < 1 || h2 < 1))) return;
+
+    // Back faces: drawn only when a . (b x c) <= 0 for the first three given vertices.
+    const pdVector &a = vertices[0], &b = vertices[1], &c = vertices[2];
+    float cx = b.y * c.z - b.z * c.y, cy = b.z * c.x - b.x * c.z, cz = b.x * c.y - b.y * c.x;
+    if (!(a.x * cx + a.y * cy + a.z * cz <= 0.0f)) return;
+
+    // Near plane z = 5.
+    CamVertex cam[kWorkVertices];
+    int n = 0;
+    bool anyBehind = false, allBehind = true;
+    for (int i = 0; i < count; ++i) {
+        if (vertices[i].z < kNearPlane) {
+            anyBehind = true;
+        } else {
+            allBehind = false;
+        }
+    }
+    if (allBehind) return;
+    auto camOf = [&](int i) {
+        CamVertex cv{vertices[i].x,    vertices[i].y, vertices[i].z, pairs1[i].row,
+                     pairs1[i].column, 0.0f,          0.0f};
+        if (two) cv.r2 = pairs2[i].row, cv.c2 = pairs2[i].column;
+        return cv;
+    };
+    if (!anyBehind) {
+        for (int i = 0; i < count; ++i) cam[n++] = camOf(i);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            CamVertex va = camOf(i);
+            CamVertex vb = camOf((i + 1) % count);
+            bool ina = va.z >= kNearPlane, inb = vb.z >= kNearPlane;
+            if (ina) cam[n++] = va;
+            if (ina != inb) {
+                const CamVertex& back = ina ? vb : va;
+                const CamVertex& front = ina ? va : vb;
+                float t = (kNearPlane - back.z) / (front.z - back.z);
+                cam[n++] = {back.x + t * (front.x - back.x),
+                            back.y + t * (front.y - back.y),
+                            kNearPlane,
+                            back.r1 + t * (front.r1 - back.r1),
+                            back.c1 + t * (front.c1 - back.c1),
+                            back.r2 + t * (front.r2 - back.r2),
+                            back.c2 + t * (front.c2 - back.c2)};
+            }
+        }
+    }
+
+    // Projection.
+    const int nv = two ? 5 : 3;
+    const float s = ctx->projScale;
+    ScreenVertex bufA[kWorkVertices], bufB[kWorkVertices];
+    ScreenVertex* poly = bufA;
+    ScreenVertex* spare = bufB;
+    for (int i = 0; i < n; ++i) {
+        const CamVertex& cv = cam[i];
+        ScreenVertex& sv = poly[i];
+        sv.sx = s * cv.x / cv.z;
+        sv.sy = s * cv.y / cv.z;
+        if (!std::isfinite(sv.sx) || !std::isfinite(sv.sy)) return;
+        if (persp) {
+            float iz = 1.0f / cv.z;
+            sv.v[kR1] = cv.r1 / cv.z * kFixed;
+            sv.v[kC1] = cv.c1 / cv.z * kFixed;
+            sv.v[kDepth] = iz;
+            sv.v[kR2] = cv.r2 / cv.z * kFixed;
+            sv.v[kC2] = cv.c2 / cv.z * kFixed;
+        } else {
+            sv.v[kR1] = cv.r1 * kFixed;
+            sv.v[kC1] = cv.c1 * kFixed;
+            sv.v[kDepth] = kTwo34 / cv.z;
+            sv.v[kR2] = cv.r2 * kFixed;
+            sv.v[kC2] = cv.c2 * kFixed;
+        }
+    }
+
+    // Window test, then clipping only against the sides that some vertex crosses.
+    const float xMin = static_cast<float>(ctx->xMin), xMax = static_cast<float>(ctx->xMax);
+    const float yMin = static_cast<float>(ctx->yMin), yMax = static_cast<float>(ctx->yMax);
+    int outL = 0, outR = 0, outT = 0, outB = 0;
+    for (int i = 0; i < n; ++i) {
+        outL += poly[i].sx < xMin;
+        outR += poly[i].sx > xMax;
+        outT += poly[i].sy < yMin;
+        outB += poly[i].sy > yMax;
+    }
+    if (outL == n || outR == n || outT == n || outB == n) return;
+    struct Pass {
+        int crossed, axis;
+        float bound;
+        bool keepAbove;
+    } passes[4] = {
+        {outL, 0, xMin, true}, {outR, 0, xMax, false}, {outT, 1, yMin, true}, {outB, 1, yMax, false}};
+    for (const Pass& pass : passes) {
+        if (!pass.crossed) continue;
+        int m = ClipPass(poly, n, spare, pass.axis, pass.bound, pass.keepAbove, nv);
+        if (m < 0) return ReportError(3, kTooLong[which]);
+        std::swap(poly, spare);
+        n = m;
+        if (n < 3) return;
+    }
+
+    PolySetup p{};
+    p.screen = ctx->screen;
+    p.depth = ctx->depth;
+    p.t1 = MakeTexInfo(pixels1, w1, h1);
+    if (two) p.t2 = MakeTexInfo(pixels2, w2, h2);
+
+    switch (type) {
+        case kPolyPersp:
+            return ScanConvert<PerspSpan<OpCopy, false>>(ctx, poly, n, nv, true, which, p);
+        case kPolyPerspHalf:
+            return ScanConvert<PerspSpan<OpHalf, false>>(ctx, poly, n, nv, true, which, p);
+        case kPolyPerspAdditive:
+            return ScanConvert<PerspSpan<OpAdditive, false>>(ctx, poly, n, nv, true, which, p);
+        case kPolyPerspAdd2:
+            return ScanConvert<PerspSpan<OpAdd2, true>>(ctx, poly, n, nv, true, which, p);
+        case kPolyPerspSub2:
+            return ScanConvert<PerspSpan<OpSub2, true>>(ctx, poly, n, nv, true, which, p);
+        case kPolyAffine:
+            return ScanConvert<AffineSpan<OpCopy>>(ctx, poly, n, nv, false, which, p);
+        case kPolyAffineHalf:
+            return ScanConvert<AffineSpan<OpHalf>>(ctx, poly, n, nv, false, which, p);
+        case kPolyAffineAdditive:
+            return ScanConvert<AffineSpan<OpAdditive>>(ctx, poly, n, nv, false, which, p);
+        case kPolyAffineAdd2:
+            return ScanConvert<AffineSpan2<OpAdd2>>(ctx, poly, n, nv, false, which, p);
+        case kPolyAffineSub2:
+            return ScanConvert<AffineSpan2<OpSub2>>(ctx, poly, n, nv, false, which, p);
+        default:
+            return;
+    }
+}

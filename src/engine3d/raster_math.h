@@ -1,0 +1,95 @@
+// Conversions and per-pixel colour arithmetic shared by the rasterizer, sprites and lines.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define VORK_ENGINE3D_SSE2 1
+#endif
+
+namespace engine3d {
+
+// Float to integer rounding toward minus infinity, clamped so that no input (infinite,
+// NaN, huge) is undefined; NaN gives 0.
+inline int64_t FloorI64(float f) {
+    if (!(f == f)) return 0;
+    if (f >= 4.0e18f) return INT64_C(4000000000000000000);
+    if (f <= -4.0e18f) return -INT64_C(4000000000000000000);
+    int64_t i = static_cast<int64_t>(f);
+    return static_cast<float>(i) > f ? i - 1 : i;
+}
+
+inline int FloorInt(float f) {
+    if (!(f == f)) return 0;
+    if (f >= 2.0e9f) return 2000000000;
+    if (f <= -2.0e9f) return -2000000000;
+    int i = static_cast<int>(f);
+    return static_cast<float>(i) > f ? i - 1 : i;
+}
+
+// Truncation toward zero, clamped like FloorInt.
+inline int TruncInt(float f) {
+    if (!(f == f)) return 0;
+    if (f >= 2.0e9f) return 2000000000;
+    if (f <= -2.0e9f) return -2000000000;
+    return static_cast<int>(f);
+}
+
+// A value in 1/65536 texel into the 32-bit fraction form of a texture coordinate: the low
+// 32 bits of v * 2^shift, so that overflow repeats the texture.
+inline uint32_t ToFraction(int64_t v, int shift) {
+    return static_cast<uint32_t>(static_cast<uint64_t>(v) << shift);
+}
+
+// Per byte min(255, a + b) for blue, green and red; the top byte comes from b.
+inline uint32_t AddSaturate(uint32_t a, uint32_t b) {
+#if defined(VORK_ENGINE3D_SSE2)
+    uint32_t s = static_cast<uint32_t>(_mm_cvtsi128_si32(
+        _mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)))));
+#else
+    uint32_t high = (a ^ b) & 0x80808080u;
+    uint32_t both = a & b & 0x80808080u;
+    uint32_t low = (a & 0x7F7F7F7Fu) + (b & 0x7F7F7F7Fu);
+    uint32_t carry = both | (high & low);
+    uint32_t s = (low ^ high) | ((carry >> 7) * 0xFFu);
+#endif
+    return (s & 0x00FFFFFFu) | (b & 0xFF000000u);
+}
+
+// Per byte max(0, a - b) for blue, green and red; the top byte comes from a.
+inline uint32_t SubSaturate(uint32_t a, uint32_t b) {
+#if defined(VORK_ENGINE3D_SSE2)
+    uint32_t s = static_cast<uint32_t>(_mm_cvtsi128_si32(
+        _mm_subs_epu8(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)))));
+    return (s & 0x00FFFFFFu) | (a & 0xFF000000u);
+#else
+    uint32_t s = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        s |= static_cast<uint32_t>(d > 0 ? d : 0) << shift;
+    }
+    return s | (a & 0xFF000000u);
+#endif
+}
+
+// All four bytes min(255, a + b), as the sprites add.
+inline uint32_t AddSaturate4(uint32_t a, uint32_t b) {
+#if defined(VORK_ENGINE3D_SSE2)
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(
+        _mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)))));
+#else
+    uint32_t high = (a ^ b) & 0x80808080u;
+    uint32_t both = a & b & 0x80808080u;
+    uint32_t low = (a & 0x7F7F7F7Fu) + (b & 0x7F7F7F7Fu);
+    uint32_t carry = both | (high & low);
+    return (low ^ high) | ((carry >> 7) * 0xFFu);
+#endif
+}
+
+inline uint32_t HalfBlend(uint32_t pixel, uint32_t texel) {
+    return ((texel >> 1) & 0x7F7F7Fu) + ((pixel >> 1) & 0x7F7F7Fu);
+}
+
+}  // namespace engine3d
