@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/vfile.h"
+#include "text/aua.h"
 
 ExportStyle g_exportStyle = {"Verdana", 2, "FFFFFF"};
 
@@ -81,7 +82,7 @@ void SetColorFromNumbers(int red, int green, int blue) {
     for (char* c = text; *c; c++) {
         if (*c == ' ') *c = '0';
     }
-    std::snprintf(g_exportStyle.color, sizeof g_exportStyle.color, "%s", text);
+    std::snprintf(g_exportStyle.color, sizeof g_exportStyle.color, "%.15s", text);
 }
 
 void SetColorFromText(const char* text) {
@@ -251,4 +252,9 @@ int ExportHTMLSource(const char* outputName, const char* pageTitle, const unsign
     bool ok = VWrite(out.data(), 1, static_cast<int>(out.size()), file) == static_cast<int>(out.size());
     VClose(file);
     return ok ? 1 : 0;
+}
+
+int ExportHTML(const char* outputName, const char* pageTitle, const AuaArticle* article) {
+    int size = std::min(article->size, static_cast<int>(article->source.size()));
+    return ExportHTMLSource(outputName, pageTitle, article->source.data(), size);
 }

@@ -2,6 +2,8 @@
 // byte copy of any other article file.
 #pragma once
 
+struct AuaArticle;
+
 struct ExportStyle {
     char face[1024];
     int size;
@@ -13,6 +15,7 @@ extern ExportStyle g_exportStyle;
 
 // 1 if written, 0 if the output file cannot be created.
 int ExportHTMLSource(const char* outputName, const char* pageTitle, const unsigned char* source, int size);
+int ExportHTML(const char* outputName, const char* pageTitle, const AuaArticle* article);
 // 1 if copied, 0 if either file cannot be opened.
 int CopyArticleFile(const char* outputName, const char* sourceName);
 // Copies a picture out of the data file into the current folder under its base name.

@@ -1,0 +1,10 @@
+// Opening a link target in the system's default program.
+#pragma once
+
+// Hands the target to the desktop as it is, never through a shell. 1 if the system
+// accepted it; a target it cannot open does nothing.
+int OpenUrl(const char* target);
+
+// Tests see the targets instead of starting programs; null restores the desktop.
+using OpenUrlHandler = int (*)(const char* target);
+void SetOpenUrlHandler(OpenUrlHandler handler);

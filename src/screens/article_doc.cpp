@@ -1,0 +1,62 @@
+#include "screens/article_doc.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "text/layout.h"
+
+namespace {
+
+bool IsAuaName(const char* dot) {
+    const char* aua = ".aua";
+    for (; *dot && *aua; dot++, aua++) {
+        if (std::tolower(static_cast<unsigned char>(*dot)) != *aua) return false;
+    }
+    return *dot == 0 && *aua == 0;
+}
+
+}  // namespace
+
+int LoadArticle(const char* fileName, ArticleDoc* doc) {
+    const char* dot = std::strchr(fileName, '.');
+    if (!dot) return 0;
+    FreeArticle(doc);
+    if (IsAuaName(dot)) {
+        if (!LoadAUA(fileName, &doc->aua)) {
+            FreeAUA(&doc->aua);
+            return 0;
+        }
+        // The page area between the title bar and the bottom strip.
+        doc->aua.left = 20;
+        doc->aua.top = 25;
+        doc->aua.right = 640 - 20;
+        doc->aua.bottom = 480 - 50;
+        doc->kind = ARTICLE_AUA;
+        doc->pageCount = doc->aua.pageCount;
+    } else {
+        if (!LoadTextScreens(fileName, &doc->textPages)) return 0;
+        doc->kind = ARTICLE_TEXT_SCREENS;
+        doc->pageCount = doc->textPages.screenCount;
+    }
+    std::snprintf(doc->fileName, sizeof doc->fileName, "%s", fileName);
+    doc->page = 0;
+    return 1;
+}
+
+void RenderArticlePage(uint32_t* target, int width, int height, ArticleDoc* doc) {
+    if (doc->kind == ARTICLE_AUA) {
+        RenderAUA(target, width, height, &doc->aua, doc->page);
+    } else if (doc->kind == ARTICLE_TEXT_SCREENS) {
+        doc->textPages.currentScreen = doc->page;
+        DrawTextScreen(target, width, height, &doc->textPages);
+    }
+}
+
+void FreeArticle(ArticleDoc* doc) {
+    if (doc->kind == ARTICLE_AUA) FreeAUA(&doc->aua);
+    if (doc->kind == ARTICLE_TEXT_SCREENS) FreeTextScreens(&doc->textPages);
+    doc->kind = ARTICLE_NONE;
+    doc->pageCount = 0;
+    doc->page = 0;
+}

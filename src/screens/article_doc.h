@@ -1,0 +1,24 @@
+// The article the viewer shows: an AUA article or a text-screen document.
+#pragma once
+
+#include <cstdint>
+
+#include "text/aua.h"
+#include "text/text_screen.h"
+
+enum { ARTICLE_NONE = 0, ARTICLE_AUA = 1, ARTICLE_TEXT_SCREENS = 2 };
+
+struct ArticleDoc {
+    int kind = ARTICLE_NONE;
+    int page = 0;
+    int pageCount = 0;
+    AuaArticle aua;
+    TextScreen textPages;
+    char fileName[256] = {};
+};
+
+// The kind follows from the name: from its first "." on, ".aua" in any case is an AUA
+// article, anything else text screens; a name without "." fails. 1 on success.
+int LoadArticle(const char* fileName, ArticleDoc* doc);
+void RenderArticlePage(uint32_t* target, int width, int height, ArticleDoc* doc);
+void FreeArticle(ArticleDoc* doc);

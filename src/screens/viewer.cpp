@@ -1,0 +1,526 @@
+#include "screens/viewer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/config.h"
+#include "app/fatal_error.h"
+#include "app/input.h"
+#include "display/main_window.h"
+#include "display/pixels.h"
+#include "platform/open_url.h"
+#include "screens/area_color.h"
+#include "screens/article_doc.h"
+#include "screens/clock.h"
+#include "screens/floaters.h"
+#include "screens/idle.h"
+#include "screens/message.h"
+#include "screens/title.h"
+#include "screens/sound_seam.h"
+#include "text/export.h"
+#include "text/font.h"
+
+ViewerState g_viewer;
+
+namespace {
+
+constexpr int kCursorArrow = CURSOR_CODE_ARROW;
+constexpr int kCursorPageBack = CURSOR_CODE_PAGE_BACK;
+constexpr int kCursorPageForward = CURSOR_CODE_PAGE_FORWARD;
+constexpr int kCursorHand = CURSOR_CODE_HAND;
+
+enum { SFX_PAGE = 1, SFX_ARTICLE = 2, SFX_BACK = 3 };
+
+constexpr char kHiddenCode[] = "ripple";
+constexpr int kHiddenCodeLength = sizeof kHiddenCode - 1;
+
+bool SameNoCase(const char* a, const char* b) {
+    for (; *a && *b; a++, b++) {
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    }
+    return *a == *b;
+}
+
+// Same-size copies, so pointers into the buffers stay valid.
+void CopyBuffer(FrameBuffer& dst, const FrameBuffer& src) { std::copy(src.begin(), src.end(), dst.begin()); }
+
+bool Inside(int x, int y, int x1, int x2, int y1, int y2) { return x1 <= x && x <= x2 && y1 <= y && y <= y2; }
+
+void WriteRightAligned(const char* text, int right, int y) { Write(text, right - TextWidth(text), y); }
+
+struct Viewer {
+    char topic[64] = {};
+    int articleCount = 0;
+    int article = 0;
+    int loadedArticle = -1;
+    int shownPage = -1;
+    int reload = 0;
+    int firstShow = 1;
+    int leave = 0;
+    std::vector<LinkEntry> links;
+    int overLink = 0;
+    int startTicks = 0;
+    ArticleDoc doc;
+};
+
+void SetListFont(uint32_t* target, int bold) {
+    SelectFont("verdana", bold, 0, 0);
+    SetTextSize(10);
+    SetTextColor(255, 255, 255);
+    (void)target;
+}
+
+void DrawViewerBackground(uint32_t* target) {
+    const int w = g_app.screenWidth, h = g_app.screenHeight;
+    if (const ImageData* full = g_app.picFull.get()) {
+        BlitCopy(target, w, h, 0, 0, full->pixels.data(), full->width, full->height);
+    }
+    if (const ImageData* strip = g_app.picHelp2.get()) {
+        BlitCopy(target, w, h, 0, 400, strip->pixels.data(), strip->width, strip->height);
+    }
+    if (const ImageData* bar = g_app.picTopbar.get()) {
+        BlitCopy(target, w, h, 0, 0, bar->pixels.data(), bar->width, bar->height);
+    }
+    const int dark = g_settings.backDark;
+    if (dark != 0) DarkenArea(target, w, h, 0, 20, 640, 400, (dark >> 16) & 0xFF, (dark >> 8) & 0xFF, dark & 0xFF);
+}
+
+void DrawPageCounter(uint32_t* target, const ArticleDoc& doc) {
+    ResetText(target, g_app.screenWidth, g_app.screenHeight);
+    SetListFont(target, 0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%i/%i", doc.page + 1, doc.pageCount);
+    Write(text, 580, 13);
+}
+
+void DrawArticleList(uint32_t* target, const Viewer& v) {
+    int i = 0;
+    for (int line = 0; line < g_config.count; line++) {
+        if (!SameNoCase(g_config.lines[line].section, v.topic)) continue;
+        if (i >= v.article - 1 && i <= v.article + 1) {
+            char title[64], second[64];
+            SplitTitle(g_config.lines[line].value, title, second, sizeof title);
+            const int y = 455 + 15 * (i - v.article);
+            SetListFont(target, i == v.article);
+            Write(title, 180, y);
+            WriteRightAligned(second, 470, y);
+            if (i == v.article) {
+                SetListFont(target, 0);
+                Write(title, 60, 13);
+                WriteRightAligned(second, 370, 13);
+            }
+        }
+        i++;
+    }
+}
+
+void DrawViewerPage(Viewer* v) {
+    uint32_t* page = g_app.pageBuf.data();
+    const int w = g_app.screenWidth, h = g_app.screenHeight;
+    DrawViewerBackground(page);
+    DrawClock(page, w, h, g_settings.clockX, g_settings.clockY);
+    DrawPageCounter(page, v->doc);
+    DrawArticleList(page, *v);
+    RenderArticlePage(page, w, h, &v->doc);
+    v->links.clear();
+    if (v->doc.kind == ARTICLE_AUA) {
+        int count = 0;
+        const LinkEntry* list = GetLinks(&count, &v->doc.aua, v->doc.page);
+        if (list && count > 0) v->links.assign(list, list + count);
+    }
+}
+
+bool InputPending() { return g_input.lastKey != 0 || g_input.clickX != -1; }
+
+// Fades the freshly drawn page over the picture on screen; false when the program is
+// closing and the viewer must return.
+bool CrossFadeIn(const Viewer& v) {
+    const int w = g_app.screenWidth;
+    const int first = v.firstShow ? 0 : 20 * w;
+    const int count = v.firstShow ? w * g_app.screenHeight : w * 380;
+    uint32_t* work = g_app.workBuf.data();
+    const uint32_t* page = g_app.pageBuf.data();
+    const uint32_t* old = g_app.screenBuf.data();
+    const int total = w * g_app.screenHeight;
+    std::copy(page, page + total, work);
+    const float seconds = g_settings.xfadeTime;
+    int level = 0;
+    const int t0 = GetTicks();
+    for (;;) {
+        std::copy(page + first, page + first + count, work + first);
+        CrossFadeBuffers(work + first, old + first, level, count);
+        PresentFrame(work, total);
+        level = FadeLevel(GetTicks() - t0, seconds);
+        PumpMessages();
+        if (g_app.windowClosed || g_app.exitRequested) return false;
+        UpdateViewerCursor(v.article, v.articleCount, 0, 0);
+        if (InputPending() || level >= 256) break;
+        WaitIdle();
+    }
+    return true;
+}
+
+void PlayPageSound() { PlaySfx(SFX_PAGE); }
+void PlayArticleSound() { PlaySfx(SFX_ARTICLE); }
+
+void SaveArticle(const Viewer& v) {
+    const int line = ArticleLine(v.article, v.topic);
+    char title[64], second[64];
+    SplitTitle(g_config.lines[line].value, title, second, sizeof title);
+    char name[80];
+    const bool aua = v.doc.kind == ARTICLE_AUA;
+    SaveName(title, aua ? ".htm" : ".bin", name, sizeof name);
+    int ok = aua ? ExportHTML(name, title, &v.doc.aua) : CopyArticleFile(name, v.doc.fileName);
+    if (ok) {
+        ShowMessage(MESSAGE_TEXT, "Saved as", name);
+    } else {
+        ShowMessage(MESSAGE_TEXT, "Error saving article", "");
+    }
+}
+
+void HandleClick(Viewer* v) {
+    const int cx = g_input.clickX, cy = g_input.clickY;
+    ArticleDoc& doc = v->doc;
+    if (!OpenLinkAt(cx, cy, v->links.data(), static_cast<int>(v->links.size()))) {
+        switch (ViewerZone(cx, cy)) {
+            case ZONE_PREVIOUS_ARTICLE:
+                if (v->article > 0) {
+                    PlayArticleSound();
+                    v->article--;
+                }
+                break;
+            case ZONE_CURRENT_ARTICLE:
+                break;
+            case ZONE_NEXT_ARTICLE:
+                if (v->article < v->articleCount - 1) {
+                    PlayArticleSound();
+                    v->article++;
+                }
+                break;
+            case ZONE_PREVIOUS_PAGE:
+                if (doc.page > 0) {
+                    PlayPageSound();
+                    doc.page--;
+                }
+                break;
+            case ZONE_NEXT_PAGE:
+                if (doc.page < doc.pageCount - 1) {
+                    PlayPageSound();
+                    doc.page++;
+                }
+                break;
+            default:
+                if (g_message.messageStart == 0) {
+                    ShowMessage(MESSAGE_HELP, "", "");
+                } else {
+                    EndMessage();
+                }
+                break;
+        }
+    }
+    g_input.clickX = g_input.clickY = -1;
+}
+
+void HandleKey(Viewer* v, unsigned key) {
+    ArticleDoc& doc = v->doc;
+    switch (key) {
+        case 27:
+            PlaySfx(SFX_BACK);
+            v->leave = 1;
+            break;
+        case 32:
+            if (g_settings.devSpace) v->reload = 1;
+            break;
+        case 33:
+        case 37:
+            if (doc.page > 0) {
+                PlayPageSound();
+                doc.page--;
+            }
+            break;
+        case 34:
+        case 39:
+            if (doc.page < doc.pageCount - 1) {
+                PlayPageSound();
+                doc.page++;
+            }
+            break;
+        case 35:
+            PlayPageSound();
+            doc.page = doc.pageCount - 1;
+            break;
+        case 36:
+            PlayPageSound();
+            doc.page = 0;
+            break;
+        case 38:
+            if (v->article > 0) {
+                PlayArticleSound();
+                v->article--;
+            }
+            break;
+        case 40:
+            if (v->article < v->articleCount - 1) {
+                PlayArticleSound();
+                v->article++;
+            }
+            break;
+        case 80:
+            CycleVolume();
+            break;
+        case 83:
+            SaveArticle(*v);
+            break;
+        case 88:
+            g_app.exitRequested = 1;
+            break;
+        default:
+            if (key >= 49 && key <= 56) SelectTrack(static_cast<int>(key) - 49);
+            break;
+    }
+}
+
+bool LoadArticleLine(Viewer* v, int n) {
+    const int line = ArticleLine(n, v->topic);
+    if (!LoadArticle(g_config.lines[line].key, &v->doc)) {
+        FatalError("Can't load text!");
+        return false;
+    }
+    return true;
+}
+
+bool PageChanged(const Viewer& v) {
+    return v.shownPage != v.doc.page || v.loadedArticle != v.article || v.reload;
+}
+
+// Builds and fades in the page; false when the viewer must return.
+bool BuildPage(Viewer* v) {
+    if (g_viewer.hiddenMode) {
+        ResetFloaters();
+        if (v->loadedArticle != -1) CopyBuffer(g_app.screenBuf, g_app.pageBuf);
+    }
+    if (v->loadedArticle != v->article || v->reload) {
+        const int keepPage = v->shownPage;
+        const bool wasReload = v->reload && v->loadedArticle == v->article;
+        FreeArticle(&v->doc);
+        if (!LoadArticleLine(v, v->article)) return false;
+        v->loadedArticle = v->article;
+        if (wasReload) v->doc.page = std::clamp(keepPage, 0, std::max(v->doc.pageCount - 1, 0));
+    }
+    v->shownPage = v->doc.page;
+    g_viewer.hoveredLink = -1;
+    DrawViewerPage(v);
+    if (!CrossFadeIn(*v)) return false;
+    PresentFrame(g_app.pageBuf.data(), g_app.screenWidth * g_app.screenHeight);
+    v->firstShow = 0;
+    CopyBuffer(g_app.screenBuf, g_app.pageBuf);
+    CopyBuffer(g_app.workBuf, g_app.pageBuf);
+    v->reload = 0;
+    g_message.messageStart = 0;
+    return true;
+}
+
+}  // namespace
+
+int ArticleCount(const char* topic) {
+    int count = 0;
+    for (int i = 0; i < g_config.count; i++) {
+        if (SameNoCase(g_config.lines[i].section, topic)) count++;
+    }
+    return count;
+}
+
+int ArticleLine(int n, const char* topic) {
+    int found = 0;
+    for (int i = 0; i < g_config.count; i++) {
+        if (!SameNoCase(g_config.lines[i].section, topic)) continue;
+        if (found == n) return i;
+        found++;
+    }
+    FatalError("Topic index not found!");
+    return 0;
+}
+
+void SplitTitle(const char* text, char* first, char* second, int size) {
+    const char* tilde = std::strchr(text, '~');
+    if (!tilde) {
+        std::snprintf(first, static_cast<size_t>(size), "%s", text);
+        second[0] = 0;
+        return;
+    }
+    const int length = static_cast<int>(tilde - text);
+    std::snprintf(first, static_cast<size_t>(size), "%.*s", length, text);
+    std::snprintf(second, static_cast<size_t>(size), "%s", tilde + 1);
+}
+
+void SaveName(const char* title, const char* extension, char* out, int size) {
+    std::string name;
+    for (const char* c = title; *c; c++) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        const bool plain = byte < 128 && std::isalnum(byte);
+        name.push_back(plain ? static_cast<char>(byte) : '_');
+    }
+    std::snprintf(out, static_cast<size_t>(size), "%s%s", name.c_str(), extension);
+}
+
+int ViewerZone(int x, int y) {
+    if (Inside(x, y, 160, 470, 425, 442)) return ZONE_PREVIOUS_ARTICLE;
+    if (Inside(x, y, 160, 470, 443, 455)) return ZONE_CURRENT_ARTICLE;
+    if (Inside(x, y, 160, 470, 456, 471)) return ZONE_NEXT_ARTICLE;
+    if (Inside(x, y, 0, 100, 20, 420)) return ZONE_PREVIOUS_PAGE;
+    if (Inside(x, y, 540, 640, 20, 420)) return ZONE_NEXT_PAGE;
+    return ZONE_NONE;
+}
+
+void UpdateViewerCursor(int article, int count, int page, int pageCount) {
+    int cursor = kCursorArrow;
+    switch (ViewerZone(g_input.mouseX, g_input.mouseY)) {
+        case ZONE_PREVIOUS_ARTICLE:
+            cursor = article > 0 ? kCursorHand : kCursorArrow;
+            break;
+        case ZONE_CURRENT_ARTICLE:
+            cursor = kCursorHand;
+            break;
+        case ZONE_NEXT_ARTICLE:
+            cursor = article < count - 1 ? kCursorHand : kCursorArrow;
+            break;
+        case ZONE_PREVIOUS_PAGE:
+            cursor = page > 0 ? kCursorPageBack : kCursorArrow;
+            break;
+        case ZONE_NEXT_PAGE:
+            cursor = page < pageCount - 1 ? kCursorPageForward : kCursorArrow;
+            break;
+        default:
+            break;
+    }
+    RequestCursor(cursor);
+}
+
+int HighlightLinks(int mx, int my, const LinkEntry* links, int linkCount, int* overLink) {
+    *overLink = 0;
+    int hit = -1;
+    for (int i = 0; i < linkCount; i++) {
+        const LinkEntry& l = links[i];
+        if (l.x1 < mx && mx <= l.x2 && l.y1 < my && my <= l.y2) {
+            hit = i;
+            break;
+        }
+    }
+    const int w = g_app.screenWidth, h = g_app.screenHeight;
+    uint32_t* screen = g_app.screenBuf.data();
+    if (hit != -1) {
+        RequestCursor(kCursorHand);
+        *overLink = 1;
+        const int hovered = g_viewer.hoveredLink;
+        if (hovered >= 0 && hovered < linkCount && SameNoCase(links[hovered].target, links[hit].target) &&
+            !MessageActive()) {
+            return 0;
+        }
+        CopyBuffer(g_app.screenBuf, g_app.pageBuf);
+        for (int i = 0; i < linkCount; i++) {
+            const LinkEntry& l = links[i];
+            if (SameNoCase(l.target, links[hit].target)) BrightenArea(screen, w, h, l.x1, l.y1, l.x2, l.y2, 40, 50, 70);
+        }
+        DrawMessage(screen);
+        g_viewer.hoveredLink = hit;
+        return 1;
+    }
+    if (g_viewer.hoveredLink == -1) {
+        if (!MessageActive()) return 0;
+        CopyBuffer(g_app.screenBuf, g_app.pageBuf);
+        DrawMessage(screen);
+        return 1;
+    }
+    CopyBuffer(g_app.screenBuf, g_app.pageBuf);
+    if (MessageActive()) DrawMessage(screen);
+    g_viewer.hoveredLink = -1;
+    return 1;
+}
+
+int OpenLinkAt(int cx, int cy, const LinkEntry* links, int linkCount) {
+    for (int i = 0; i < linkCount; i++) {
+        const LinkEntry& l = links[i];
+        if (l.x1 < cx && cx < l.x2 && l.y1 < cy && cy < l.y2) {
+            OpenUrl(l.target);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void HiddenCodeKey(unsigned key) {
+    const int letter = std::tolower(static_cast<int>(key & 0xFF));
+    if (letter == kHiddenCode[g_viewer.hiddenCodePos]) {
+        g_viewer.hiddenCodePos++;
+    } else {
+        g_viewer.hiddenCodePos = 0;
+    }
+    if (g_viewer.hiddenCodePos < kHiddenCodeLength) return;
+    g_viewer.hiddenCodePos = 0;
+    g_viewer.hiddenMode = !g_viewer.hiddenMode;
+    ResetFloaters();
+    if (g_settings.hiddenTune[0]) {
+        if (g_viewer.hiddenMode) {
+            PlayHiddenTune(g_settings.hiddenTune);
+        } else {
+            PlayNextTrack(1);
+        }
+    }
+}
+
+void RunViewer(int topicLine) {
+    Viewer v;
+    std::snprintf(v.topic, sizeof v.topic, "%s", g_config.lines[topicLine].key);
+    if (!LoadArticleLine(&v, 0)) return;
+    v.loadedArticle = 0;
+    v.articleCount = ArticleCount(v.topic);
+    g_viewer.hoveredLink = -1;
+    g_input.rightX = g_input.rightY = -1;
+    v.startTicks = GetTicks();
+    const int pixelCount = g_app.screenWidth * g_app.screenHeight;
+
+    while (!v.leave && !g_app.exitRequested && !g_app.windowClosed) {
+        if (PageChanged(v)) {
+            if (!BuildPage(&v)) break;
+        } else if (g_app.picHelp2) {
+            DrawClock(g_app.pageBuf.data(), g_app.screenWidth, g_app.screenHeight, g_settings.clockX,
+                      g_settings.clockY, g_app.picHelp2.get(), 400);
+        }
+        if (g_viewer.hiddenMode) {
+            StepFloaters(g_app.pageBuf.data(), static_cast<float>(GetTicks() - v.startTicks) * 0.02f);
+        }
+        const int linkCount = static_cast<int>(v.links.size());
+        if (HighlightLinks(g_input.mouseX, g_input.mouseY, v.links.data(), linkCount, &v.overLink)) {
+            PresentFrame(g_app.screenBuf.data(), pixelCount);
+        } else if (g_viewer.hiddenMode) {
+            PresentFrame(g_app.pageBuf.data(), pixelCount);
+        }
+        if (!v.overLink) UpdateViewerCursor(v.article, v.articleCount, v.doc.page, v.doc.pageCount);
+
+        PumpMessages();
+
+        if (g_input.clickX != -1) HandleClick(&v);
+        if (g_app.windowClosed || g_app.exitRequested) break;
+        if (g_input.rightX != -1) {
+            PlaySfx(SFX_BACK);
+            v.leave = 1;
+            g_input.rightX = g_input.rightY = -1;
+        }
+        if (g_input.lastKey != 0) {
+            const unsigned key = g_input.lastKey;
+            HiddenCodeKey(key);
+            HandleKey(&v, key);
+            g_input.lastKey = 0;
+        }
+        if (!v.leave && !PageChanged(v)) WaitIdle();
+    }
+
+    FreeArticle(&v.doc);
+    if (g_viewer.hiddenMode) CopyBuffer(g_app.screenBuf, g_app.pageBuf);
+    if (g_message.messageKind == MESSAGE_HELP) EndMessage();
+}

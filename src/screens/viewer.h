@@ -1,0 +1,43 @@
+// The article viewer: the articles of one topic, page by page.
+#pragma once
+
+#include "text/boxes.h"
+
+struct ViewerState {
+    int hoveredLink = -1;  // link whose boxes are lit in the screen buffer
+    int hiddenMode = 0;
+    int hiddenCodePos = 0;
+};
+
+extern ViewerState g_viewer;
+
+// Runs the viewer on the topic of a configuration-table line; returns when the reader leaves.
+void RunViewer(int topicLine);
+
+int ArticleCount(const char* topic);
+// Configuration-table index of the n-th article line of the topic.
+int ArticleLine(int n, const char* topic);
+// The text before the first "~" and the text after it (each at most size - 1 characters).
+void SplitTitle(const char* text, char* first, char* second, int size);
+
+// Lights the link under the pointer; 1 when the screen buffer was redrawn.
+int HighlightLinks(int mx, int my, const LinkEntry* links, int linkCount, int* overLink);
+// Opens the link strictly around the click; 1 when a link was hit.
+int OpenLinkAt(int cx, int cy, const LinkEntry* links, int linkCount);
+void UpdateViewerCursor(int article, int count, int page, int pageCount);
+// Feeds the hidden-mode code ("ripple") one key.
+void HiddenCodeKey(unsigned key);
+// The file name an article saves under: the title with every character that is not an
+// ASCII letter or digit turned into "_", then extension.
+void SaveName(const char* title, const char* extension, char* out, int size);
+
+// Pointer zones of the viewer, tested in this order.
+enum {
+    ZONE_NONE = 0,
+    ZONE_PREVIOUS_ARTICLE,
+    ZONE_CURRENT_ARTICLE,
+    ZONE_NEXT_ARTICLE,
+    ZONE_PREVIOUS_PAGE,
+    ZONE_NEXT_PAGE,
+};
+int ViewerZone(int x, int y);

@@ -1,0 +1,185 @@
+#include "text/export.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+const char kFont[] = "<font face=\"Verdana\" size=2 color=#FFFFFF>";
+
+class ExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = fs::current_path();
+        dir_ = fs::temp_directory_path() / ("vork_export_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::current_path(dir_);
+        g_exportStyle = ExportStyle{"Verdana", 2, "FFFFFF"};
+    }
+    void TearDown() override {
+        fs::current_path(saved_);
+        fs::remove_all(dir_);
+    }
+    // The body between the opening font tag and the closing lines.
+    std::string Export(const std::string& source) {
+        EXPECT_EQ(1, ExportHTMLSource("out.htm", "Title", reinterpret_cast<const unsigned char*>(source.data()),
+                                      static_cast<int>(source.size())));
+        std::string page = ReadFile(dir_ / "out.htm");
+        const std::string head = std::string("<html>\n<head>\n<title>Title</title>\n</head>\n<body bgcolor=#192B4F>\n");
+        EXPECT_EQ(0u, page.find(head));
+        const std::string tail = "</font></body>\n</html>\n";
+        EXPECT_GE(page.size(), head.size() + tail.size());
+        EXPECT_EQ(page.size() - tail.size(), page.rfind(tail));
+        return page.substr(head.size(), page.size() - head.size() - tail.size());
+    }
+    fs::path saved_, dir_;
+};
+
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) n++;
+    return n;
+}
+
+TEST_F(ExportTest, TranslatesTagsAndText) {
+    struct Case {
+        const char* source;
+        std::string body;
+    };
+    const std::string f = kFont;
+    const Case cases[] = {
+        {"Hello", f + "Hello"},
+        // Line feeds vanish, carriage returns become blanks.
+        {"one\r\ntwo", f + "one two"},
+        {"<b>bold</b>", f + "</font><b>" + f + "bold</font></b>" + f},
+        {"<ul>u</ul><i>i</i>", f + "</font><u>" + f + "u</font></u>" + f + "</font><i>" + f + "i</font></i>" + f},
+        {"<tab 95>", f + "</font>" + [] {
+             std::string s;
+             for (int i = 0; i < 9; i++) s += "&nbsp;";
+             return s;
+         }() + f},
+        {"<ctab 2>", f + "</font>&nbsp;&nbsp;" + f},
+        {"<link http://x.org/a>go</link>",
+         f + "</font><a href=\"http://x.org/a\" target=\"_blank\">" + f + "go</font></a>" + f},
+        {"<rem anything at all>x", f + "</font>" + f + "x"},
+        {"<newpage><center><unknown 1 2>", f + "</font>" + f + "</font>" + f + "</font>" + f},
+        {"<char <>", f + "</font>" + f + "<</font>" + f},
+        {"<char >>x", f + "</font>" + f + "></font>" + f + "x"},
+        {"a<char>b", f + "a</font>" + f + " </font>" + f + "b"},
+        {"high\xe9\xff", f + "high\xe9\xff"},
+        // Not a tag: no closing bracket within reach.
+        {"a < b", f + "a < b"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.body, Export(c.source)) << c.source;
+    }
+}
+
+TEST_F(ExportTest, RunsOfBrCollapse) {
+    std::string body = Export("a<br> \r\n<BR>\n<br>b<br>c");
+    EXPECT_EQ(std::string(kFont) + "a<br>  b<br>c", body);
+    EXPECT_EQ(2, Count(body, "<br>"));
+}
+
+TEST_F(ExportTest, StyleTagsChangeTheFontAndPersistAcrossExports) {
+    std::string body = Export("<font arial><size 20><color FF>x");
+    EXPECT_NE(std::string::npos, body.find("<font face=\"arial\" size=4 color=#0000FF>x"));
+    body = Export("<color 255 0 16>y");
+    EXPECT_EQ(0u, body.find("<font face=\"arial\" size=4 color=#0000FF>"));
+    EXPECT_NE(std::string::npos, body.find("<font face=\"arial\" size=4 color=#FF0010>y"));
+    // The next export starts where this one ended.
+    body = Export("z");
+    EXPECT_EQ("<font face=\"arial\" size=4 color=#FF0010>z", body);
+}
+
+TEST_F(ExportTest, LongColourTextIsCutToSixCharacters) {
+    std::string body = Export("<color 1234567890>x");
+    EXPECT_NE(std::string::npos, body.find("color=#123456>x"));
+}
+
+TEST_F(ExportTest, PicturesAreSavedUnderTheirBaseNameInTheCurrentFolder) {
+    WriteFile(dir_ / "pics" / "a.jpg", "AAAA");
+    const fs::path outside = dir_ / "outside";
+    WriteFile(outside / "b.bmp", "BBBB");
+    const std::string absolute = (outside / "b.bmp").string();
+    std::string body = Export("<image pics\\a.jpg><imagexy " + absolute + " 300 5><imagexytrans pics/a.jpg 299 5>");
+    EXPECT_NE(std::string::npos, body.find("<img src=\"a.jpg\">"));
+    EXPECT_NE(std::string::npos, body.find("<img src=\"b.bmp\" align=right>"));
+    EXPECT_NE(std::string::npos, body.find("<img src=\"a.jpg\" align=left>"));
+    EXPECT_EQ("AAAA", ReadFile(dir_ / "a.jpg"));
+    EXPECT_EQ("BBBB", ReadFile(dir_ / "b.bmp"));
+    // The original stays where it was, unchanged.
+    EXPECT_EQ("BBBB", ReadFile(outside / "b.bmp"));
+}
+
+TEST_F(ExportTest, PictureNamesThatLeaveTheFolderAreNotWritten) {
+    char name[64];
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"pic.jpg", "pic.jpg"},   {"a\\b\\pic.jpg", "pic.jpg"}, {"../../pic.jpg", "pic.jpg"},
+        {"/etc/pic.jpg", "pic.jpg"}, {"c:pic.jpg", "pic.jpg"},  {"..", ""},
+        {"pics\\..", ""},          {"pics/", ""},                {"", ""},
+    };
+    for (const auto& c : cases) {
+        ExportImageName(c.in, name, sizeof name);
+        EXPECT_STREQ(c.out, name) << c.in;
+    }
+    WriteFile(dir_ / "sub" / "x.jpg", "X");
+    std::string body = Export("<image sub\\..>");
+    EXPECT_EQ(std::string::npos, body.find("<img"));
+}
+
+TEST_F(ExportTest, MissingPictureLeavesTheImgTag) {
+    std::string body = Export("<image gone.jpg>");
+    EXPECT_NE(std::string::npos, body.find("<img src=\"gone.jpg\">"));
+    EXPECT_FALSE(fs::exists(dir_ / "gone.jpg"));
+}
+
+TEST_F(ExportTest, OutputThatCannotBeCreatedFails) {
+    // A folder of that name is in the way.
+    fs::create_directories(dir_ / "out.htm");
+    const unsigned char text[] = "x";
+    EXPECT_EQ(0, ExportHTMLSource("out.htm", "T", text, 1));
+}
+
+TEST_F(ExportTest, CopyArticleFileCopiesBytes) {
+    std::string bytes;
+    for (int i = 0; i < 9000; i++) bytes.push_back(static_cast<char>(i * 7));
+    WriteFile(dir_ / "screen.bin", bytes);
+    EXPECT_EQ(1, CopyArticleFile("copy.bin", "screen.bin"));
+    EXPECT_EQ(bytes, ReadFile(dir_ / "copy.bin"));
+    // Saving over the source itself keeps its bytes.
+    EXPECT_EQ(1, CopyArticleFile("screen.bin", "screen.bin"));
+    EXPECT_EQ(bytes, ReadFile(dir_ / "screen.bin"));
+}
+
+TEST_F(ExportTest, CopyArticleFileFailsWithoutSource) {
+    EXPECT_EQ(0, CopyArticleFile("copy.bin", "missing.bin"));
+    EXPECT_FALSE(fs::exists(dir_ / "copy.bin"));
+    WriteFile(dir_ / "screen.bin", "abc");
+    fs::create_directories(dir_ / "copy.bin");
+    EXPECT_EQ(0, CopyArticleFile("copy.bin", "screen.bin"));
+}
+
+}  // namespace
