@@ -1,0 +1,190 @@
+#include "display/main_window.h"
+
+#include <cstddef>
+
+#include "display/pixels.h"
+#include "platform/cursors.h"
+#include "platform/message_box.h"
+
+DisplayState g_display;
+
+namespace {
+
+const char kCaption[] = "Vork error";
+const char kVideomodeNotSupported[] = "Videomode not supported!\nPlease switch to a 16, 24 or 32 BPP mode.";
+const char kDisplayModeNotSupported[] = "Display mode not supported!\nPlease select different bit depth";
+
+// Where the frame goes inside the client area: all of it in a window, the largest
+// centred rectangle of the frame's shape in full screen.
+void Refresh() {
+    DisplayState& d = g_display;
+    int cw = 0, ch = 0, wx = 0, wy = 0;
+    WindowClientSize(&cw, &ch);
+    WindowPosition(&wx, &wy);
+    int x = 0, y = 0, w = cw, h = ch;
+    if (!d.windowed && d.width > 0 && d.height > 0 && cw > 0 && ch > 0) {
+        if (static_cast<int64_t>(cw) * d.height > static_cast<int64_t>(ch) * d.width) {
+            w = static_cast<int>(static_cast<int64_t>(ch) * d.width / d.height);
+        } else {
+            h = static_cast<int>(static_cast<int64_t>(cw) * d.height / d.width);
+        }
+        x = (cw - w) / 2;
+        y = (ch - h) / 2;
+    }
+    d.pictureX = x;
+    d.pictureY = y;
+    d.pictureWidth = w;
+    d.pictureHeight = h;
+    d.clientRect = ClientRect{wx + x, wy + y, wx + x + w, wy + y + h};
+}
+
+void RefreshAndPresent() {
+    Refresh();
+    if (g_display.outputActive && g_display.windowed && g_display.lastFrame) {
+        PresentFrame(g_display.lastFrame, g_display.width * g_display.height);
+    }
+}
+
+int BytesPerPixel(int depth) { return depth == 24 ? 3 : depth == 32 ? 4 : 2; }
+
+int Fail(const char* text) {
+    if (text) ShowMessageBox(kCaption, text);
+    ReleaseDisplay();
+    WindowDestroy();
+    g_display.open = 0;
+    return 0;
+}
+
+}  // namespace
+
+int ClassifyPixelFormat(const PixelFormatInfo& f) {
+    switch (f.bitsPerPixel) {
+        case 15:
+        case 16:
+            return f.redMask == 0x7C00 && f.greenMask == 0x03E0 && f.blueMask == 0x001F ? 15 : 16;
+        case 24: return 24;
+        case 32: return 32;
+        default: return 0;
+    }
+}
+
+int OpenDisplay(int width, int height, int depth, int windowed, const char* title) {
+    DisplayState& d = g_display;
+    d.width = width;
+    d.height = height;
+    d.depth = depth;
+    d.windowed = windowed ? 1 : 0;
+    d.lastFrame = nullptr;
+    d.outputActive = 0;
+    SetConvertDepth(depth);
+    if (!VideoStart()) return Fail(kDisplayModeNotSupported);
+    PixelFormatInfo desktop;
+    if (!DesktopPixelFormat(&desktop) || !ClassifyPixelFormat(desktop)) return Fail(kVideomodeNotSupported);
+    if (!WindowCreate(title, width, height, !d.windowed)) return 0;
+    // The surface takes the requested layout, so a reader who picks 16 bits sees 16-bit colours.
+    PixelFormatInfo surface;
+    if (!SurfaceCreate(width, height, depth, &surface)) return Fail(kDisplayModeNotSupported);
+    int inForce = ClassifyPixelFormat(surface);
+    if (!inForce) return Fail(kVideomodeNotSupported);
+    d.depth = inForce;
+    SetConvertDepth(inForce);
+    d.open = 1;
+    ShowCursorShape(CURSOR_ARROW);
+    // The window is shown by now; its first activation makes the output active.
+    PlatformEvent shown;
+    shown.type = PEV_ACTIVATE;
+    shown.minimized = WindowIsMinimized();
+    DisplayWindowEvent(shown);
+    return 1;
+}
+
+void PresentFrame(const uint32_t* frame, int count) {
+    DisplayState& d = g_display;
+    if (d.stopped || !frame) return;
+    int rowLength = d.width * BytesPerPixel(d.depth);
+    if (!d.outputActive || !d.open) return;
+    if (count > d.width * d.height) count = d.width * d.height;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SurfaceLock(&pixels, &pitch)) {
+        if (pitch == rowLength) {
+            ConvertPixels(pixels, frame, count);
+        } else {
+            int rows = d.width > 0 ? count / d.width : 0;
+            for (int r = 0; r < rows; ++r) {
+                ConvertPixels(static_cast<unsigned char*>(pixels) + static_cast<size_t>(r) * pitch,
+                              frame + static_cast<size_t>(r) * d.width, d.width);
+            }
+        }
+        SurfaceUnlock();
+        d.lastFrame = frame;
+    }
+    if (d.pictureWidth <= 0 || d.pictureHeight <= 0) return;
+    if (!SurfaceShow(d.pictureX, d.pictureY, d.pictureWidth, d.pictureHeight)) SurfaceRestore();
+}
+
+void ReleaseDisplay() {
+    if (WindowIsFullscreen()) WindowSetFullscreen(0);
+    SurfaceRelease();
+    g_display.open = 0;
+}
+
+void DestroyMainWindow() {
+    if (!WindowExists()) return;
+    WindowDestroy();
+    ReleaseDisplay();
+    PostQuitEvent();
+}
+
+void DisplayWindowEvent(const PlatformEvent& e) {
+    DisplayState& d = g_display;
+    switch (e.type) {
+        case PEV_ACTIVATE:
+            d.outputActive = e.minimized ? 0 : 1;
+            Refresh();
+            break;
+        case PEV_SIZE:
+            if (e.minimized) {
+                d.outputActive = 0;
+            } else {
+                d.outputActive = 1;
+                RefreshAndPresent();
+            }
+            break;
+        case PEV_MOVE:
+            if (d.outputActive) RefreshAndPresent();
+            break;
+        case PEV_REDRAW:
+            d.redrawRequested = 1;
+            if (d.lastFrame) PresentFrame(d.lastFrame, d.width * d.height);
+            break;
+        case PEV_RENDER_RESET:
+            if (d.open) SurfaceRestore();
+            if (d.lastFrame) PresentFrame(d.lastFrame, d.width * d.height);
+            break;
+        case PEV_TOGGLE_FULLSCREEN:
+            if (d.open && !d.stopped && WindowSetFullscreen(d.windowed)) {
+                d.windowed = !d.windowed;
+                Refresh();
+                if (d.lastFrame) PresentFrame(d.lastFrame, d.width * d.height);
+            }
+            break;
+        case PEV_CLOSE:
+            // Without a window (an interrupt during start-up) the quit message still ends the loops.
+            if (WindowExists()) {
+                DestroyMainWindow();
+            } else {
+                PostQuitEvent();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void ResetDisplayState() {
+    ReleaseDisplay();
+    WindowDestroy();
+    g_display = DisplayState{};
+    SetConvertDepth(32);
+}

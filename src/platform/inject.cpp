@@ -1,0 +1,86 @@
+#include "platform/inject.h"
+
+#include "platform/events.h"
+#include "platform/video_state.h"
+
+namespace {
+
+Uint32 WindowId() { return Video().window ? SDL_GetWindowID(Video().window) : 0; }
+
+void PushKey(SDL_Keycode key, Uint16 mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = WindowId();
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+Uint32 MaskOfButtons(unsigned buttons) {
+    return ((buttons & BUTTON_LEFT_BIT) ? SDL_BUTTON_LMASK : 0) | ((buttons & BUTTON_RIGHT_BIT) ? SDL_BUTTON_RMASK : 0);
+}
+
+}  // namespace
+
+int InjectKeyName(const char* name, int withAlt) {
+    SDL_Keycode key = SDL_GetKeyFromName(name);
+    if (key == SDLK_UNKNOWN) return 0;
+    PushKey(key, withAlt ? KMOD_LALT : KMOD_NONE);
+    return 1;
+}
+
+int InjectVirtualKey(unsigned vk) {
+    int key = KeycodeOfVirtualKey(vk);
+    if (!key) return 0;
+    PushKey(key, KMOD_NONE);
+    return 1;
+}
+
+void InjectMouseMove(int x, int y, unsigned buttons) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = WindowId();
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.state = MaskOfButtons(buttons);
+    SDL_PushEvent(&e);
+}
+
+void InjectMouseButton(int button, int down, int x, int y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = WindowId();
+    e.button.button = button == 1 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+void InjectWindowEvent(int kind) {
+    SDL_Event e{};
+    if (kind == INJECT_RENDER_RESET) {
+        e.type = SDL_RENDER_DEVICE_RESET;
+        SDL_PushEvent(&e);
+        return;
+    }
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = WindowId();
+    switch (kind) {
+        case INJECT_MINIMIZE: e.window.event = SDL_WINDOWEVENT_MINIMIZED; break;
+        case INJECT_RESTORE: e.window.event = SDL_WINDOWEVENT_RESTORED; break;
+        case INJECT_EXPOSE: e.window.event = SDL_WINDOWEVENT_EXPOSED; break;
+        default: e.window.event = SDL_WINDOWEVENT_CLOSE; break;
+    }
+    SDL_PushEvent(&e);
+}
+
+void ResizeWindow(int width, int height) {
+    if (Video().window) SDL_SetWindowSize(Video().window, width, height);
+}

@@ -1,0 +1,15 @@
+// Queues window-system events as if they came from the user; used by the tests.
+#pragma once
+
+// A key press and release by SDL key name ("Return", "Page Up", "A"); 0 for an unknown name.
+int InjectKeyName(const char* name, int withAlt = 0);
+// A key press and release by virtual-key code; 0 when no key gives that code.
+int InjectVirtualKey(unsigned vk);
+// Positions in client coordinates; buttons: bit 0 left, bit 1 right held.
+void InjectMouseMove(int x, int y, unsigned buttons);
+// button: 0 left, 1 right.
+void InjectMouseButton(int button, int down, int x, int y);
+enum { INJECT_MINIMIZE, INJECT_RESTORE, INJECT_EXPOSE, INJECT_CLOSE, INJECT_RENDER_RESET };
+void InjectWindowEvent(int kind);
+// Resizes the window's client area, as a user dragging its frame would.
+void ResizeWindow(int width, int height);

@@ -1,0 +1,7 @@
+// Small operating-system services.
+#pragma once
+
+// The Windows directory on Windows; elsewhere empty, since fonts come from fontconfig.
+void SystemDirectory(char* buffer, int size);
+// 1 when the current folder is now path.
+int ChangeDirectory(const char* path);

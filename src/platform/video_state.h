@@ -1,0 +1,29 @@
+// State shared by the platform's window, event and cursor modules (never included elsewhere).
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+struct VideoState {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+    int depth = 32;
+    int started = 0;
+    unsigned buttons = 0;
+    int quitPosted = 0;
+
+    int testPitch = 0;
+    std::vector<unsigned char> staging;
+    unsigned char* lockedPixels = nullptr;
+    int lockedPitch = 0;
+    int capture = 0;
+    std::vector<unsigned char> captured;
+    int capturedPitch = 0;
+    int showCount = 0;
+};
+
+VideoState& Video();

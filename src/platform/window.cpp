@@ -1,0 +1,237 @@
+#include "platform/window.h"
+
+#include <cstring>
+
+#include "platform/cursors.h"
+#include "platform/video_state.h"
+
+VideoState& Video() {
+    static VideoState state;
+    return state;
+}
+
+namespace {
+
+Uint32 SdlFormatOfDepth(int depth) {
+    switch (depth) {
+        case 15: return SDL_PIXELFORMAT_RGB555;
+        case 16: return SDL_PIXELFORMAT_RGB565;
+        case 24: return SDL_PIXELFORMAT_BGR24;
+        default: return SDL_PIXELFORMAT_RGB888;
+    }
+}
+
+void Describe(Uint32 sdlFormat, PixelFormatInfo* out) {
+    int bpp = 0;
+    Uint32 r = 0, g = 0, b = 0, a = 0;
+    *out = PixelFormatInfo{};
+    if (!SDL_PixelFormatEnumToMasks(sdlFormat, &bpp, &r, &g, &b, &a)) return;
+    out->bytesPerPixel = SDL_BYTESPERPIXEL(sdlFormat);
+    // A 4-byte layout with 24 colour bits is what the display calls a 32-bit mode.
+    out->bitsPerPixel = out->bytesPerPixel == 2 ? bpp : out->bytesPerPixel * 8;
+    out->redMask = r;
+    out->greenMask = g;
+    out->blueMask = b;
+}
+
+int PackedRow(const VideoState& v) {
+    int bytes = v.depth == 24 ? 3 : v.depth == 32 ? 4 : 2;
+    return v.width * bytes;
+}
+
+}  // namespace
+
+int VideoStart() {
+    VideoState& v = Video();
+    if (v.started) return 1;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 0;
+    v.started = 1;
+    return 1;
+}
+
+void VideoStop() {
+    VideoState& v = Video();
+    if (!v.started) return;
+    SurfaceRelease();
+    WindowDestroy();
+    FreeCursors();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    v.started = 0;
+    v.buttons = 0;
+}
+
+int VideoStarted() { return Video().started; }
+
+int DesktopPixelFormat(PixelFormatInfo* format) {
+    SDL_DisplayMode mode;
+    if (!Video().started || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
+    Describe(mode.format, format);
+    return 1;
+}
+
+int WindowCreate(const char* title, int width, int height, int fullscreen) {
+    VideoState& v = Video();
+    if (!VideoStart() || v.window) return 0;
+    SDL_Rect desk{0, 0, width, height};
+    SDL_GetDisplayBounds(0, &desk);
+    int x = desk.x + desk.w / 2 - width / 2;
+    int y = desk.y + desk.h / 2 - height / 2;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    v.window = SDL_CreateWindow(title, x, y, width, height, flags);
+    if (!v.window) return 0;
+    SDL_SetWindowMinimumSize(v.window, 1, 1);
+    return 1;
+}
+
+void WindowDestroy() {
+    VideoState& v = Video();
+    SurfaceRelease();
+    if (v.window) SDL_DestroyWindow(v.window);
+    v.window = nullptr;
+}
+
+int WindowExists() { return Video().window != nullptr; }
+
+int WindowIsMinimized() {
+    SDL_Window* w = Video().window;
+    return w && (SDL_GetWindowFlags(w) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) ? 1 : 0;
+}
+
+int WindowIsFullscreen() {
+    SDL_Window* w = Video().window;
+    return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) ? 1 : 0;
+}
+
+int WindowSetFullscreen(int fullscreen) {
+    SDL_Window* w = Video().window;
+    if (!w) return 0;
+    return SDL_SetWindowFullscreen(w, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+void WindowClientSize(int* width, int* height) {
+    *width = *height = 0;
+    if (Video().window) SDL_GetWindowSize(Video().window, width, height);
+}
+
+void WindowPosition(int* x, int* y) {
+    *x = *y = 0;
+    if (Video().window) SDL_GetWindowPosition(Video().window, x, y);
+}
+
+int SurfaceCreate(int width, int height, int depth, PixelFormatInfo* reported) {
+    VideoState& v = Video();
+    if (!v.window || width <= 0 || height <= 0) return 0;
+    SurfaceRelease();
+    v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!v.renderer) v.renderer = SDL_CreateRenderer(v.window, -1, 0);
+    if (!v.renderer) return 0;
+    v.width = width;
+    v.height = height;
+    v.depth = depth == 15 || depth == 16 || depth == 24 ? depth : 32;
+    if (!SurfaceRestore()) {
+        SurfaceRelease();
+        return 0;
+    }
+    Uint32 format = 0;
+    SDL_QueryTexture(v.texture, &format, nullptr, nullptr, nullptr);
+    Describe(format, reported);
+    return 1;
+}
+
+void SurfaceRelease() {
+    VideoState& v = Video();
+    if (v.lockedPixels) SurfaceUnlock();
+    if (v.texture) SDL_DestroyTexture(v.texture);
+    v.texture = nullptr;
+    if (v.renderer) SDL_DestroyRenderer(v.renderer);
+    v.renderer = nullptr;
+}
+
+int SurfaceExists() { return Video().texture != nullptr; }
+
+int SurfaceRestore() {
+    VideoState& v = Video();
+    if (!v.renderer) return 0;
+    if (v.texture) SDL_DestroyTexture(v.texture);
+    v.texture = SDL_CreateTexture(v.renderer, SdlFormatOfDepth(v.depth), SDL_TEXTUREACCESS_STREAMING, v.width,
+                                  v.height);
+    return v.texture != nullptr;
+}
+
+int SurfaceLock(void** pixels, int* pitch) {
+    VideoState& v = Video();
+    if (!v.texture || v.lockedPixels) return 0;
+    if (v.testPitch > PackedRow(v)) {
+        size_t size = static_cast<size_t>(v.testPitch) * v.height;
+        if (v.staging.size() != size) v.staging.assign(size, 0xAA);
+        v.lockedPixels = v.staging.data();
+        v.lockedPitch = v.testPitch;
+    } else {
+        void* p = nullptr;
+        int pt = 0;
+        if (SDL_LockTexture(v.texture, nullptr, &p, &pt) != 0) return 0;
+        v.lockedPixels = static_cast<unsigned char*>(p);
+        v.lockedPitch = pt;
+    }
+    *pixels = v.lockedPixels;
+    *pitch = v.lockedPitch;
+    return 1;
+}
+
+void SurfaceUnlock() {
+    VideoState& v = Video();
+    if (!v.lockedPixels) return;
+    if (v.capture) {
+        v.captured.assign(v.lockedPixels, v.lockedPixels + static_cast<size_t>(v.lockedPitch) * v.height);
+        v.capturedPitch = v.lockedPitch;
+    }
+    if (v.lockedPixels == v.staging.data()) {
+        SDL_UpdateTexture(v.texture, nullptr, v.staging.data(), v.lockedPitch);
+    } else {
+        SDL_UnlockTexture(v.texture);
+    }
+    v.lockedPixels = nullptr;
+}
+
+int SurfaceShow(int x, int y, int width, int height) {
+    VideoState& v = Video();
+    if (!v.renderer || !v.texture) return 0;
+    SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(v.renderer);
+    SDL_Rect dst{x, y, width, height};
+    int ok = SDL_RenderCopy(v.renderer, v.texture, nullptr, &dst) == 0;
+    SDL_RenderPresent(v.renderer);
+    ++v.showCount;
+    return ok;
+}
+
+void SurfaceSetTestPitch(int pitch) {
+    Video().testPitch = pitch;
+    Video().staging.clear();
+}
+
+void SurfaceSetCapture(int on) {
+    Video().capture = on;
+    Video().captured.clear();
+    Video().capturedPitch = 0;
+}
+
+const std::vector<unsigned char>& SurfaceCapturedBytes(int* pitch) {
+    *pitch = Video().capturedPitch;
+    return Video().captured;
+}
+
+int SurfaceReadShown(std::vector<uint32_t>* pixels, int* width, int* height) {
+    VideoState& v = Video();
+    if (!v.renderer) return 0;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(v.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return 0;
+    pixels->assign(static_cast<size_t>(w) * h, 0);
+    if (SDL_RenderReadPixels(v.renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels->data(), w * 4) != 0) return 0;
+    *width = w;
+    *height = h;
+    return 1;
+}
+
+int SurfaceShowCount() { return Video().showCount; }

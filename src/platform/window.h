@@ -1,0 +1,52 @@
+// The main window and the lockable frame surface shown in it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct PixelFormatInfo {
+    int bitsPerPixel = 0;  // 15 for a 555 layout, else the bits carrying colour
+    int bytesPerPixel = 0;
+    uint32_t redMask = 0;
+    uint32_t greenMask = 0;
+    uint32_t blueMask = 0;
+};
+
+// Starts the video and event services; 1 on success. Safe to call again.
+int VideoStart();
+void VideoStop();
+int VideoStarted();
+
+int DesktopPixelFormat(PixelFormatInfo* format);
+
+// A resizable window with a client area of width x height centred on the desktop, or a
+// full-screen window on the desktop's mode. Shown at once. 1 on success.
+int WindowCreate(const char* title, int width, int height, int fullscreen);
+void WindowDestroy();
+int WindowExists();
+int WindowIsMinimized();
+int WindowIsFullscreen();
+int WindowSetFullscreen(int fullscreen);
+void WindowClientSize(int* width, int* height);
+void WindowPosition(int* x, int* y);
+
+// A width x height surface whose pixels have the layout of depth (15: RGB555, 16: RGB565,
+// 24: bytes B, G, R, 32: XRGB8888). reported receives the layout the display actually uses.
+int SurfaceCreate(int width, int height, int depth, PixelFormatInfo* reported);
+void SurfaceRelease();
+int SurfaceExists();
+// Creates the surface anew after the display lost it; contents come back with the next frame.
+int SurfaceRestore();
+int SurfaceLock(void** pixels, int* pitch);
+void SurfaceUnlock();
+// Shows the surface stretched onto the client rectangle (x, y, width, height), black
+// around it. 0 when the display lost its surfaces.
+int SurfaceShow(int x, int y, int width, int height);
+
+// Test hooks: a wider row pitch than the display's own, a copy of the bytes written
+// through each lock, the picture last shown and the number of frames shown.
+void SurfaceSetTestPitch(int pitch);
+void SurfaceSetCapture(int on);
+const std::vector<unsigned char>& SurfaceCapturedBytes(int* pitch);
+int SurfaceReadShown(std::vector<uint32_t>* pixels, int* width, int* height);
+int SurfaceShowCount();

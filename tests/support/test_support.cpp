@@ -1,0 +1,124 @@
+#include "test_support.h"
+
+#include <cstdlib>
+
+#include "app/app_state.h"
+#include "app/input.h"
+#include "display/main_window.h"
+#include "display/pixels.h"
+#include "platform/clock.h"
+#include "platform/cursors.h"
+#include "platform/events.h"
+#include "platform/inject.h"
+#include "platform/window.h"
+
+namespace vtest {
+
+namespace {
+
+uint64_t g_now = 0;
+uint64_t TestClock() { return g_now; }
+FrameDriver* g_driver = nullptr;
+
+}  // namespace
+
+void StartHeadless() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    g_now = 1000000;
+    SetClockFunction(TestClock);
+    g_app = AppState{};
+    g_input = InputState{};
+    ResetDisplayState();
+    ASSERT_TRUE(VideoStart());
+    FlushEvents();
+    ShowCursorShape(CURSOR_ARROW);
+    SurfaceSetTestPitch(0);
+    SurfaceSetCapture(0);
+}
+
+void StopHeadless() {
+    SetPumpHook(nullptr);
+    ResetDisplayState();
+    FlushEvents();
+    VideoStop();
+    SetClockFunction(nullptr);
+}
+
+void SetClock(uint64_t ms) { g_now = ms; }
+void AdvanceClock(uint64_t ms) { g_now += ms; }
+uint64_t ClockNow() { return g_now; }
+
+int OpenTestDisplay(int depth, int windowed) {
+    return OpenDisplay(g_app.screenWidth, g_app.screenHeight, depth, windowed, "Vork");
+}
+
+void PressKey(unsigned vk) { EXPECT_TRUE(InjectVirtualKey(vk)) << "no key gives " << vk; }
+int PressKeyNamed(const char* sdlName) { return InjectKeyName(sdlName); }
+
+void MoveMouse(int x, int y, bool leftHeld, bool rightHeld) {
+    InjectMouseMove(x, y, (leftHeld ? BUTTON_LEFT_BIT : 0u) | (rightHeld ? BUTTON_RIGHT_BIT : 0u));
+}
+void PressLeft(int x, int y) { InjectMouseButton(0, 1, x, y); }
+void ReleaseLeft(int x, int y) { InjectMouseButton(0, 0, x, y); }
+void ClickLeft(int x, int y) {
+    PressLeft(x, y);
+    ReleaseLeft(x, y);
+}
+void ClickRight(int x, int y) {
+    InjectMouseButton(1, 1, x, y);
+    InjectMouseButton(1, 0, x, y);
+}
+void CloseWindow() { InjectWindowEvent(INJECT_CLOSE); }
+void MinimizeWindow() { InjectWindowEvent(INJECT_MINIMIZE); }
+void RestoreWindow() { InjectWindowEvent(INJECT_RESTORE); }
+void ExposeWindow() { InjectWindowEvent(INJECT_EXPOSE); }
+void ResizeClient(int width, int height) { ResizeWindow(width, height); }
+void Pump() { PumpMessages(); }
+
+FrameDriver::FrameDriver(int msPerFrame, int maxFrames) : msPerFrame_(msPerFrame), maxFrames_(maxFrames) {
+    g_driver = this;
+    SetPumpHook(&FrameDriver::Hook);
+}
+
+FrameDriver::~FrameDriver() {
+    SetPumpHook(nullptr);
+    g_driver = nullptr;
+}
+
+void FrameDriver::At(int frame, std::function<void()> action) { actions_.emplace_back(frame, std::move(action)); }
+void FrameDriver::EveryFrame(std::function<void()> action) { every_ = std::move(action); }
+
+void FrameDriver::Hook() {
+    if (g_driver) g_driver->Step();
+}
+
+void FrameDriver::Step() {
+    ++frames_;
+    AdvanceClock(static_cast<uint64_t>(msPerFrame_));
+    for (auto& [frame, action] : actions_) {
+        if (frame == frames_ && action) action();
+    }
+    if (every_) every_();
+    if (frames_ == maxFrames_) {
+        ADD_FAILURE() << "loop still running after " << maxFrames_ << " frames; closing the window";
+        CloseWindow();
+        if (!WindowExists()) PostQuitEvent();
+    }
+}
+
+bool ReadShownFrame(std::vector<uint32_t>& pixels, int& width, int& height) {
+    if (!SurfaceReadShown(&pixels, &width, &height)) return false;
+    for (uint32_t& p : pixels) p &= 0x00FFFFFF;
+    return true;
+}
+
+void CaptureConvertedBytes(bool on) { SurfaceSetCapture(on ? 1 : 0); }
+
+std::vector<unsigned char> ConvertedBytes(int* pitch) { return SurfaceCapturedBytes(pitch); }
+
+int ShownFrameCount() { return SurfaceShowCount(); }
+
+void SetSurfacePitch(int pitch) { SurfaceSetTestPitch(pitch); }
+
+}  // namespace vtest

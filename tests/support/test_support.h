@@ -1,0 +1,85 @@
+// Helpers for driving the program headless: SDL's dummy drivers, a clock the test sets,
+// injected keys and mouse, loops run frame by frame, and the frames read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace vtest {
+
+// Fresh program state on the dummy video and audio drivers, with the test clock installed.
+void StartHeadless();
+// Closes what is open and puts the real clock back.
+void StopHeadless();
+
+class HeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override { StartHeadless(); }
+    void TearDown() override { StopHeadless(); }
+};
+
+// The test clock, in milliseconds.
+void SetClock(uint64_t ms);
+void AdvanceClock(uint64_t ms);
+uint64_t ClockNow();
+
+// Opens the main window and display at the logical screen size (640 x 480 by default).
+int OpenTestDisplay(int depth = 32, int windowed = 1);
+
+// Input, delivered at the next PumpMessages. Positions are client coordinates of the window.
+void PressKey(unsigned vk);
+int PressKeyNamed(const char* sdlName);
+void MoveMouse(int x, int y, bool leftHeld = false, bool rightHeld = false);
+void PressLeft(int x, int y);
+void ReleaseLeft(int x, int y);
+void ClickLeft(int x, int y);
+void ClickRight(int x, int y);
+void CloseWindow();
+void MinimizeWindow();
+void RestoreWindow();
+void ExposeWindow();
+void ResizeClient(int width, int height);
+// Pumps once: the injected events reach the input state.
+void Pump();
+
+// Runs loops frame by frame: every PumpMessages is one frame. Each frame first advances
+// the test clock by msPerFrame, then runs the actions scheduled for it. After maxFrames
+// the window is closed, so a loop that never ends on its own still returns.
+class FrameDriver {
+public:
+    explicit FrameDriver(int msPerFrame = 20, int maxFrames = 100000);
+    ~FrameDriver();
+    FrameDriver(const FrameDriver&) = delete;
+    FrameDriver& operator=(const FrameDriver&) = delete;
+
+    // Frame numbers count from 1 (the first PumpMessages).
+    void At(int frame, std::function<void()> action);
+    // Runs at every frame, after the scheduled actions.
+    void EveryFrame(std::function<void()> action);
+    int Frames() const { return frames_; }
+
+private:
+    static void Hook();
+    void Step();
+
+    int msPerFrame_;
+    int maxFrames_;
+    int frames_ = 0;
+    std::vector<std::pair<int, std::function<void()>>> actions_;
+    std::function<void()> every_;
+};
+
+// The picture last shown in the window, 0x00RRGGBB, at the window's client size.
+bool ReadShownFrame(std::vector<uint32_t>& pixels, int& width, int& height);
+// Keeps a copy of the display bytes written by every present from now on.
+void CaptureConvertedBytes(bool on);
+// The bytes of the last present as the display got them, rows pitch bytes apart.
+std::vector<unsigned char> ConvertedBytes(int* pitch);
+int ShownFrameCount();
+// Gives the display surface a row pitch wider than its packed rows (0 = the display's own).
+void SetSurfacePitch(int pitch);
+
+}  // namespace vtest
