@@ -1,0 +1,196 @@
+// vorktool render: lays out pages of an AUA article the way the viewer's page area does and
+// writes them as PNG pictures, so that an issue maker can check a page without the reader.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/config.h"
+#include "command.h"
+#include "data/image.h"
+#include "data/vfile.h"
+#include "display/pixels.h"
+#include "text/aua.h"
+#include "text/font.h"
+#include "text/layout.h"
+#include "text/png_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const int kWidth = 640;
+const int kHeight = 480;
+const uint32_t kPlainBackground = 0x00202020;
+
+std::vector<std::string> g_messages;
+
+void CollectMessage(const char*, const char* message) {
+    g_messages.push_back(message);
+}
+
+void Usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: vorktool render ISSUE_DIR ARTICLE [PAGE] -o OUT.png\n"
+                 "  Lays out a page of an AUA article of the issue (loose files or its data file)\n"
+                 "  on a 640 x 480 picture, page area 20,25 - 620,430, over the issue's _full.jpg\n"
+                 "  or a plain background. PAGE counts from 1; without it every page is written\n"
+                 "  as OUT-1.png, OUT-2.png, ...\n");
+}
+
+void LineAndColumn(const std::vector<unsigned char>& source, int offset, int* line, int* column) {
+    *line = 1;
+    *column = 1;
+    for (int i = 0; i < offset && i < static_cast<int>(source.size()); i++) {
+        if (source[static_cast<size_t>(i)] == '\n') {
+            (*line)++;
+            *column = 1;
+        } else {
+            (*column)++;
+        }
+    }
+}
+
+bool ReadArticle(const char* name, std::vector<unsigned char>& bytes) {
+    VFile* file = VOpen(name, "rb");
+    if (!file) return false;
+    unsigned char chunk[4096];
+    int n;
+    while ((n = VRead(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    VClose(file);
+    return true;
+}
+
+std::string PagePath(const fs::path& out, int page, bool numbered) {
+    if (!numbered) return out.string();
+    fs::path p = out;
+    std::string stem = p.stem().string();
+    std::string ext = p.extension().string();
+    if (ext.empty()) ext = ".png";
+    p.replace_filename(stem + "-" + std::to_string(page + 1) + ext);
+    return p.string();
+}
+
+int RunRender(const std::vector<std::string>& args) {
+    std::vector<std::string> positional;
+    std::string outName;
+    for (size_t i = 0; i < args.size(); i++) {
+        if (args[i] == "-h" || args[i] == "--help") {
+            Usage(stdout);
+            return 0;
+        }
+        if (args[i] == "-o") {
+            if (i + 1 >= args.size()) {
+                Usage(stderr);
+                return 2;
+            }
+            outName = args[++i];
+        } else {
+            positional.push_back(args[i]);
+        }
+    }
+    if (positional.size() < 2 || positional.size() > 3 || outName.empty()) {
+        Usage(stderr);
+        return 2;
+    }
+    const std::string& articleName = positional[1];
+    int onlyPage = -1;
+    if (positional.size() == 3) {
+        char* end = nullptr;
+        long n = std::strtol(positional[2].c_str(), &end, 10);
+        if (!end || *end || n < 1 || n > kAuaMaxPages) {
+            std::fprintf(stderr, "vorktool render: PAGE must be a number from 1 to %d\n", kAuaMaxPages);
+            return 2;
+        }
+        onlyPage = static_cast<int>(n - 1);
+    }
+
+    std::error_code ec;
+    fs::path out = fs::absolute(outName, ec);
+    if (ec) {
+        std::fprintf(stderr, "vorktool render: bad output name '%s'\n", outName.c_str());
+        return 2;
+    }
+    // The issue's files are found relative to its folder, as the reader finds them.
+    fs::current_path(positional[0], ec);
+    if (ec) {
+        std::fprintf(stderr, "vorktool render: cannot enter issue folder '%s'\n", positional[0].c_str());
+        return 1;
+    }
+    SetDataFile("data\\vork.dat");
+    if (!DataFileFound()) SetDataFile("vork.dat");
+    if (ReadConfig()) SetOverflowNotice(g_config.auaOverflowMessage);
+
+    SetTextErrorSink(CollectMessage);
+    if (!InitTextEngine()) {
+        std::fprintf(stderr, "vorktool render: %s\n",
+                     g_messages.empty() ? "no text engine" : g_messages[0].c_str());
+        return 1;
+    }
+
+    std::vector<uint32_t> background(static_cast<size_t>(kWidth) * kHeight, kPlainBackground);
+    if (ImagePtr full = LoadImage("_full.jpg")) {
+        BlitCopy(background.data(), kWidth, kHeight, 0, 0, full->pixels.data(), full->width, full->height);
+    }
+
+    std::vector<uint32_t> picture = background;
+    ResetText(picture.data(), kWidth, kHeight);
+    std::vector<unsigned char> source;
+    if (!ReadArticle(articleName.c_str(), source)) {
+        std::fprintf(stderr, "vorktool render: article '%s' not found in '%s'\n", articleName.c_str(),
+                     positional[0].c_str());
+        DoneTextEngine();
+        return 1;
+    }
+    AuaArticle article;
+    if (!ParseAUA(articleName.c_str(), source.data(), static_cast<int>(source.size()), &article)) {
+        int line = 0, column = 0;
+        LineAndColumn(source, LastAuaErrorOffset(), &line, &column);
+        for (const std::string& m : g_messages)
+            std::fprintf(stderr, "%s:%d:%d: %s\n", articleName.c_str(), line, column, m.c_str());
+        if (g_messages.empty()) std::fprintf(stderr, "%s: cannot be read\n", articleName.c_str());
+        DoneTextEngine();
+        return 1;
+    }
+    article.left = 20;
+    article.top = 25;
+    article.right = kWidth - 20;
+    article.bottom = kHeight - 50;
+
+    int status = 0;
+    int first = onlyPage >= 0 ? onlyPage : 0;
+    int last = onlyPage >= 0 ? onlyPage : article.pageCount - 1;
+    if (onlyPage >= article.pageCount) {
+        std::fprintf(stderr, "%s: has %d page(s); showing the last one as the reader would\n",
+                     articleName.c_str(), article.pageCount);
+    }
+    for (int page = first; page <= last; page++) {
+        picture = background;
+        g_messages.clear();
+        RenderAUA(picture.data(), kWidth, kHeight, &article, page);
+        for (const std::string& m : g_messages) {
+            std::fprintf(stderr, "%s: page %d: %s\n", articleName.c_str(), page + 1, m.c_str());
+            status = 1;
+        }
+        if (LastRenderOverflowed())
+            std::fprintf(stderr, "%s: page %d: the page overflowed; the rest is not shown\n",
+                         articleName.c_str(), page + 1);
+        std::string path = PagePath(out, page, onlyPage < 0);
+        if (!WritePNG(path.c_str(), picture.data(), kWidth, kHeight)) {
+            std::fprintf(stderr, "vorktool render: cannot write '%s'\n", path.c_str());
+            status = 1;
+        } else {
+            std::printf("%s\n", path.c_str());
+        }
+    }
+    FreeAUA(&article);
+    DoneTextEngine();
+    return status;
+}
+
+const bool registered =
+    RegisterCommand({"render", "lay out pages of an AUA article into PNG pictures", RunRender});
+
+}  // namespace
