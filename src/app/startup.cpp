@@ -1,3 +1,138 @@
 #include "app/startup.h"
 
-int VorkMain(int, char**) { return 0; }
+#include <cstdio>
+#include <new>
+
+#include "app/app_state.h"
+#include "app/command_line.h"
+#include "app/fatal_error.h"
+#include "app/input.h"
+#include "data/vfile.h"
+#include "display/main_window.h"
+#include "platform/message_box.h"
+#include "platform/system.h"
+#include "platform/window.h"
+
+#ifndef VORK_VERSION
+#define VORK_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr int kSnapshotTexels = 512 * 256;
+
+// Answers --help, --version and unknown options; 0 when the run ends here.
+int HandleCommandLine(int argc, char** argv) {
+    ParseCommandLine(argc, argv, &g_commandLine);
+    if (g_commandLine.showHelp) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    if (g_commandLine.showVersion) {
+        std::printf("vork %s\n", VORK_VERSION);
+        return 0;
+    }
+    for (const std::string& word : g_commandLine.unrecognised) {
+        if (word[0] == '-') {
+            std::fprintf(stderr, "vork: unknown option '%s'\n%s\n", word.c_str(), UsageLine());
+            break;
+        }
+    }
+    return 1;
+}
+
+int EnterIssueFolder() {
+    if (g_commandLine.issueDir.empty() || ChangeDirectory(g_commandLine.issueDir.c_str())) return 1;
+    std::string text = "Issue folder '" + g_commandLine.issueDir + "' not found!";
+    ShowMessageBox("Vork error", text.c_str());
+    return 0;
+}
+
+void StoreSystemDirectory() { SystemDirectory(g_app.windowsDir, sizeof g_app.windowsDir); }
+
+int LocateDataFile() {
+    SetDataFile("data/vork.dat");
+    if (DataFileFound()) return 1;
+    SetDataFile("vork.dat");
+    if (DataFileFound()) return 1;
+    FatalError("Datafile (vork.dat) not found!\nPlease reinstall Vork.");
+    return 0;
+}
+
+int OpenMainDisplay() {
+    if (OpenDisplay(g_app.screenWidth, g_app.screenHeight, g_app.colorDepth, g_app.windowed, "Vork")) return 1;
+    FreeAll();
+    return 0;
+}
+
+void Shutdown() {
+    FreeAll();
+    DestroyMainWindow();
+    PumpMessages();
+    VideoStop();
+}
+
+int AllocateFrameBuffers() {
+    size_t pixels = static_cast<size_t>(g_app.screenWidth) * static_cast<size_t>(g_app.screenHeight);
+    try {
+        for (FrameBuffer* buffer : {&g_app.screenBuf, &g_app.pageBuf, &g_app.workBuf, &g_app.messageBuf}) {
+            buffer->assign(pixels, 0);
+        }
+    } catch (const std::bad_alloc&) {
+        FatalError("- error allocating screen page!");
+        return 0;
+    }
+    return 1;
+}
+
+int AllocateSnapshotTexels() {
+    try {
+        g_app.snapshotTexels.assign(kSnapshotTexels, 0);
+    } catch (const std::bad_alloc&) {
+        FatalError("- out of memory!");
+        return 0;
+    }
+    return 1;
+}
+
+template <typename T>
+void Release(T& holder) {
+    T().swap(holder);
+}
+
+}  // namespace
+
+int LoadAll() {
+    if (!AllocateFrameBuffers()) return 0;
+    if (!AllocateSnapshotTexels()) return 0;
+    return 1;
+}
+
+void FreeAll() {
+    Release(g_app.screenBuf);
+    Release(g_app.pageBuf);
+    Release(g_app.workBuf);
+    Release(g_app.messageBuf);
+    g_app.picFull.reset();
+    g_app.picHelp1.reset();
+    g_app.picHelp2.reset();
+    g_app.picTopbar.reset();
+    g_app.picHelpOverlay.reset();
+    Release(g_app.snapshotTexels);
+}
+
+int VorkMain(int argc, char** argv) {
+    if (!HandleCommandLine(argc, argv)) return 0;
+    if (!EnterIssueFolder()) return 1;
+
+    StoreSystemDirectory();
+    if (!LocateDataFile()) return 1;
+    ApplyCommandLineOverrides(g_commandLine);
+
+    if (!LoadAll()) return 1;
+
+    if (!OpenMainDisplay()) return 1;
+
+    Shutdown();
+    return 0;
+}

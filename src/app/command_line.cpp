@@ -1,0 +1,103 @@
+#include "app/command_line.h"
+
+#include <cstring>
+
+#include "app/app_state.h"
+
+CommandLine g_commandLine;
+
+namespace {
+
+// "--name value" or "--name=value"; 1 when arg is the option, value then set (null if missing).
+int Valued(const char* arg, const char* name, int argc, const char* const* argv, int* i, const char** value) {
+    size_t n = std::strlen(name);
+    if (std::strncmp(arg, name, n) != 0) return 0;
+    if (arg[n] == '=') {
+        *value = arg + n + 1;
+        return 1;
+    }
+    if (arg[n] != 0) return 0;
+    // A following option is not taken for the value.
+    if (*i + 1 < argc && argv[*i + 1] && argv[*i + 1][0] != '-') {
+        *value = argv[++*i];
+    } else {
+        *value = nullptr;
+    }
+    return 1;
+}
+
+}  // namespace
+
+void ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
+    *out = CommandLine{};
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i] ? argv[i] : "";
+        const char* value = nullptr;
+        if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
+            out->showHelp = 1;
+        } else if (!std::strcmp(arg, "--version")) {
+            out->showVersion = 1;
+        } else if (!std::strcmp(arg, "--windowed")) {
+            out->windowed = 1;
+        } else if (!std::strcmp(arg, "--fullscreen")) {
+            out->windowed = 0;
+        } else if (!std::strcmp(arg, "--sound")) {
+            out->sound = 1;
+        } else if (!std::strcmp(arg, "--no-sound")) {
+            out->sound = 0;
+        } else if (!std::strcmp(arg, "--setup")) {
+            out->setupForced = 1;
+        } else if (Valued(arg, "--issue", argc, argv, &i, &value)) {
+            if (value && *value) {
+                out->issueDir = value;
+            } else {
+                out->setupForced = 1;
+                out->unrecognised.push_back(arg);
+            }
+        } else if (Valued(arg, "--bpp", argc, argv, &i, &value)) {
+            if (value && (!std::strcmp(value, "16") || !std::strcmp(value, "24") || !std::strcmp(value, "32"))) {
+                out->colorDepth = value[0] == '1' ? 16 : value[0] == '2' ? 24 : 32;
+            } else {
+                out->setupForced = 1;
+                std::string word = arg;
+                if (value && arg[5] != '=') word += std::string(" ") + value;
+                out->unrecognised.push_back(word);
+            }
+        } else {
+            out->setupForced = 1;
+            out->unrecognised.push_back(arg);
+        }
+    }
+}
+
+const char* UsageLine() {
+    return "usage: vork [--help] [--version] [--issue DIR] [--windowed | --fullscreen] [--bpp 16|24|32] "
+           "[--sound | --no-sound] [--setup]";
+}
+
+const char* UsageText() {
+    return "usage: vork [options]\n"
+           "Shows the diskmag issue in the current folder (or in DIR).\n"
+           "\n"
+           "  --help           show this text and exit\n"
+           "  --version        show the version and exit\n"
+           "  --issue DIR      run inside the issue folder DIR\n"
+           "  --windowed       show the issue in a window this time\n"
+           "  --fullscreen     show the issue full screen this time\n"
+           "  --bpp 16|24|32   colour depth for this run\n"
+           "  --sound          play sound this time\n"
+           "  --no-sound       stay silent this time\n"
+           "  --setup          show the setup dialog before starting\n"
+           "\n"
+           "The display and sound options change this run only; the stored settings stay as they are.\n"
+           "Anything else on the command line shows the setup dialog.\n";
+}
+
+void ApplyCommandLineOverrides(const CommandLine& line) {
+    if (line.windowed >= 0) g_app.windowed = line.windowed;
+    if (line.colorDepth) g_app.colorDepth = line.colorDepth;
+    if (line.sound >= 0) {
+        g_app.soundWanted = line.sound;
+        g_app.soundRunning = line.sound;
+    }
+}

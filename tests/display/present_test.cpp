@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/input.h"
+#include "display/main_window.h"
+#include "display/pixels.h"
+#include "platform/inject.h"
+#include "test_support.h"
+
+namespace {
+
+// Every row different, with low bits set so that narrow depths visibly drop them.
+std::vector<uint32_t> TestFrame() {
+    std::vector<uint32_t> f(640 * 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) f[y * 640 + x] = static_cast<uint32_t>(((x * 7) & 0xFF) << 16 | ((y * 3) & 0xFF) << 8 | ((x + y) & 0xFF));
+    f[0] = 0x00070707;
+    return f;
+}
+
+// The display bytes of one pixel, written out by channel rather than by the conversion code.
+std::vector<unsigned char> Expected(int depth, uint32_t p) {
+    unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    unsigned w = 0;
+    switch (depth) {
+        case 15: w = (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3); break;
+        case 16: w = (r >> 3) << 11 | (g >> 3) << 6 | (b >> 3); break;
+        case 24: return {static_cast<unsigned char>(b), static_cast<unsigned char>(g), static_cast<unsigned char>(r)};
+        default: return {static_cast<unsigned char>(b), static_cast<unsigned char>(g), static_cast<unsigned char>(r), 0};
+    }
+    return {static_cast<unsigned char>(w & 0xFF), static_cast<unsigned char>(w >> 8)};
+}
+
+class PresentTest : public vtest::HeadlessTest {};
+
+TEST_F(PresentTest, EachDepthPresentsItsOwnBytes) {
+    const std::vector<uint32_t> frame = TestFrame();
+    for (int depth : {15, 16, 24, 32}) {
+        vtest::StopHeadless();
+        vtest::StartHeadless();
+        ASSERT_TRUE(vtest::OpenTestDisplay(depth)) << depth;
+        EXPECT_EQ(g_display.depth, depth);
+        EXPECT_EQ(GetConvertDepth(), depth);
+        vtest::CaptureConvertedBytes(true);
+        PresentFrame(frame.data(), 640 * 480);
+        int pitch = 0;
+        std::vector<unsigned char> bytes = vtest::ConvertedBytes(&pitch);
+        int bpp = depth == 24 ? 3 : depth == 32 ? 4 : 2;
+        ASSERT_GE(pitch, 640 * bpp);
+        ASSERT_EQ(bytes.size(), static_cast<size_t>(pitch) * 480);
+        for (int y : {0, 1, 239, 479}) {
+            for (int x : {0, 1, 2, 3, 321, 638, 639}) {
+                std::vector<unsigned char> want = Expected(depth, frame[y * 640 + x]);
+                for (int i = 0; i < bpp; ++i) {
+                    if (depth == 32 && i == 3) continue;  // the unused byte of XRGB
+                    ASSERT_EQ(bytes[static_cast<size_t>(y) * pitch + x * bpp + i], want[i])
+                        << "depth " << depth << " at " << x << "," << y << " byte " << i;
+                }
+            }
+        }
+        // What the window shows: exact at 24 and 32 bits, the dropped low bits at 15 and 16.
+        std::vector<uint32_t> shown;
+        int w = 0, h = 0;
+        ASSERT_TRUE(vtest::ReadShownFrame(shown, w, h));
+        ASSERT_EQ(w, 640);
+        ASSERT_EQ(h, 480);
+        if (depth >= 24) {
+            EXPECT_EQ(shown, frame) << depth;
+        } else {
+            EXPECT_EQ(shown[0], 0u) << depth;
+            for (int i : {1000, 50000, 200000}) {
+                for (int s : {0, 8, 16}) {
+                    int a = static_cast<int>((shown[i] >> s) & 0xFF), b = static_cast<int>((frame[i] >> s) & 0xFF);
+                    EXPECT_LE(std::abs(a - b), 8) << depth << " pixel " << i;
+                }
+            }
+        }
+        EXPECT_EQ(g_display.lastFrame, frame.data());
+    }
+}
+
+TEST_F(PresentTest, WiderPitchIsFilledRowByRow) {
+    ASSERT_TRUE(vtest::OpenTestDisplay(16));
+    vtest::SetSurfacePitch(1536);
+    vtest::CaptureConvertedBytes(true);
+    const std::vector<uint32_t> frame = TestFrame();
+    PresentFrame(frame.data(), 640 * 480);
+    int pitch = 0;
+    std::vector<unsigned char> bytes = vtest::ConvertedBytes(&pitch);
+    ASSERT_EQ(pitch, 1536);
+    ASSERT_EQ(bytes.size(), 1536u * 480);
+    for (int y = 0; y < 480; ++y) {
+        for (int x : {0, 639}) {
+            std::vector<unsigned char> want = Expected(16, frame[y * 640 + x]);
+            ASSERT_EQ(bytes[y * 1536 + x * 2], want[0]) << y;
+            ASSERT_EQ(bytes[y * 1536 + x * 2 + 1], want[1]) << y;
+        }
+        for (int i = 1280; i < 1536; ++i) ASSERT_EQ(bytes[y * 1536 + i], 0xAA) << "row " << y << " byte " << i;
+    }
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(vtest::ReadShownFrame(shown, w, h));
+    EXPECT_EQ(shown[0], 0u);
+    EXPECT_LE(std::abs(static_cast<int>(shown[479 * 640 + 639] & 0xFF) - static_cast<int>(frame[479 * 640 + 639] & 0xFF)), 8);
+}
+
+TEST_F(PresentTest, MinimizedWindowPresentsNothingAndRestoreShowsTheLastFrame) {
+    ASSERT_TRUE(vtest::OpenTestDisplay(32));
+    vtest::Pump();
+    std::vector<uint32_t> first(640 * 480, 0x00112233), second(640 * 480, 0x00445566);
+    PresentFrame(first.data(), 640 * 480);
+    vtest::MinimizeWindow();
+    vtest::Pump();
+    EXPECT_EQ(g_display.outputActive, 0);
+    int shownBefore = vtest::ShownFrameCount();
+    PresentFrame(second.data(), 640 * 480);
+    EXPECT_EQ(vtest::ShownFrameCount(), shownBefore);
+    EXPECT_EQ(g_display.lastFrame, first.data());
+
+    vtest::RestoreWindow();
+    vtest::Pump();
+    EXPECT_EQ(g_display.outputActive, 1);
+    EXPECT_EQ(vtest::ShownFrameCount(), shownBefore + 1);
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(vtest::ReadShownFrame(shown, w, h));
+    EXPECT_EQ(shown[12345], 0x00112233u);
+}
+
+TEST_F(PresentTest, StopFlagEndsPresentation) {
+    ASSERT_TRUE(vtest::OpenTestDisplay(32));
+    std::vector<uint32_t> frame(640 * 480, 0x00FFFFFF);
+    g_display.stopped = 1;
+    int before = vtest::ShownFrameCount();
+    PresentFrame(frame.data(), 640 * 480);
+    EXPECT_EQ(vtest::ShownFrameCount(), before);
+    EXPECT_EQ(g_display.lastFrame, nullptr);
+}
+
+TEST_F(PresentTest, RedrawRequestSetsTheFlagAndShowsTheLastFrameIfAny) {
+    ASSERT_TRUE(vtest::OpenTestDisplay(32));
+    vtest::Pump();
+    g_display.redrawRequested = 0;
+    int before = vtest::ShownFrameCount();
+    vtest::ExposeWindow();
+    vtest::Pump();
+    EXPECT_EQ(g_display.redrawRequested, 1);
+    EXPECT_EQ(vtest::ShownFrameCount(), before);
+
+    std::vector<uint32_t> frame(640 * 480, 0x00336699);
+    PresentFrame(frame.data(), 640 * 480);
+    g_display.redrawRequested = 0;
+    vtest::ExposeWindow();
+    vtest::Pump();
+    EXPECT_EQ(g_display.redrawRequested, 1);
+    EXPECT_EQ(vtest::ShownFrameCount(), before + 2);
+}
+
+TEST_F(PresentTest, ResizedWindowStretchesThePicture) {
+    ASSERT_TRUE(vtest::OpenTestDisplay(32));
+    std::vector<uint32_t> frame(640 * 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) frame[y * 640 + x] = x < 320 ? 0x00FF0000 : (y < 240 ? 0x0000FF00 : 0x000000FF);
+    PresentFrame(frame.data(), 640 * 480);
+    vtest::ResizeClient(1280, 960);
+    vtest::Pump();
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(vtest::ReadShownFrame(shown, w, h));
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 960);
+    EXPECT_EQ(shown[100 * 1280 + 100], 0x00FF0000u);
+    EXPECT_EQ(shown[100 * 1280 + 1200], 0x0000FF00u);
+    EXPECT_EQ(shown[900 * 1280 + 1200], 0x000000FFu);
+}
+
+TEST_F(PresentTest, LostSurfacesAreRestoredAndTheFrameComesBack) {
+    ASSERT_TRUE(vtest::OpenTestDisplay(32));
+    std::vector<uint32_t> frame(640 * 480, 0x00ABCDEF);
+    PresentFrame(frame.data(), 640 * 480);
+    InjectWindowEvent(INJECT_RENDER_RESET);
+    vtest::Pump();
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(vtest::ReadShownFrame(shown, w, h));
+    EXPECT_EQ(shown[640 * 240 + 320], 0x00ABCDEFu);
+}
+
+TEST_F(PresentTest, FullScreenMapsTheDesktopOntoTheLogicalScreen) {
+    ASSERT_TRUE(vtest::OpenTestDisplay(32, 0));
+    vtest::Pump();
+    EXPECT_EQ(g_display.windowed, 0);
+    ASSERT_GT(g_display.pictureWidth, 0);
+    // The picture keeps its 4:3 shape inside whatever the desktop is.
+    EXPECT_NEAR(g_display.pictureWidth * 3, g_display.pictureHeight * 4, 4);
+    vtest::ClickLeft(g_display.pictureX + g_display.pictureWidth / 2, g_display.pictureY + g_display.pictureHeight / 2);
+    vtest::Pump();
+    EXPECT_EQ(g_input.clickX, 320);
+    EXPECT_EQ(g_input.clickY, 240);
+}
+
+TEST(PixelFormats, Classification) {
+    struct Case {
+        PixelFormatInfo format;
+        int depth;
+    };
+    const Case cases[] = {
+        {{16, 2, 0x7C00, 0x03E0, 0x001F}, 15}, {{15, 2, 0x7C00, 0x03E0, 0x001F}, 15}, {{16, 2, 0xF800, 0x07E0, 0x001F}, 16},
+        {{15, 2, 0x001F, 0x03E0, 0x7C00}, 16}, {{24, 3, 0, 0, 0}, 24},                 {{32, 4, 0xFF0000, 0xFF00, 0xFF}, 32},
+        {{8, 1, 0, 0, 0}, 0},                  {{12, 2, 0xF00, 0xF0, 0xF}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ClassifyPixelFormat(c.format), c.depth) << c.format.bitsPerPixel;
+}
+
+}  // namespace
