@@ -165,8 +165,12 @@ bool CrossFadeIn(const Viewer& v) {
     return true;
 }
 
-void PlayPageSound() { PlaySfx(SFX_PAGE); }
-void PlayArticleSound() { PlaySfx(SFX_ARTICLE); }
+void PlaySound(int effect) {
+    g_viewer.soundsPlayed[effect]++;
+    PlaySfx(effect);
+}
+void PlayPageSound() { PlaySound(SFX_PAGE); }
+void PlayArticleSound() { PlaySound(SFX_ARTICLE); }
 
 void SaveArticle(const Viewer& v) {
     const int line = ArticleLine(v.article, v.topic);
@@ -230,7 +234,7 @@ void HandleKey(Viewer* v, unsigned key) {
     ArticleDoc& doc = v->doc;
     switch (key) {
         case 27:
-            PlaySfx(SFX_BACK);
+            PlaySound(SFX_BACK);
             v->leave = 1;
             break;
         case 32:
@@ -315,7 +319,13 @@ bool BuildPage(Viewer* v) {
     v->shownPage = v->doc.page;
     g_viewer.hoveredLink = -1;
     DrawViewerPage(v);
-    if (!CrossFadeIn(*v)) return false;
+    g_viewer.shownArticle = v->article;
+    g_viewer.shownPage = v->shownPage;
+    g_viewer.pageCount = v->doc.pageCount;
+    g_viewer.fading = 1;
+    const bool faded = CrossFadeIn(*v);
+    g_viewer.fading = 0;
+    if (!faded) return false;
     PresentFrame(g_app.pageBuf.data(), g_app.screenWidth * g_app.screenHeight);
     v->firstShow = 0;
     CopyBuffer(g_app.screenBuf, g_app.pageBuf);
@@ -507,7 +517,7 @@ void RunViewer(int topicLine) {
         if (g_input.clickX != -1) HandleClick(&v);
         if (g_app.windowClosed || g_app.exitRequested) break;
         if (g_input.rightX != -1) {
-            PlaySfx(SFX_BACK);
+            PlaySound(SFX_BACK);
             v.leave = 1;
             g_input.rightX = g_input.rightY = -1;
         }

@@ -7,6 +7,12 @@ struct ViewerState {
     int hoveredLink = -1;  // link whose boxes are lit in the screen buffer
     int hiddenMode = 0;
     int hiddenCodePos = 0;
+    // What the viewer shows now, for the tests and the benchmarks.
+    int shownArticle = -1;
+    int shownPage = -1;
+    int pageCount = 0;
+    int fading = 0;        // a cross-fade is running
+    int soundsPlayed[4] = {};  // by effect: 1 page, 2 article, 3 back
 };
 
 extern ViewerState g_viewer;
