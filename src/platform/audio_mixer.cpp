@@ -26,7 +26,7 @@ enum { VOLUME_MUSIC = 0, VOLUME_SAMPLE = 1, VOLUME_STREAM = 2 };
 const int kBlock = 512;
 const int kHandleSlots = 64;  // handle = generation * 64 + slot + 1
 
-struct MusicChannel {
+struct MixerChannel {
     int kind = 0;
     ModulePtr module;
     Mp3StreamPtr stream;
@@ -55,7 +55,7 @@ struct Mixer {
     bool offline = false;
     SDL_AudioDeviceID device = 0;
 
-    std::unique_ptr<MusicChannel> music[AUDIO_MUSIC_SLOTS];
+    std::unique_ptr<MixerChannel> music[AUDIO_MUSIC_SLOTS];
     int musicGeneration[AUDIO_MUSIC_SLOTS] = {};
     SampleSlot samples[AUDIO_SAMPLE_SLOTS];
     Voice voices[AUDIO_VOICES];
@@ -164,7 +164,7 @@ void DeviceCallback(void*, Uint8* stream, int len) {
     MixLocked(reinterpret_cast<float*>(stream), len / int(2 * sizeof(float)));
 }
 
-int InstallChannel(std::unique_ptr<MusicChannel> channel) {
+int InstallChannel(std::unique_ptr<MixerChannel> channel) {
     ReverbInit(channel->reverb, AUDIO_RATE);
     std::lock_guard<std::mutex> hold(g_mixer.lock);
     for (int slot = 0; slot < AUDIO_MUSIC_SLOTS; ++slot) {
@@ -177,7 +177,7 @@ int InstallChannel(std::unique_ptr<MusicChannel> channel) {
 }
 
 void ClearAll() {
-    std::unique_ptr<MusicChannel> music[AUDIO_MUSIC_SLOTS];
+    std::unique_ptr<MixerChannel> music[AUDIO_MUSIC_SLOTS];
     std::unique_ptr<AudioSampleData> samples[AUDIO_SAMPLE_SLOTS];
     {
         std::lock_guard<std::mutex> hold(g_mixer.lock);
@@ -257,7 +257,7 @@ int AudioRunning() { return g_mixer.running ? 1 : 0; }
 
 int AudioMusicLoad(const void* bytes, size_t size) {
     if (!g_mixer.running) return 0;
-    auto channel = std::make_unique<MusicChannel>();
+    auto channel = std::make_unique<MixerChannel>();
     channel->kind = KIND_MODULE;
     channel->module = ModuleLoad(bytes, size);
     if (!channel->module) return 0;
@@ -266,7 +266,7 @@ int AudioMusicLoad(const void* bytes, size_t size) {
 
 int AudioStreamCreate(const unsigned char* bytes, size_t size) {
     if (!g_mixer.running) return 0;
-    auto channel = std::make_unique<MusicChannel>();
+    auto channel = std::make_unique<MixerChannel>();
     channel->kind = KIND_STREAM;
     channel->stream = Mp3Open(bytes, size, AUDIO_RATE);
     if (!channel->stream) return 0;
@@ -288,7 +288,7 @@ void AudioChannelStop(int handle) {
 }
 
 void AudioChannelFree(int handle) {
-    std::unique_ptr<MusicChannel> gone;
+    std::unique_ptr<MixerChannel> gone;
     {
         std::lock_guard<std::mutex> hold(g_mixer.lock);
         int slot = MusicSlot(handle);
@@ -301,7 +301,7 @@ int AudioChannelSetReverb(int handle, const AudioReverbParams& params) {
     std::lock_guard<std::mutex> hold(g_mixer.lock);
     int slot = MusicSlot(handle);
     if (slot < 0) return 0;
-    MusicChannel& channel = *g_mixer.music[slot];
+    MixerChannel& channel = *g_mixer.music[slot];
     if (!channel.reverbOn) ReverbClear(channel.reverb);
     channel.reverb.coeffs = coeffs;
     channel.reverbOn = true;

@@ -1,0 +1,68 @@
+#include "sound/effects.h"
+
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/config.h"
+#include "app/fatal_error.h"
+#include "platform/audio_mixer.h"
+#include "sound/file_bytes.h"
+
+SoundEffect g_sfxPage;
+SoundEffect g_sfxArticle;
+SoundEffect g_sfxBack;
+
+namespace {
+const int kMaxPlaybacks = 3;
+const int kEffectVolume = 50;
+}  // namespace
+
+int LoadSample(SoundEffect& effect, const char* name) {
+    effect.sample = 0;
+    std::vector<unsigned char> bytes;
+    if (!ReadFileBytes(name, bytes)) return 0;
+    effect.sample = AudioSampleLoad(bytes.data(), bytes.size(), kMaxPlaybacks);
+    return effect.sample != 0;
+}
+
+void FreeSample(SoundEffect& effect) {
+    if (effect.sample) AudioSampleFree(effect.sample);
+    effect.sample = 0;
+}
+
+void PlaySample(const SoundEffect& effect) {
+    if (effect.sample) AudioSamplePlay(effect.sample, kEffectVolume, 0);
+}
+
+void PlaySfx(int which) {
+    if (!g_app.soundWanted || !g_app.soundRunning) return;
+    if (which == SFX_PAGE) PlaySample(g_sfxPage);
+    if (which == SFX_ARTICLE) PlaySample(g_sfxArticle);
+    if (which == SFX_BACK) PlaySample(g_sfxBack);
+}
+
+int LoadSoundEffects() {
+    struct Entry {
+        SoundEffect* effect;
+        const char* name;
+        const char* message;
+    };
+    const Entry entries[] = {
+        {&g_sfxArticle, g_config.soundArticle, "- error loading sfx(article)! (samples have to be 8-bit mono wav)"},
+        {&g_sfxPage, g_config.soundPage, "- error loading sfx(page)! (samples have to be 8-bit mono wav)"},
+        {&g_sfxBack, g_config.soundBack, "- error loading sfx(back)! (samples have to be 8-bit mono wav)"},
+    };
+    for (const Entry& e : entries) {
+        if (!LoadSample(*e.effect, e.name)) {
+            FatalError(e.message);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void FreeSoundEffects() {
+    FreeSample(g_sfxPage);
+    FreeSample(g_sfxArticle);
+    FreeSample(g_sfxBack);
+}
