@@ -61,11 +61,13 @@ void SourceInit(j_decompress_ptr cinfo) { reinterpret_cast<JpegSource*>(cinfo->s
 
 boolean SourceFill(j_decompress_ptr cinfo) {
     JpegSource* src = reinterpret_cast<JpegSource*>(cinfo->src);
-    if (!src->handedOver) {
+    // An empty hand-over would be read as one byte: an empty file goes straight to the marker.
+    if (!src->handedOver && src->size > 0) {
         src->handedOver = true;
         src->manager.next_input_byte = src->data;
         src->manager.bytes_in_buffer = src->size;
     } else {
+        src->handedOver = true;
         WARNMS(cinfo, JWRN_JPEG_EOF);
         src->manager.next_input_byte = kEndOfImage;
         src->manager.bytes_in_buffer = 2;
