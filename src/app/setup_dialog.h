@@ -61,6 +61,12 @@ bool SetupControlEnabled(const SetupDialog& dialog, int id);
 // Draws the dialog into kSetupDialogWidth x kSetupDialogHeight pixels.
 void DrawSetupDialog(const SetupDialog& dialog, std::vector<uint32_t>& pixels);
 
+struct AuxWindow;
+// Shows the dialog in its own window until Start, Cancel or a close request; returns
+// the dialog result (1 Start, 2 Cancel), 0 when no window could be opened. `onShown`
+// runs once the window is up (tests inject their input there).
+int RunSetupDialogWindow(SetupDialog& dialog, void (*onShown)(AuxWindow*));
+
 // Loads the stored settings, shows the dialog when asked for (or when the command line
 // is not empty), stores the choices and sets the sound flags. 0 = the reader cancelled.
 int RunSetupDialog(int commandLineNotEmpty);

@@ -27,6 +27,8 @@ void AuxWindowRedraw(AuxWindow* window);
 // Takes the next event of this window; waits up to timeoutMs (0 = do not wait).
 // Returns 0 when there was none.
 int AuxWindowNextEvent(AuxWindow* window, AuxEvent* event, int timeoutMs);
+// Queues an event for the window as if the person had made it (tests drive windows so).
+void AuxWindowInjectEvent(AuxWindow* window, const AuxEvent& event);
 // Handles the events of every open aux window that the main pump meets (redraws);
 // returns 1 when the event belonged to one. `sdlEvent` is an SDL_Event.
 int AuxWindowsHandleEvent(const void* sdlEvent);

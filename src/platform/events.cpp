@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/aux_window.h"
 #include "platform/clock.h"
 #include "platform/video_state.h"
 
@@ -159,8 +160,11 @@ int PollPlatformEvent(PlatformEvent* event) {
     if (SDL_WasInit(SDL_INIT_EVENTS)) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            // The splash and dialog windows keep their own events and redraws.
+            if (AuxWindowsHandleEvent(&e)) continue;
             if (Translate(e, event)) return 1;
         }
+        AuxWindowsRefresh();
     }
     if (v.quitPosted) {
         v.quitPosted = 0;
