@@ -1,0 +1,238 @@
+#include "text/font.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "text_fixture.h"
+
+namespace {
+
+using texttest::Messages;
+using texttest::TextTest;
+
+class FontTest : public TextTest {};
+
+TEST_F(FontTest, WordWrittenTwiceRendersEachGlyphOnce) {
+    ASSERT_EQ(1, SelectFont("verdana", 0, 0, 0));
+    Write("abca", 10, 50);
+    EXPECT_EQ(3, GetGlyphCacheStats().rendered);
+    std::vector<uint32_t> first(pixels_.begin(), pixels_.begin() + 640 * 60);
+    pixels_.assign(pixels_.size(), 0);
+    Write("abca", 10, 50);
+    EXPECT_EQ(3, GetGlyphCacheStats().rendered);
+    EXPECT_EQ(first, std::vector<uint32_t>(pixels_.begin(), pixels_.begin() + 640 * 60));
+    EXPECT_GT(InkCount(0), 0);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(FontTest, WriteTakesAtMost256Characters) {
+    ASSERT_EQ(1, SelectFont("verdana", 0, 0, 0));
+    SetTextSize(1);
+    struct Case {
+        size_t length;
+        bool drawn;
+    } cases[] = {{256, true}, {257, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        Messages().clear();
+        Fill(0);
+        Write(std::string(c.length, 'W').c_str(), 0, 100);
+        EXPECT_EQ(c.drawn, InkCount(0) > 0);
+        if (c.drawn) {
+            EXPECT_TRUE(Messages().empty());
+        } else {
+            ASSERT_EQ(1u, Messages().size());
+            EXPECT_EQ("word too long in Write", Messages()[0]);
+        }
+    }
+}
+
+TEST_F(FontTest, FontFileNames) {
+    struct Case {
+        int bold, italic;
+        const char* name;
+    } cases[] = {
+        {0, 0, "verdana.TTF"}, {1, 0, "verdanaB.TTF"}, {0, 1, "verdanaI.TTF"}, {1, 1, "verdanaZ.TTF"}};
+    for (const Case& c : cases) {
+        char name[256];
+        ASSERT_EQ(1, GetFontFilename(name, "verdana", c.bold, c.italic));
+        EXPECT_STREQ(c.name, name);
+    }
+    char name[256];
+    EXPECT_EQ(0, GetFontFilename(name, std::string(300, 'a').c_str(), 0, 0));
+    ASSERT_EQ(1u, Messages().size());
+    EXPECT_EQ("font name too long in GetFontFilename", Messages()[0]);
+}
+
+TEST_F(FontTest, BoldItalicLoadsTheZFileFromDataFirstThenTheNameAlone) {
+    // A different face under the same name beside the issue tells the two places apart.
+    texttest::fs::copy_file(texttest::DejaVu("DejaVuSansMono.ttf"), dir_ / "verdanaz.ttf");
+    ASSERT_EQ(1, SelectFont("verdana", 1, 1, 0));
+    int fromData = TextWidth("iiii");
+    DoneTextEngine();
+    ASSERT_EQ(1, InitTextEngine());
+    texttest::fs::remove(dir_ / "data" / "verdanaz.ttf");
+    ASSERT_EQ(1, SelectFont("verdana", 1, 1, 0));
+    int alone = TextWidth("iiii");
+    EXPECT_LT(fromData, alone);  // the monospaced i is wider
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(1, GetGlyphCacheStats().fontsLoaded);
+}
+
+TEST_F(FontTest, FontFileFoundLooksInDataAndSystemFonts) {
+    EXPECT_EQ(1, FontFileFound("cour.ttf"));
+    EXPECT_EQ(1, FontFileFound("COUR.TTF"));
+    texttest::fs::remove(dir_ / "data" / "verdanai.ttf");
+    EXPECT_EQ(1, FontFileFound("verdanai.ttf"));  // fontconfig gives its substitute
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(0, FontFileFound(std::string(1100, 'a').c_str()));
+    ASSERT_EQ(1u, Messages().size());
+    EXPECT_EQ("font name too long!", Messages()[0]);
+}
+
+TEST_F(FontTest, WhiteTextSaturatesAdditively) {
+    Fill(0xC0C0C0);
+    ASSERT_EQ(1, SelectFont("verdana", 1, 0, 0));
+    SetTextSize(40);
+    Write("I", 100, 200);
+    bool white = false;
+    for (uint32_t p : pixels_) {
+        white |= p == 0xFFFFFF;
+        ASSERT_EQ(0u, p & 0xFF000000u);
+        ASSERT_GE(p & 0xFF, 0xC0u);
+    }
+    EXPECT_TRUE(white);
+}
+
+TEST_F(FontTest, RedTextAtFullCoverageGives254) {
+    for (uint32_t background : {0x000000u, 0xFFFFFFu, 0x0080FFu}) {
+        SCOPED_TRACE(background);
+        Fill(background);
+        ASSERT_EQ(1, SelectFont("verdana", 1, 0, 0));
+        SetTextColor(255, 0, 0);
+        SetTextSize(40);
+        Write("I", 100, 200);
+        int full = 0;
+        for (uint32_t p : pixels_) full += p == 0xFE0000;
+        EXPECT_GT(full, 20);
+        for (uint32_t p : pixels_) ASSERT_NE(0xFF0000u, p);
+    }
+}
+
+TEST_F(FontTest, SpacesAreNeverUnderlined) {
+    ASSERT_EQ(1, SelectFont("verdana", 0, 0, 1));
+    SetTextColor(0, 255, 0);
+    Write(" ", 100, 100);
+    EXPECT_EQ(0, InkCount(0));
+    int a = TextWidth("a"), space = TextWidth(" ");
+    Write("a a", 100, 100);
+    for (int x = 100; x < 100 + a; x++) EXPECT_EQ(0x00FF00u, At(x, 102)) << x;
+    for (int x = 100 + a; x < 100 + a + space; x++) EXPECT_EQ(0u, At(x, 102)) << x;
+    for (int x = 100 + a + space; x < 100 + 2 * a + space; x++) EXPECT_EQ(0x00FF00u, At(x, 102)) << x;
+    EXPECT_EQ(0u, At(100 + 2 * a + space, 102));
+}
+
+TEST_F(FontTest, UnderlineIsClippedToTheTarget) {
+    DrawUnderline(pixels_.data(), 640, 480, -5, 10, 10, 0x112233);
+    for (int x = 0; x < 5; x++) EXPECT_EQ(0x112233u, At(x, 12));
+    EXPECT_EQ(0u, At(5, 12));
+    DrawUnderline(pixels_.data(), 640, 480, 630, 10, 50, 0x112233);
+    EXPECT_EQ(0x112233u, At(639, 12));
+    DrawUnderline(pixels_.data(), 640, 480, 10, 478, 10, 0x112233);
+    DrawUnderline(pixels_.data(), 640, 480, 10, -3, 10, 0x112233);
+    EXPECT_EQ(15, InkCount(0));
+}
+
+TEST_F(FontTest, ColouredGlyphPastTheTargetIsSkippedWholeWhileWhiteIsClipped) {
+    ASSERT_EQ(1, SelectFont("verdana", 0, 0, 0));
+    SetTextSize(20);
+    SetTextColor(200, 0, 0);
+    Write("H", 100, 485);
+    EXPECT_EQ(0, InkCount(0));
+    SetTextColor(255, 255, 255);
+    Write("H", 100, 485);
+    EXPECT_GT(InkCount(0), 0);
+}
+
+TEST_F(FontTest, WidthIsTheSumOfAdvancesAndInkStartsAtThePen) {
+    ASSERT_EQ(1, SelectFont("verdana", 0, 0, 0));
+    EXPECT_EQ(0, TextWidth(""));
+    EXPECT_EQ(TextWidth("a") + TextWidth("b"), TextWidth("ab"));
+    EXPECT_GT(TextWidth("WWW"), TextWidth("iii"));
+    Write("H", 100, 100);
+    int first = FirstInkColumn(0);
+    EXPECT_GE(first, 100);
+    EXPECT_LE(first, 100 + TextWidth("H") / 3);
+}
+
+TEST_F(FontTest, The257thGlyphEvictsAndTextStillDrawsTheSame) {
+    ASSERT_EQ(1, SelectFont("verdana", 0, 0, 0));
+    Write("Hello", 10, 50);
+    std::vector<uint32_t> reference = pixels_;
+    DoneTextEngine();
+    ASSERT_EQ(1, InitTextEngine());
+    ASSERT_EQ(1, SelectFont("verdana", 0, 0, 0));
+
+    std::string all;
+    for (int c = 32; c < 256; c++) all += static_cast<char>(c);
+    TextWidth(all.c_str());  // 224 glyphs at size 10
+    SetTextSize(11);
+    TextWidth(all.substr(0, 32).c_str());  // 32 more
+    GlyphCacheStats full = GetGlyphCacheStats();
+    EXPECT_EQ(256, full.rendered);
+    EXPECT_EQ(256, full.slotsInUse);
+    EXPECT_EQ(0, full.evicted);
+    TextWidth("@");
+    GlyphCacheStats after = GetGlyphCacheStats();
+    EXPECT_EQ(1, after.evicted);
+    EXPECT_EQ(256, after.slotsInUse);
+
+    SetTextSize(10);
+    Fill(0);
+    Write("Hello", 10, 50);
+    EXPECT_EQ(reference, pixels_);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(FontTest, AnEleventhSizeOfOneCharacterReplacesAnIndexEntry) {
+    ASSERT_EQ(1, SelectFont("verdana", 0, 0, 0));
+    for (int size = 10; size < 21; size++) {
+        SetTextSize(size);
+        TextWidth("a");
+    }
+    EXPECT_EQ(11, GetGlyphCacheStats().rendered);
+    EXPECT_EQ(10, GetGlyphCacheStats().slotsInUse);
+    for (int size = 10; size < 21; size++) {
+        SetTextSize(size);
+        TextWidth("a");
+    }
+    EXPECT_GT(GetGlyphCacheStats().rendered, 11);
+    EXPECT_EQ(10, GetGlyphCacheStats().slotsInUse);
+}
+
+TEST_F(FontTest, AnEleventhFontFileIsRefused) {
+    for (int i = 0; i < 11; i++) {
+        texttest::fs::copy_file(texttest::DejaVu("DejaVuSans.ttf"),
+                                dir_ / ("f" + std::to_string(i) + ".ttf"));
+    }
+    int handle = -1;
+    for (int i = 0; i < 10; i++) {
+        ASSERT_EQ(1, LoadFontFile(("f" + std::to_string(i) + ".ttf").c_str(), &handle));
+        EXPECT_EQ(i, handle);
+    }
+    EXPECT_EQ(0, LoadFontFile("f10.ttf", &handle));
+    ASSERT_EQ(1u, Messages().size());
+    EXPECT_EQ("Too many fonts loaded!", Messages()[0]);
+    ASSERT_EQ(1, LoadFontFile("F3.TTF", &handle));  // already loaded: no new entry needed
+    EXPECT_EQ(3, handle);
+}
+
+TEST_F(FontTest, FailedSelectFontNamesFamilyStyleAndFile) {
+    EXPECT_EQ(0, SelectFont(std::string(300, 'q').c_str(), 1, 0, 0));
+    ASSERT_EQ(2u, Messages().size());
+    EXPECT_EQ("font name too long in GetFontFilename", Messages()[0]);
+    EXPECT_EQ("can't load font '" + std::string(300, 'q') + "' (bold=1, italic=0, file='')!", Messages()[1]);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// A private folder with DejaVu fonts under the names the program asks for, the text engine
+// started, and every report of the text code recorded instead of shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "text/font.h"
+
+namespace texttest {
+
+namespace fs = std::filesystem;
+
+inline std::vector<std::string>& Messages() {
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+inline void Record(const char*, const char* message) {
+    Messages().push_back(message);
+}
+
+inline const char* DejaVu(const char* file) {
+    static std::string path;
+    path = std::string("/usr/share/fonts/truetype/dejavu/") + file;
+    return path.c_str();
+}
+
+inline void WriteFile(const fs::path& path, const std::string& bytes) {
+    if (path.has_parent_path()) fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A 24-bit BMP, bottom row first, filled by colour(x, y).
+template <typename F>
+void WriteBMP(const fs::path& path, int w, int h, F colour) {
+    int fill = w % 4;
+    std::string rows;
+    for (int y = h - 1; y >= 0; y--) {
+        for (int x = 0; x < w; x++) {
+            uint32_t c = colour(x, y);
+            rows += static_cast<char>(c & 0xFF);
+            rows += static_cast<char>((c >> 8) & 0xFF);
+            rows += static_cast<char>((c >> 16) & 0xFF);
+        }
+        rows.append(static_cast<size_t>(fill), '\0');
+    }
+    auto le32 = [](std::string& s, uint32_t v) {
+        for (int i = 0; i < 4; i++) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto le16 = [](std::string& s, uint16_t v) {
+        s += static_cast<char>(v & 0xFF);
+        s += static_cast<char>(v >> 8);
+    };
+    std::string head = "BM";
+    le32(head, static_cast<uint32_t>(54 + rows.size()));
+    le32(head, 0);
+    le32(head, 54);
+    le32(head, 40);
+    le32(head, static_cast<uint32_t>(w));
+    le32(head, static_cast<uint32_t>(h));
+    le16(head, 1);
+    le16(head, 24);
+    for (int i = 0; i < 6; i++) le32(head, 0);
+    WriteFile(path, head + rows);
+}
+
+class TextTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_ = fs::current_path();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               (std::string("vork_text_") + info->test_suite_name() + "_" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "data");
+        fs::copy_file(DejaVu("DejaVuSans.ttf"), dir_ / "data" / "verdana.ttf");
+        fs::copy_file(DejaVu("DejaVuSans-Bold.ttf"), dir_ / "data" / "verdanab.ttf");
+        fs::copy_file(DejaVu("DejaVuSans-Oblique.ttf"), dir_ / "data" / "verdanai.ttf");
+        fs::copy_file(DejaVu("DejaVuSans-BoldOblique.ttf"), dir_ / "data" / "verdanaz.ttf");
+        fs::copy_file(DejaVu("DejaVuSansMono.ttf"), dir_ / "data" / "cour.ttf");
+        fs::current_path(dir_);
+        Messages().clear();
+        SetTextErrorSink(Record);
+        ASSERT_EQ(1, InitTextEngine());
+        pixels_.assign(640 * 480, 0);
+        ResetText(pixels_.data(), 640, 480);
+    }
+    void TearDown() override {
+        DoneTextEngine();
+        SetTextErrorSink(nullptr);
+        fs::current_path(saved_);
+        fs::remove_all(dir_);
+    }
+
+    uint32_t& At(int x, int y) { return pixels_[static_cast<size_t>(y) * 640 + x]; }
+    void Fill(uint32_t colour) { pixels_.assign(640 * 480, colour); }
+    // Leftmost column with a pixel different from background, -1 if none.
+    int FirstInkColumn(uint32_t background) {
+        for (int x = 0; x < 640; x++) {
+            for (int y = 0; y < 480; y++) {
+                if (At(x, y) != background) return x;
+            }
+        }
+        return -1;
+    }
+    int InkCount(uint32_t background) {
+        int n = 0;
+        for (uint32_t p : pixels_) n += p != background;
+        return n;
+    }
+
+    fs::path saved_, dir_;
+    std::vector<uint32_t> pixels_;
+};
+
+}  // namespace texttest
