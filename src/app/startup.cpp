@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "sound/music.h"
 
 #ifndef VORK_VERSION
 #define VORK_VERSION "unknown"
@@ -62,11 +63,14 @@ int LocateDataFile() {
 int OpenMainDisplay() {
     if (OpenDisplay(g_app.screenWidth, g_app.screenHeight, g_app.colorDepth, g_app.windowed, "Vork")) return 1;
     FreeAll();
+    if (g_app.soundRunning) FreeSound();
     return 0;
 }
 
 void Shutdown() {
+    if (g_app.soundRunning) StopMusic();
     FreeAll();
+    if (g_app.soundRunning) FreeSound();
     DestroyMainWindow();
     PumpMessages();
     VideoStop();
@@ -105,6 +109,7 @@ void Release(T& holder) {
 int LoadAll() {
     if (!AllocateFrameBuffers()) return 0;
     if (!AllocateSnapshotTexels()) return 0;
+    if (g_app.soundWanted && g_app.soundRunning && !LoadSoundEffects()) return 0;
     return 1;
 }
 
@@ -119,6 +124,7 @@ void FreeAll() {
     g_app.picTopbar.reset();
     g_app.picHelpOverlay.reset();
     Release(g_app.snapshotTexels);
+    if (g_app.soundWanted && g_app.soundRunning) FreeSoundEffects();
 }
 
 int VorkMain(int argc, char** argv) {
@@ -129,9 +135,18 @@ int VorkMain(int argc, char** argv) {
     if (!LocateDataFile()) return 1;
     ApplyCommandLineOverrides(g_commandLine);
 
+    // Without a sound device the program runs silently, with no message.
+    if (g_app.soundRunning && !InitSound()) g_app.soundRunning = 0;
+
     if (!LoadAll()) return 1;
 
     if (!OpenMainDisplay()) return 1;
+
+    if (g_app.soundRunning && !PlayNextTrack(0)) {
+        ShowMessageBox("Vork error", "Couldn't load module");
+        FreeSound();
+        return 1;
+    }
 
     Shutdown();
     return 0;

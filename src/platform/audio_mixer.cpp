@@ -5,6 +5,7 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -220,6 +221,9 @@ int AudioInit() {
     g_mixer.device = device;
     g_mixer.offline = false;
     g_mixer.running = true;
+    // An early exit must not leave the callback mixing while the mixer is destroyed.
+    static const bool closeAtExit = std::atexit(AudioFree) == 0;
+    (void)closeAtExit;
     SDL_PauseAudioDevice(device, 0);
     return 1;
 }

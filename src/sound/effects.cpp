@@ -42,6 +42,8 @@ void PlaySfx(int which) {
 }
 
 int LoadSoundEffects() {
+    // Without a started audio layer there is nothing to play them on.
+    if (!AudioRunning()) return 1;
     struct Entry {
         SoundEffect* effect;
         const char* name;
