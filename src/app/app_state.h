@@ -2,9 +2,23 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "data/image.h"
+
+class pd3D;
+class pdTextureManager;
+struct p3DS;
+struct rend3ds;
+
+// Deletes the 3D objects where their types are complete (the scene folder).
+struct SceneObjectDeleter {
+    void operator()(pd3D* p) const;
+    void operator()(pdTextureManager* p) const;
+    void operator()(p3DS* p) const;
+    void operator()(rend3ds* p) const;
+};
 
 // 640 x 480 pixels 0x00RRGGBB, row-major, top row first; empty until allocated.
 using FrameBuffer = std::vector<uint32_t>;
@@ -32,6 +46,11 @@ struct AppState {
     ImagePtr picHelpOverlay;
 
     std::vector<uint32_t> snapshotTexels;  // 512 x 256, the outro's screen texture
+
+    std::unique_ptr<pd3D, SceneObjectDeleter> device;
+    std::unique_ptr<pdTextureManager, SceneObjectDeleter> textureManager;
+    std::unique_ptr<p3DS, SceneObjectDeleter> scene;
+    std::unique_ptr<rend3ds, SceneObjectDeleter> sceneRenderer;
 
     int windowClosed = 0;
     int exitRequested = 0;
