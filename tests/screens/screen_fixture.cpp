@@ -131,7 +131,7 @@ void ScreenTest::UseSmallIssue() {
     AddLine("news", "second.aua", "Hello, World!~two");
     AddLine("topic", "dos", "Old screens");
     AddLine("news", "third.aua", "Third~three");
-    AddLine("dos", "screen.bin", "Screen");
+    AddLine("dos", "screen.bin", "Old screen");
     AddLine("topic", "empty", "Nothing");
     WriteFile(dir_ / "first.aua",
               "Page one <link http://example.org/a>two words</link> end <newpage> Page two <newpage> Page three");

@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/config.h"
+#include "app/input.h"
+#include "platform/open_url.h"
+#include "screen_fixture.h"
+#include "screens/article_doc.h"
+#include "screens/floaters.h"
+#include "screens/menu.h"
+#include "screens/message.h"
+#include "screens/viewer.h"
+#include "text/boxes.h"
+#include "text/layout.h"
+
+using namespace screens_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> g_opened;
+int RecordUrl(const char* target) {
+    g_opened.push_back(target);
+    return 1;
+}
+
+class ViewerTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        UseSmallIssue();
+        g_opened.clear();
+        SetOpenUrlHandler(RecordUrl);
+    }
+    void TearDown() override {
+        SetOpenUrlHandler(nullptr);
+        ScreenTest::TearDown();
+    }
+    // Frame by which the first page of a viewer run has faded in (25 ticks at 0.5 s).
+    static constexpr int kSettled = 30;
+};
+
+TEST_F(ViewerTest, ZonesAndCursors) {
+    const struct {
+        int x, y, article, count, page, pages, cursor;
+    } cases[] = {
+        {300, 430, 1, 3, 0, 1, CURSOR_CODE_HAND},         {300, 430, 0, 3, 0, 1, CURSOR_CODE_ARROW},
+        {160, 425, 1, 3, 0, 1, CURSOR_CODE_HAND},         {470, 442, 1, 3, 0, 1, CURSOR_CODE_HAND},
+        {300, 450, 0, 1, 0, 1, CURSOR_CODE_HAND},         {300, 460, 1, 3, 0, 1, CURSOR_CODE_HAND},
+        {300, 460, 2, 3, 0, 1, CURSOR_CODE_ARROW},        {50, 200, 0, 1, 1, 3, CURSOR_CODE_PAGE_BACK},
+        {50, 200, 0, 1, 0, 3, CURSOR_CODE_ARROW},         {100, 420, 0, 1, 1, 3, CURSOR_CODE_PAGE_BACK},
+        {101, 200, 0, 1, 1, 3, CURSOR_CODE_ARROW},        {600, 200, 0, 1, 1, 3, CURSOR_CODE_PAGE_FORWARD},
+        {540, 20, 0, 1, 2, 3, CURSOR_CODE_ARROW},         {540, 19, 0, 1, 0, 3, CURSOR_CODE_ARROW},
+        {300, 472, 1, 3, 0, 1, CURSOR_CODE_ARROW},
+    };
+    for (const auto& c : cases) {
+        g_input.mouseX = c.x;
+        g_input.mouseY = c.y;
+        UpdateViewerCursor(c.article, c.count, c.page, c.pages);
+        EXPECT_EQ(c.cursor, g_input.cursorRequest) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(ZONE_CURRENT_ARTICLE, ViewerZone(160, 443));
+    EXPECT_EQ(ZONE_NEXT_ARTICLE, ViewerZone(160, 456));
+    EXPECT_EQ(ZONE_NONE, ViewerZone(300, 300));
+}
+
+TEST_F(ViewerTest, TitlesArticlesAndSaveNames) {
+    char first[64], second[64];
+    SplitTitle("Title~right part", first, second, 64);
+    EXPECT_STREQ("Title", first);
+    EXPECT_STREQ("right part", second);
+    SplitTitle("No tilde", first, second, 64);
+    EXPECT_STREQ("No tilde", first);
+    EXPECT_STREQ("", second);
+    SplitTitle("a~b~c", first, second, 64);
+    EXPECT_STREQ("a", first);
+    EXPECT_STREQ("b~c", second);
+
+    char name[80];
+    SaveName("Hello, World!", ".htm", name, sizeof name);
+    EXPECT_STREQ("Hello__World_.htm", name);
+    SaveName("../\xe9t\xe9 2", ".bin", name, sizeof name);
+    EXPECT_STREQ("____t__2.bin", name);
+
+    EXPECT_EQ(3, ArticleCount("NEWS"));
+    EXPECT_EQ(1, ArticleCount("dos"));
+    EXPECT_EQ(0, ArticleCount("empty"));
+    EXPECT_EQ(3, ArticleLine(1, "news"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(0, ArticleLine(0, "empty"));
+    EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find("Topic index not found!"));
+}
+
+TEST_F(ViewerTest, ArticleKindFollowsTheName) {
+    WriteFile(dir_ / "upper.AUA", "x <newpage> y");
+    WriteFile(dir_ / "two.dots.aua", std::string(4000, '\x07'));
+    ArticleDoc doc;
+    EXPECT_EQ(1, LoadArticle("upper.AUA", &doc));
+    EXPECT_EQ(ARTICLE_AUA, doc.kind);
+    EXPECT_EQ(2, doc.pageCount);
+    EXPECT_EQ(25, doc.aua.top);
+    EXPECT_EQ(620, doc.aua.right);
+    EXPECT_EQ(430, doc.aua.bottom);
+    // From the first "." on: ".dots.aua" is not ".aua".
+    EXPECT_EQ(1, LoadArticle("two.dots.aua", &doc));
+    EXPECT_EQ(ARTICLE_TEXT_SCREENS, doc.kind);
+    EXPECT_EQ(1, doc.pageCount);
+    EXPECT_EQ(0, LoadArticle("nodot", &doc));
+    EXPECT_EQ(0, LoadArticle("missing.aua", &doc));
+    FreeArticle(&doc);
+    EXPECT_EQ(ARTICLE_NONE, doc.kind);
+}
+
+TEST_F(ViewerTest, EndOnTheLastPageStillPlaysThePageSound) {
+    vtest::FrameDriver driver;
+    driver.At(kSettled, [] { vtest::PressKey(35); });
+    driver.At(kSettled + 35, [] { vtest::PressKey(35); });
+    driver.At(kSettled + 40, [] { vtest::PressKey(34); });
+    driver.At(kSettled + 45, [] { vtest::PressKey(36); });
+    driver.At(kSettled + 80, [] { vtest::PressKey(27); });
+    int page[3] = {};
+    driver.At(kSettled + 34, [&] { page[0] = g_viewer.shownPage; });
+    driver.At(kSettled + 44, [&] { page[1] = g_viewer.shownPage; });
+    driver.At(kSettled + 79, [&] { page[2] = g_viewer.shownPage; });
+    RunViewer(TopicLine(0));
+    EXPECT_EQ(2, page[0]);
+    EXPECT_EQ(2, page[1]);
+    EXPECT_EQ(0, page[2]);
+    EXPECT_EQ(3, g_viewer.soundsPlayed[1]);  // End, End, Home; not Page Down
+    EXPECT_EQ(1, g_viewer.soundsPlayed[3]);
+}
+
+TEST_F(ViewerTest, AKeyDuringTheCrossFadeEndsIt) {
+    vtest::FrameDriver driver;
+    int during[2] = {-1, -1};
+    driver.At(5, [] { vtest::PressKey(39); });
+    driver.At(8, [&] { during[0] = g_viewer.fading; during[1] = g_viewer.shownPage; });
+    driver.At(60, [] { vtest::PressKey(27); });
+    RunViewer(TopicLine(0));
+    // Three frames later the second page is already fading in.
+    EXPECT_EQ(1, during[0]);
+    EXPECT_EQ(1, during[1]);
+}
+
+TEST_F(ViewerTest, TheFirstFadeTakes25TicksAtHalfASecond) {
+    vtest::FrameDriver driver;
+    int fading[2] = {};
+    driver.At(26, [&] { fading[0] = g_viewer.fading; });
+    driver.At(27, [&] { fading[1] = g_viewer.fading; });
+    driver.At(30, [] { vtest::PressKey(27); });
+    RunViewer(TopicLine(0));
+    EXPECT_EQ(1, fading[0]);
+    EXPECT_EQ(0, fading[1]);
+}
+
+TEST_F(ViewerTest, ArticleLinesAndTheCurrentLineByClick) {
+    vtest::FrameDriver driver;
+    int state[4] = {};
+    driver.At(kSettled, [] { vtest::ClickLeft(300, 450); });  // current line: nothing
+    driver.At(kSettled + 2, [&] { state[0] = g_viewer.fading + g_message.messageStart; vtest::ClickLeft(300, 460); });
+    driver.At(kSettled + 40, [&] { state[1] = g_viewer.shownArticle; vtest::ClickLeft(300, 430); });
+    driver.At(kSettled + 80, [&] { state[2] = g_viewer.shownArticle; vtest::ClickLeft(300, 300); });
+    driver.At(kSettled + 82, [&] { state[3] = g_message.messageKind; vtest::ClickRight(5, 5); });
+    RunViewer(TopicLine(0));
+    EXPECT_EQ(0, state[0]);
+    EXPECT_EQ(1, state[1]);
+    EXPECT_EQ(0, state[2]);
+    EXPECT_EQ(MESSAGE_HELP, state[3]);
+    EXPECT_EQ(2, g_viewer.soundsPlayed[2]);
+    // A right click anywhere returns with the back sound; the help overlay is ended.
+    EXPECT_EQ(1, g_viewer.soundsPlayed[3]);
+    EXPECT_EQ(0, MessageActive() && MessageLevel(GetTicks() - g_message.messageStart) > 0);
+}
+
+TEST_F(ViewerTest, ClickOnALinkOpensItsTarget) {
+    // Where the viewer's layout puts the link.
+    AuaArticle article;
+    ASSERT_EQ(1, LoadAUA("first.aua", &article));
+    article.left = 20, article.top = 25, article.right = 620, article.bottom = 430;
+    std::vector<uint32_t> scratch(640 * 480);
+    RenderAUA(scratch.data(), 640, 480, &article, 0);
+    int count = 0;
+    const LinkEntry* links = GetLinks(&count, &article, 0);
+    ASSERT_EQ(3, count);
+    const int x = (links[2].x1 + links[2].x2) / 2, y = (links[2].y1 + links[2].y2) / 2;
+    FreeAUA(&article);
+
+    vtest::FrameDriver driver;
+    driver.At(kSettled, [=] { vtest::MoveMouse(x, y); });
+    int cursor = 0;
+    driver.At(kSettled + 2, [&] { cursor = g_input.cursorShape; vtest::ClickLeft(x, y); });
+    driver.At(kSettled + 4, [] { vtest::PressKey(27); });
+    RunViewer(TopicLine(0));
+    EXPECT_EQ(CURSOR_CODE_HAND, cursor);
+    ASSERT_EQ(1u, g_opened.size());
+    EXPECT_EQ("http://example.org/a", g_opened[0]);
+    // The click went to the link, not to the help overlay.
+    EXPECT_EQ(MESSAGE_NONE, g_message.messageKind);
+}
+
+TEST_F(ViewerTest, TwoBoxesOfOneLinkLightTogether) {
+    std::fill(g_app.pageBuf.begin(), g_app.pageBuf.end(), 0x101010u);
+    LinkEntry links[3] = {{10, 10, 30, 20, "same"}, {40, 10, 60, 20, "other"}, {10, 30, 30, 40, "SAME"}};
+    int over = 0;
+    EXPECT_EQ(1, HighlightLinks(20, 15, links, 3, &over));
+    EXPECT_EQ(1, over);
+    EXPECT_EQ(0, g_viewer.hoveredLink);
+    const uint32_t lit = 0x101010 + 0x283246;
+    EXPECT_EQ(lit, g_app.screenBuf[15 * 640 + 20]);
+    EXPECT_EQ(lit, g_app.screenBuf[35 * 640 + 20]);
+    EXPECT_EQ(0x101010u, g_app.screenBuf[15 * 640 + 50]);
+    // Still over the same link: nothing to redraw.
+    EXPECT_EQ(0, HighlightLinks(21, 16, links, 3, &over));
+    // The other box of the same link counts as the same link.
+    EXPECT_EQ(0, HighlightLinks(20, 35, links, 3, &over));
+    // Box edges: x1 and y1 are outside, x2 and y2 inside.
+    EXPECT_EQ(1, HighlightLinks(40, 15, links, 3, &over));
+    EXPECT_EQ(0, over);
+    EXPECT_EQ(-1, g_viewer.hoveredLink);
+    EXPECT_EQ(0x101010u, g_app.screenBuf[15 * 640 + 20]);
+    EXPECT_EQ(0, HighlightLinks(300, 300, links, 3, &over));
+    EXPECT_EQ(1, HighlightLinks(60, 20, links, 3, &over));
+    EXPECT_EQ(1, g_viewer.hoveredLink);
+
+    EXPECT_EQ(0, OpenLinkAt(60, 20, links, 3));  // strictly inside only
+    EXPECT_EQ(1, OpenLinkAt(59, 19, links, 3));
+    ASSERT_EQ(1u, g_opened.size());
+    EXPECT_EQ("other", g_opened[0]);
+}
+
+TEST_F(ViewerTest, SavingAnArticleAndATextScreen) {
+    vtest::FrameDriver driver;
+    driver.At(kSettled, [] { vtest::PressKey(40); });
+    driver.At(kSettled + 40, [] { vtest::PressKey(83); });
+    std::string message;
+    driver.At(kSettled + 42, [&] { message = g_message.messageKind == MESSAGE_TEXT ? "text" : "none"; });
+    driver.At(kSettled + 44, [] { vtest::PressKey(27); });
+    RunViewer(TopicLine(0));
+    EXPECT_EQ("text", message);
+    const std::string page = ReadFile(dir_ / "Hello__World_.htm");
+    EXPECT_NE(std::string::npos, page.find("<title>Hello, World!</title>"));
+    EXPECT_NE(std::string::npos, page.find("<b>"));
+
+    vtest::FrameDriver again;
+    again.At(kSettled, [] { vtest::PressKey(83); });
+    again.At(kSettled + 2, [] { vtest::PressKey(27); });
+    RunViewer(TopicLine(1));
+    const std::string copy = ReadFile(dir_ / "Old_screen.bin");
+    EXPECT_EQ(8000u, copy.size());
+    EXPECT_TRUE(ReadFile(dir_ / "screen.bin") == copy);
+    EXPECT_EQ(2, g_viewer.pageCount);
+}
+
+TEST_F(ViewerTest, SavingFailureIsReported) {
+    fs::create_directories(dir_ / "First.htm");
+    vtest::FrameDriver driver;
+    driver.At(kSettled, [] { vtest::PressKey(83); });
+    driver.At(kSettled + 2, [] { vtest::PressKey(27); });
+    RunViewer(TopicLine(0));
+    EXPECT_EQ(MESSAGE_TEXT, g_message.messageKind);
+    // The message layer holds white text.
+    int lit = 0;
+    for (uint32_t p : g_app.messageBuf) lit += p != 0;
+    EXPECT_GT(lit, 0);
+}
+
+TEST_F(ViewerTest, HiddenCodeInEitherCaseAndAWrongLetterRestarts) {
+    auto type = [](const char* keys) {
+        for (const char* k = keys; *k; k++) HiddenCodeKey(static_cast<unsigned>(std::toupper(*k)));
+    };
+    type("ripple");
+    EXPECT_EQ(1, g_viewer.hiddenMode);
+    for (const char* k = "ripple"; *k; k++) HiddenCodeKey(static_cast<unsigned>(*k));
+    EXPECT_EQ(0, g_viewer.hiddenMode);
+    type("ripxple");
+    EXPECT_EQ(0, g_viewer.hiddenMode);
+    type("ple");
+    EXPECT_EQ(0, g_viewer.hiddenMode);
+    // The wrong key is not tried again as a first letter.
+    type("rrippl");
+    EXPECT_EQ(0, g_viewer.hiddenMode);
+    type("e");
+    EXPECT_EQ(0, g_viewer.hiddenMode);
+    type("ripple");
+    EXPECT_EQ(1, g_viewer.hiddenMode);
+    EXPECT_EQ(0, g_viewer.hiddenCodePos);
+}
+
+TEST_F(ViewerTest, SpaceReloadsOnlyInDeveloperMode) {
+    for (int dev = 0; dev < 2; dev++) {
+        g_settings.devSpace = dev;
+        vtest::FrameDriver driver;
+        int fading = -1, page = -1;
+        driver.At(kSettled, [] { vtest::PressKey(39); });
+        driver.At(kSettled + 30, [] { vtest::PressKey(32); });
+        driver.At(kSettled + 32, [&] { fading = g_viewer.fading; page = g_viewer.shownPage; });
+        driver.At(kSettled + 60, [] { vtest::PressKey(27); });
+        RunViewer(TopicLine(0));
+        EXPECT_EQ(dev, fading) << dev;
+        EXPECT_EQ(1, page) << dev;  // a reload keeps the page
+    }
+}
+
+TEST_F(ViewerTest, HiddenModeShowsFloatersEveryFrame) {
+    std::vector<uint32_t> sprite(16, 0xFFFFFF);
+    for (const char* name : {"bubbletier1.bmp", "bubbletier2.bmp", "bobble1.bmp", "bobble2.bmp"}) {
+        WriteFile(dir_ / name, MakeBMP(4, 4, sprite));
+    }
+    InitFloaters(640, 480);
+    g_viewer.hiddenMode = 1;
+    vtest::FrameDriver driver;
+    int shown[2] = {};
+    driver.At(kSettled, [&] { shown[0] = vtest::ShownFrameCount(); });
+    driver.At(kSettled + 10, [&] { shown[1] = vtest::ShownFrameCount(); vtest::PressKey(27); });
+    RunViewer(TopicLine(0));
+    EXPECT_EQ(shown[0] + 10, shown[1]);
+}
+
+TEST_F(ViewerTest, IdleViewerPresentsNothing) {
+    vtest::FrameDriver driver;
+    int shown[2] = {};
+    driver.At(kSettled, [&] { shown[0] = vtest::ShownFrameCount(); });
+    driver.At(kSettled + 30, [&] { shown[1] = vtest::ShownFrameCount(); vtest::PressKey(27); });
+    RunViewer(TopicLine(0));
+    EXPECT_EQ(shown[0], shown[1]);
+}
+
+TEST_F(ViewerTest, ExitKeyEndsTheViewer) {
+    vtest::FrameDriver driver;
+    driver.At(kSettled, [] { vtest::PressKey(88); });
+    RunViewer(TopicLine(0));
+    EXPECT_EQ(1, g_app.exitRequested);
+    EXPECT_LT(driver.Frames(), kSettled + 5);
+}
+
+}  // namespace
