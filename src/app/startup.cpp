@@ -5,14 +5,21 @@
 
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "app/config.h"
 #include "app/fatal_error.h"
 #include "app/input.h"
+#include "app/setup_dialog.h"
+#include "app/splash.h"
 #include "data/vfile.h"
 #include "display/main_window.h"
+#include "platform/events.h"
 #include "platform/message_box.h"
+#include "screens/floaters.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "sound/music.h"
+#include "text/font.h"
+#include "text/layout.h"
 
 #ifndef VORK_VERSION
 #define VORK_VERSION "unknown"
@@ -58,6 +65,20 @@ int LocateDataFile() {
     if (DataFileFound()) return 1;
     FatalError("Datafile (vork.dat) not found!\nPlease reinstall Vork.");
     return 0;
+}
+
+// Where the missing-fonts message sends the reader.
+constexpr const char* kFontPackAddress = "https://vork.example.org/fontpack";
+
+int CheckFonts() {
+    for (const char* name : {"cour.ttf", "verdana.ttf", "verdanab.ttf", "verdanai.ttf", "verdanaz.ttf"}) {
+        if (FontFileFound(name)) continue;
+        std::string text = std::string("Couldn't find all needed Truetype fonts.\nPlese download the Vork fontpack from\n\n--> ") +
+                           kFontPackAddress + " <--\n\nand copy its content to windows\\fonts or the Vork directory.";
+        ShowMessageBox("Vork error - Fonts not found", text.c_str());
+        return 0;
+    }
+    return 1;
 }
 
 int OpenMainDisplay() {
@@ -109,6 +130,7 @@ void Release(T& holder) {
 int LoadAll() {
     if (!AllocateFrameBuffers()) return 0;
     if (!AllocateSnapshotTexels()) return 0;
+    if (!InitTextEngine()) return 0;
     if (g_app.soundWanted && g_app.soundRunning && !LoadSoundEffects()) return 0;
     return 1;
 }
@@ -125,6 +147,7 @@ void FreeAll() {
     g_app.picHelpOverlay.reset();
     Release(g_app.snapshotTexels);
     if (g_app.soundWanted && g_app.soundRunning) FreeSoundEffects();
+    DoneTextEngine();
 }
 
 int VorkMain(int argc, char** argv) {
@@ -133,12 +156,30 @@ int VorkMain(int argc, char** argv) {
 
     StoreSystemDirectory();
     if (!LocateDataFile()) return 1;
+    if (!CheckFonts()) return 1;
+
+    if (!RunSetupDialog(g_commandLine.setupForced)) return 0;  // cancelled: no message
     ApplyCommandLineOverrides(g_commandLine);
+    if (!ReadConfig()) {
+        FatalError("- config not loaded!");
+        return 1;
+    }
+    SetOverflowNotice(g_config.auaOverflowMessage);
+    if (!ShowSplash()) return 1;
 
     // Without a sound device the program runs silently, with no message.
     if (g_app.soundRunning && !InitSound()) g_app.soundRunning = 0;
 
+    PumpMessages();  // draws the splash window
+    int splashStart = GetTicks();
     if (!LoadAll()) return 1;
+    // The splash stays up at least its pause, counted from before loading.
+    while (TicksSince(splashStart) < 50 * g_config.splashPause && !g_app.windowClosed) {
+        PumpMessages();
+        WaitForEvent(20);
+    }
+    InitFloaters(g_app.screenWidth, g_app.screenHeight);
+    CloseSplash();
 
     if (!OpenMainDisplay()) return 1;
 
