@@ -14,7 +14,8 @@
 #include "screens/idle.h"
 #include "screens/message.h"
 #include "screens/viewer.h"
-#include "screens/sound_seam.h"
+#include "sound/effects.h"
+#include "sound/music.h"
 #include "text/font.h"
 
 MenuState g_menu;

@@ -21,7 +21,8 @@
 #include "screens/idle.h"
 #include "screens/message.h"
 #include "screens/title.h"
-#include "screens/sound_seam.h"
+#include "sound/effects.h"
+#include "sound/music.h"
 #include "text/export.h"
 #include "text/font.h"
 
@@ -33,8 +34,6 @@ constexpr int kCursorArrow = CURSOR_CODE_ARROW;
 constexpr int kCursorPageBack = CURSOR_CODE_PAGE_BACK;
 constexpr int kCursorPageForward = CURSOR_CODE_PAGE_FORWARD;
 constexpr int kCursorHand = CURSOR_CODE_HAND;
-
-enum { SFX_PAGE = 1, SFX_ARTICLE = 2, SFX_BACK = 3 };
 
 constexpr char kHiddenCode[] = "ripple";
 constexpr int kHiddenCodeLength = sizeof kHiddenCode - 1;
