@@ -73,7 +73,9 @@ constexpr const char* kFontPackAddress = "https://vork.example.org/fontpack";
 int CheckFonts() {
     for (const char* name : {"cour.ttf", "verdana.ttf", "verdanab.ttf", "verdanai.ttf", "verdanaz.ttf"}) {
         if (FontFileFound(name)) continue;
-        std::string text = std::string("Couldn't find all needed Truetype fonts.\nPlese download the Vork fontpack from\n\n--> ") +
+        std::string text = std::string(
+                               "Couldn't find all needed Truetype fonts.\n"
+                               "Plese download the Vork fontpack from\n\n--> ") +
                            kFontPackAddress + " <--\n\nand copy its content to windows\\fonts or the Vork directory.";
         ShowMessageBox("Vork error - Fonts not found", text.c_str());
         return 0;
