@@ -159,10 +159,15 @@ int PollPlatformEvent(PlatformEvent* event) {
     VideoState& v = Video();
     if (SDL_WasInit(SDL_INIT_EVENTS)) {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            // The splash and dialog windows keep their own events and redraws.
-            if (AuxWindowsHandleEvent(&e)) continue;
-            if (Translate(e, event)) return 1;
+        // SDL's poll stops once at a marker left by an earlier wait; a second pass finds
+        // the events queued behind it.
+        for (int pass = 0; pass < 2; ++pass) {
+            while (SDL_PollEvent(&e)) {
+                // The splash and dialog windows keep their own events and redraws.
+                if (AuxWindowsHandleEvent(&e)) continue;
+                if (Translate(e, event)) return 1;
+            }
+            if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) break;
         }
         AuxWindowsRefresh();
     }

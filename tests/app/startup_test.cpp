@@ -1,0 +1,173 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/command_line.h"
+#include "app/fatal_error.h"
+#include "app/input.h"
+#include "display/main_window.h"
+#include "platform/window.h"
+#include "test_support.h"
+
+namespace {
+
+class StartupTest : public vtest::HeadlessTest {};
+
+TEST_F(StartupTest, FatalErrorShowsTheExceptionTextAndClosesEverything) {
+    ASSERT_TRUE(vtest::OpenTestDisplay());
+    vtest::Pump();
+    std::vector<uint32_t> frame(640 * 480, 0x00FFFFFF);
+    testing::internal::CaptureStderr();
+    FatalError("- load3ds failed!");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Vork error: EXCEPTION: '- load3ds failed!'\n");
+    EXPECT_EQ(g_display.stopped, 1);
+    EXPECT_FALSE(WindowExists());
+    int before = vtest::ShownFrameCount();
+    PresentFrame(frame.data(), 640 * 480);
+    EXPECT_EQ(vtest::ShownFrameCount(), before);
+    // The destroyed window posted the quit message: every loop ends at its next pump.
+    vtest::Pump();
+    EXPECT_EQ(g_app.windowClosed, 1);
+}
+
+TEST_F(StartupTest, FatalErrorCutsLongTextsToItsBuffer) {
+    std::string text(3000, 'x');
+    testing::internal::CaptureStderr();
+    FatalError(text.c_str());
+    std::string err = testing::internal::GetCapturedStderr();
+    // "Vork error: " + 1023 characters of the formatted text + the line end added for stderr.
+    EXPECT_EQ(err.size(), 12u + 1023u + 1u);
+    EXPECT_EQ(err.substr(0, 24), "Vork error: EXCEPTION: '");
+}
+
+TEST_F(StartupTest, NullTextShowsNoBoxButStillStops) {
+    testing::internal::CaptureStderr();
+    ShowErrorAndClose(nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(g_display.stopped, 1);
+}
+
+TEST_F(StartupTest, LoadAllAllocatesAndFreeAllIsSafeTwiceAndAfterAPartialLoad) {
+    ASSERT_EQ(LoadAll(), 1);
+    for (const FrameBuffer* b : {&g_app.screenBuf, &g_app.pageBuf, &g_app.workBuf, &g_app.messageBuf}) {
+        EXPECT_EQ(b->size(), 640u * 480u);
+    }
+    EXPECT_EQ(g_app.snapshotTexels.size() * 4, 524288u);
+    FreeAll();
+    EXPECT_TRUE(g_app.screenBuf.empty());
+    EXPECT_TRUE(g_app.snapshotTexels.empty());
+    EXPECT_EQ(g_app.screenBuf.capacity(), 0u);
+    FreeAll();
+
+    g_app.screenBuf.assign(10, 1);
+    FreeAll();
+    EXPECT_TRUE(g_app.screenBuf.empty());
+}
+
+TEST_F(StartupTest, MissingDataFileEndsStartUpWithItsMessage) {
+    namespace fs = std::filesystem;
+    fs::path before = fs::current_path();
+    fs::path empty = fs::temp_directory_path() / ("vork-startup-" + std::to_string(reinterpret_cast<uintptr_t>(&before)));
+    fs::create_directories(empty / "data");
+    std::string dir = empty.string();
+    char arg0[] = "vork", arg1[] = "--issue";
+    char* argv[] = {arg0, arg1, dir.data(), nullptr};
+    testing::internal::CaptureStderr();
+    int rc = VorkMain(3, argv);
+    std::string err = testing::internal::GetCapturedStderr();
+    bool ranInIssue = fs::equivalent(fs::current_path(), empty);
+    fs::current_path(before);
+    fs::remove_all(empty);
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(err, "Vork error: EXCEPTION: 'Datafile (vork.dat) not found!\nPlease reinstall Vork.'\n");
+    EXPECT_TRUE(ranInIssue);
+    EXPECT_FALSE(WindowExists());
+}
+
+TEST_F(StartupTest, MissingIssueFolderIsReported) {
+    char arg0[] = "vork", arg1[] = "--issue", arg2[] = "/nonexistent/vork-issue";
+    char* argv[] = {arg0, arg1, arg2, nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(VorkMain(3, argv), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Vork error: Issue folder '/nonexistent/vork-issue' not found!\n");
+}
+
+TEST(CommandLineTest, OptionsAndWhatForcesTheSetup) {
+    struct Case {
+        std::vector<const char*> args;
+        int windowed, depth, sound, setup;
+        std::string issue;
+        size_t unrecognised;
+    };
+    const Case cases[] = {
+        {{}, -1, 0, -1, 0, "", 0},
+        {{"--windowed"}, 1, 0, -1, 0, "", 0},
+        {{"--windowed", "--fullscreen"}, 0, 0, -1, 0, "", 0},
+        {{"--bpp", "16"}, -1, 16, -1, 0, "", 0},
+        {{"--bpp=24", "--no-sound"}, -1, 24, 0, 0, "", 0},
+        {{"--bpp", "32", "--sound"}, -1, 32, 1, 0, "", 0},
+        {{"--setup"}, -1, 0, -1, 1, "", 0},
+        {{"--issue", "demo dir", "--windowed"}, 1, 0, -1, 0, "demo dir", 0},
+        {{"--issue=x"}, -1, 0, -1, 0, "x", 0},
+        // Anything else is the "non-empty command line" that shows the setup dialog.
+        {{"hello"}, -1, 0, -1, 1, "", 1},
+        {{"--frobnicate", "--windowed"}, 1, 0, -1, 1, "", 1},
+        {{"--bpp", "8"}, -1, 0, -1, 1, "", 1},
+        {{"--bpp", "--windowed"}, 1, 0, -1, 1, "", 1},
+        {{"--issue"}, -1, 0, -1, 1, "", 1},
+        {{"-windowed"}, -1, 0, -1, 1, "", 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"vork"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        CommandLine line;
+        ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &line);
+        std::string name = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(line.windowed, c.windowed) << name;
+        EXPECT_EQ(line.colorDepth, c.depth) << name;
+        EXPECT_EQ(line.sound, c.sound) << name;
+        EXPECT_EQ(line.setupForced, c.setup) << name;
+        EXPECT_EQ(line.issueDir, c.issue) << name;
+        EXPECT_EQ(line.unrecognised.size(), c.unrecognised) << name;
+    }
+}
+
+TEST(CommandLineTest, HelpAndVersion) {
+    const char* help[] = {"vork", "--help"};
+    CommandLine line;
+    ParseCommandLine(2, help, &line);
+    EXPECT_EQ(line.showHelp, 1);
+    EXPECT_EQ(line.setupForced, 0);
+    const char* version[] = {"vork", "--version"};
+    ParseCommandLine(2, version, &line);
+    EXPECT_EQ(line.showVersion, 1);
+    EXPECT_EQ(line.showHelp, 0);
+
+    char arg0[] = "vork", arg1[] = "--version";
+    char* argv[] = {arg0, arg1, nullptr};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(VorkMain(2, argv), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("vork ", 0), 0u);
+}
+
+TEST(CommandLineTest, OverridesChangeOnlyWhatWasGiven) {
+    g_app = AppState{};
+    g_app.colorDepth = 24;
+    g_app.windowed = 0;
+    CommandLine line;
+    line.windowed = 1;
+    line.sound = 0;
+    ApplyCommandLineOverrides(line);
+    EXPECT_EQ(g_app.windowed, 1);
+    EXPECT_EQ(g_app.colorDepth, 24);
+    EXPECT_EQ(g_app.soundWanted, 0);
+    EXPECT_EQ(g_app.soundRunning, 0);
+    g_app = AppState{};
+}
+
+}  // namespace
