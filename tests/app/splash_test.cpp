@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/config.h"
+#include "app/input.h"
+#include "app/splash.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A 24-bit bottom-up BMP of w x h pixels in one colour.
+void WriteBmp(const fs::path& path, int w, int h, uint32_t colour) {
+    int rowBytes = (w * 3 + 3) & ~3;
+    std::vector<unsigned char> b(54 + rowBytes * h, 0);
+    auto put32 = [&](int at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, static_cast<uint32_t>(b.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, w);
+    put32(22, h);
+    b[26] = 1;
+    b[28] = 24;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char* p = &b[54 + y * rowBytes + x * 3];
+            p[0] = colour & 0xFF;
+            p[1] = (colour >> 8) & 0xFF;
+            p[2] = (colour >> 16) & 0xFF;
+        }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+class SplashTest : public vtest::HeadlessTest {
+protected:
+    void SetUp() override {
+        vtest::HeadlessTest::SetUp();
+        old_ = fs::current_path();
+        dir_ = fs::temp_directory_path() / ("vork-splash-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::current_path(dir_);
+        g_config.splashFile[0] = 0;
+        g_config.splashPause = 5;
+    }
+    void TearDown() override {
+        CloseSplash();
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+        vtest::HeadlessTest::TearDown();
+    }
+    fs::path old_, dir_;
+};
+
+TEST_F(SplashTest, MissingPictureIsFatal) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ShowSplash(), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("No splash pic defined in vork.cfg or file not found!"), std::string::npos) << err;
+    EXPECT_EQ(SplashShown(), 0);
+
+    std::strcpy(g_config.splashFile, "missing.bmp");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ShowSplash(), 0);
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(SplashTest, PictureFromTheIssueIsShownAndClosed) {
+    WriteBmp(dir_ / "splash.bmp", 32, 16, 0x336699);
+    std::strcpy(g_config.splashFile, "SPLASH.BMP");  // names from Windows, any case
+    ASSERT_EQ(ShowSplash(), 1);
+    EXPECT_EQ(SplashShown(), 1);
+    SetSplashProgress(3, 10);
+    CloseSplash();
+    EXPECT_EQ(SplashShown(), 0);
+}
+
+struct PauseCase {
+    int pauseSeconds;
+    int loadingMs;      // time loading took before the wait starts
+    int expectedFrames; // PumpMessages calls at 20 ms each
+};
+
+TEST_F(SplashTest, PauseCountsFromBeforeLoading) {
+    const PauseCase cases[] = {
+        {0, 0, 0},      // pause 0: the display opens as soon as loading ends
+        {2, 0, 100},    // two seconds of 50 ticks
+        {2, 1500, 25},  // loading took 1.5 s of the 2
+        {2, 3000, 0},   // loading took longer: no extra wait
+    };
+    for (const PauseCase& c : cases) {
+        g_config.splashPause = c.pauseSeconds;
+        int start = GetTicks();
+        vtest::AdvanceClock(c.loadingMs);
+        vtest::FrameDriver driver(20);
+        WaitOutSplash(start);
+        EXPECT_EQ(driver.Frames(), c.expectedFrames) << "pause " << c.pauseSeconds << " loading " << c.loadingMs;
+    }
+}
+
+}  // namespace
