@@ -1,0 +1,89 @@
+// A real run of the device path: SDL's disk driver records what the mixer sends, and sox
+// measures the recording.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "../platform/audio_fixtures.h"
+#include "app/app_state.h"
+#include "platform/audio_mixer.h"
+#include "sound/music.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// RMS amplitude of a stretch of the recording as sox reports it; -1 when sox fails.
+double SoxRms(const std::string& raw, double from, double length) {
+    char command[512];
+    std::snprintf(command, sizeof command,
+                  "sox -t raw -e floating-point -b 32 -r 44100 -c 2 '%s' -n trim %.3f %.3f stat 2>&1",
+                  raw.c_str(), from, length);
+    FILE* pipe = popen(command, "r");
+    if (!pipe) return -1;
+    double rms = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe)) std::sscanf(line, "RMS amplitude: %lf", &rms);
+    pclose(pipe);
+    return rms;
+}
+
+void SleepUntil(Clock::time_point t) { std::this_thread::sleep_until(t); }
+
+TEST(DiskRecording, MusicIsHeardAndFadesToSilenceInTheOutroTime) {
+    if (std::system("sox --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
+    char pattern[] = "/tmp/vork-disk-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string dir = pattern, raw = dir + "/out.raw", old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    audio_fixtures::WriteFileBytes("song.mod", audio_fixtures::MakeTestMod());
+    std::snprintf(g_config.musicFile[0], kConfigTextSize, "song.mod");
+    std::snprintf(g_config.musicTitle[0], kConfigTextSize, "Song");
+    g_config.trackCount = 1;
+
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    g_app.soundRunning = 1;
+    g_music = MusicState{};
+    ASSERT_EQ(InitSound(), 1);
+    Clock::time_point t0 = Clock::now();
+    ASSERT_EQ(PlayNextTrack(0), 1);
+
+    // Two seconds of music, then the outro's closing fade: level l = 2 per tick of 20 ms,
+    // music at 1 - l / 255, over for l > 255 (128 ticks, 2.56 s); then one quiet second.
+    const double fadeStart = 2.0, fadeLength = 2.56;
+    SleepUntil(t0 + std::chrono::milliseconds(2000));
+    for (int tick = 0; 2 * tick <= 255; ++tick) {
+        SetMusicFade(1.0f - 2 * tick / 255.0f);
+        SleepUntil(t0 + std::chrono::milliseconds(2000 + 20 * tick));
+    }
+    SetMusicFade(0.0f);
+    SleepUntil(t0 + std::chrono::milliseconds(5560 + 1000));
+    StopMusic();
+    FreeSound();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::filesystem::current_path(old);
+
+    double seconds = std::filesystem::file_size(raw) / (44100.0 * 8);
+    EXPECT_GT(seconds, 6.0);
+    // The disk driver writes at the pace of real time, a buffer or two ahead at most.
+    double music = SoxRms(raw, 0.3, 1.28);
+    double earlyFade = SoxRms(raw, fadeStart + 0.1, 0.64);
+    double lateFade = SoxRms(raw, fadeStart + fadeLength - 0.74, 0.64);
+    double after = SoxRms(raw, fadeStart + fadeLength + 0.3, 0.5);
+    std::printf("recorded %.2f s; RMS music %.4f, early fade %.4f, late fade %.4f, after %.6f\n", seconds,
+                music, earlyFade, lateFade, after);
+    EXPECT_GT(music, 0.05);
+    EXPECT_GT(earlyFade, music * 0.6);
+    EXPECT_LT(lateFade, music * 0.35);
+    EXPECT_LT(after, 1e-4);
+    if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+}  // namespace
