@@ -6,8 +6,11 @@
 
 #include "app/config.h"
 #include "app/fatal_error.h"
+#include "app/input.h"
+#include "app/app_state.h"
 #include "data/image.h"
 #include "platform/aux_window.h"
+#include "platform/events.h"
 
 namespace {
 
@@ -72,3 +75,10 @@ void SetSplashProgress(int done, int total) {
 }
 
 int SplashShown() { return g_splash.width > 0 ? 1 : 0; }
+
+void WaitOutSplash(int startTicks) {
+    while (TicksSince(startTicks) < 50 * g_config.splashPause && !g_app.windowClosed) {
+        PumpMessages();
+        WaitForEvent(20);  // nothing to do but keep the window drawn
+    }
+}

@@ -8,5 +8,8 @@ int ShowSplash();
 void CloseSplash();
 // Moves the progress bar along the picture's bottom edge to done / total.
 void SetSplashProgress(int done, int total);
+// Pumps messages until `!splash` `pause` seconds have passed since startTicks; no wait
+// when loading took longer already.
+void WaitOutSplash(int startTicks);
 // 1 while the splash window is up.
 int SplashShown();

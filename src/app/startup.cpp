@@ -12,11 +12,14 @@
 #include "app/splash.h"
 #include "data/vfile.h"
 #include "display/main_window.h"
-#include "platform/events.h"
 #include "platform/message_box.h"
-#include "screens/floaters.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "screens/clock.h"
+#include "screens/floaters.h"
+#include "screens/menu.h"
+#include "screens/screen_assets.h"
+#include "screens/title.h"
 #include "sound/music.h"
 #include "text/font.h"
 #include "text/layout.h"
@@ -92,6 +95,7 @@ int OpenMainDisplay() {
 
 void Shutdown() {
     if (g_app.soundRunning) StopMusic();
+    FreeFloaters();
     FreeAll();
     if (g_app.soundRunning) FreeSound();
     DestroyMainWindow();
@@ -132,7 +136,13 @@ void Release(T& holder) {
 int LoadAll() {
     if (!AllocateFrameBuffers()) return 0;
     if (!AllocateSnapshotTexels()) return 0;
+    if (!LoadScreenPictures()) return 0;
+    if (!LoadClockFont()) {
+        FatalError("- error loading clock-font!");
+        return 0;
+    }
     if (!InitTextEngine()) return 0;
+    PrepareMenu(g_app.screenBuf.data());
     if (g_app.soundWanted && g_app.soundRunning && !LoadSoundEffects()) return 0;
     return 1;
 }
@@ -147,6 +157,7 @@ void FreeAll() {
     g_app.picHelp2.reset();
     g_app.picTopbar.reset();
     g_app.picHelpOverlay.reset();
+    FreeClockFont();
     Release(g_app.snapshotTexels);
     if (g_app.soundWanted && g_app.soundRunning) FreeSoundEffects();
     DoneTextEngine();
@@ -175,11 +186,7 @@ int VorkMain(int argc, char** argv) {
     PumpMessages();  // draws the splash window
     int splashStart = GetTicks();
     if (!LoadAll()) return 1;
-    // The splash stays up at least its pause, counted from before loading.
-    while (TicksSince(splashStart) < 50 * g_config.splashPause && !g_app.windowClosed) {
-        PumpMessages();
-        WaitForEvent(20);
-    }
+    WaitOutSplash(splashStart);
     InitFloaters(g_app.screenWidth, g_app.screenHeight);
     CloseSplash();
 
@@ -190,6 +197,9 @@ int VorkMain(int argc, char** argv) {
         FreeSound();
         return 1;
     }
+
+    RunTitle();
+    RunMenu();
 
     Shutdown();
     return 0;
