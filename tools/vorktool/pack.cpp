@@ -1,0 +1,120 @@
+// vorktool pack OUT.dat DIR: a CR container of every file under DIR.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "command.h"
+#include "data/cr_container.h"
+#include "data/file_names.h"
+#include "data/lzrw3.h"
+#include "data_tool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kUsage[] = "vorktool pack OUT.dat DIR";
+
+void PrintHelp() {
+    std::printf(
+        "usage: %s\n\n"
+        "Builds a CR container OUT.dat of every file under DIR. Entry names are the paths\n"
+        "relative to DIR with \"\\\" between folders (at most 63 characters). Each entry is\n"
+        "LZRW3-compressed when that makes it smaller, else stored.\n",
+        kUsage);
+}
+
+struct Source {
+    fs::path path;
+    std::string name;
+};
+
+int RunPack(const std::vector<std::string>& args) {
+    std::vector<std::string> positional;
+    for (const auto& a : args) {
+        if (IsHelpOption(a)) {
+            PrintHelp();
+            return 0;
+        }
+        if (a.size() > 1 && a[0] == '-') return UsageError("pack", kUsage, "unknown option '" + a + "'");
+        positional.push_back(a);
+    }
+    if (positional.size() != 2) return UsageError("pack", kUsage, "needs OUT.dat and DIR");
+    const fs::path out = positional[0];
+    const fs::path dir = positional[1];
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return Failure("pack", "'" + dir.string() + "' is not a folder");
+
+    std::vector<Source> sources;
+    fs::recursive_directory_iterator it(dir, ec);
+    if (ec) return Failure("pack", "cannot read '" + dir.string() + "': " + ec.message());
+    for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec) return Failure("pack", "cannot read '" + dir.string() + "': " + ec.message());
+        if (!it->is_regular_file(ec)) continue;
+        // Packing into the folder being packed must not swallow the container itself.
+        if (fs::exists(out, ec) && fs::equivalent(it->path(), out, ec)) continue;
+        std::string name = it->path().lexically_relative(dir).generic_string();
+        std::replace(name.begin(), name.end(), '/', '\\');
+        if (name.size() > 63) return Failure("pack", "name longer than 63 characters: " + name);
+        sources.push_back({it->path(), name});
+    }
+    std::sort(sources.begin(), sources.end(), [](const Source& a, const Source& b) { return a.name < b.name; });
+    for (size_t i = 1; i < sources.size(); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+            if (PathNamesEqual(sources[i].name.c_str(), sources[j].name.c_str())) {
+                std::fprintf(stderr, "vorktool pack: warning: '%s' differs from '%s' only in case; the reader finds the first\n",
+                             sources[i].name.c_str(), sources[j].name.c_str());
+                break;
+            }
+        }
+    }
+
+    std::vector<unsigned char> container(16, 0);
+    std::vector<CrEntry> directory;
+    long long unpackedTotal = 0;
+    for (const auto& s : sources) {
+        std::vector<unsigned char> bytes;
+        if (!ReadWholeFile(s.path, &bytes)) return Failure("pack", "cannot read '" + s.path.string() + "'");
+        if (container.size() + bytes.size() + 80 * (sources.size() + 1) > 0x7FFFFFFFull)
+            return Failure("pack", "the container would pass 2 GB");
+        std::vector<unsigned char> packed;
+        Lzrw3Compress(bytes.data(), static_cast<int>(bytes.size()), &packed);
+        CrEntry entry{};
+        entry.offset = static_cast<int>(container.size());
+        entry.unpackedSize = static_cast<int>(bytes.size());
+        std::strncpy(entry.name, s.name.c_str(), sizeof entry.name - 1);
+        if (packed.size() < bytes.size()) {
+            entry.method = CR_METHOD_LZRW3;
+            entry.packedSize = static_cast<int>(packed.size());
+            container.insert(container.end(), packed.begin(), packed.end());
+        } else {
+            entry.method = CR_METHOD_STORED;
+            entry.packedSize = static_cast<int>(bytes.size());
+            container.insert(container.end(), bytes.begin(), bytes.end());
+        }
+        unpackedTotal += static_cast<long long>(bytes.size());
+        directory.push_back(entry);
+    }
+    CrHeader header{};
+    std::memcpy(header.magic, "CRDATA00", 8);
+    header.directoryOffset = static_cast<int>(container.size());
+    header.entryCount = static_cast<int>(directory.size());
+    CrPutHeader(header, container.data());
+    for (const auto& e : directory) {
+        unsigned char raw[80];
+        CrPutEntry(e, raw);
+        container.insert(container.end(), raw, raw + 80);
+    }
+    if (!WriteFileReplacing(out, container)) return Failure("pack", "cannot write '" + out.string() + "'");
+    std::printf("packed %zu files, %lld bytes, into %s (%zu bytes)\n", directory.size(), unpackedTotal,
+                out.string().c_str(), container.size());
+    return 0;
+}
+
+const bool registered = RegisterCommand({"pack", "build a CR container from a folder", RunPack});
+
+}  // namespace
