@@ -1,12 +1,13 @@
 // The outro scene: outro.3ds (materials, meshes, a camera flight of 20 seconds, a spinning
 // ring, cubes hanging from a rotating dummy) and its description outro.3vs.
-// No 3DS writer existed in the project when this was written, so the chunk writer is here.
+// The chunks are written with the 3DS writer of the scene tests (tests/scene/tds_writer.h).
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "demogen.h"
+#include "tds_writer.h"
 
 namespace {
 constexpr float kPi = 3.14159265f;
@@ -14,37 +15,6 @@ constexpr int kLastFrame = 600;  // 20 s at 30 frames per second
 
 struct Vec3 {
     float x, y, z;  // Y up, as the reader keeps them after reading
-};
-
-// A chunk under construction; Close() patches its length.
-struct ChunkWriter {
-    Bytes& out;
-    std::vector<size_t> open;
-    explicit ChunkWriter(Bytes& b) : out(b) {}
-    void Begin(uint16_t id) {
-        open.push_back(out.size());
-        PutU16(out, id);
-        PutU32(out, 0);
-    }
-    void End() {
-        size_t start = open.back();
-        open.pop_back();
-        uint32_t len = uint32_t(out.size() - start);
-        for (int i = 0; i < 4; ++i) out[start + 2 + size_t(i)] = uint8_t(len >> (8 * i));
-    }
-    void Str(const std::string& s) {
-        out.insert(out.end(), s.begin(), s.end());
-        out.push_back(0);
-    }
-    void U16(uint32_t v) { PutU16(out, v); }
-    void U32(uint32_t v) { PutU32(out, v); }
-    void F(float v) { PutF32(out, v); }
-    // Files are Z-up: the second and third coordinates trade places.
-    void V(const Vec3& v) {
-        F(v.x);
-        F(v.z);
-        F(v.y);
-    }
 };
 
 struct Face {
@@ -163,166 +133,6 @@ Mesh Sparks(const std::string& name, const std::string& mat, Vec3 c, float r, in
     return m;
 }
 
-void WriteColor(ChunkWriter& w, uint16_t id, const uint8_t rgb[3]) {
-    w.Begin(id);
-    w.Begin(0x0011);
-    w.out.insert(w.out.end(), rgb, rgb + 3);
-    w.End();
-    w.End();
-}
-
-void WritePercent(ChunkWriter& w, uint16_t id, int percent) {
-    w.Begin(id);
-    w.Begin(0x0030);
-    w.U16(uint32_t(percent));
-    w.End();
-    w.End();
-}
-
-void WriteMap(ChunkWriter& w, uint16_t id, const std::string& file) {
-    w.Begin(id);
-    WritePercent(w, 0x0030, 100);
-    w.Begin(0xA300);
-    w.Str(file);
-    w.End();
-    w.End();
-}
-
-void WriteMaterial(ChunkWriter& w, const Material& m) {
-    w.Begin(0xAFFF);
-    w.Begin(0xA000);
-    w.Str(m.name);
-    w.End();
-    WriteColor(w, 0xA010, m.ambient);
-    WriteColor(w, 0xA020, m.diffuse);
-    WriteColor(w, 0xA030, m.specular);
-    WritePercent(w, 0xA040, 40);
-    WritePercent(w, 0xA041, 60);
-    WritePercent(w, 0xA050, m.transparency);
-    w.Begin(0xA081);  // two-sided: the screen and the floor are seen from both sides
-    w.End();
-    if (m.additive) {
-        w.Begin(0xA083);
-        w.End();
-    }
-    if (m.wire) {
-        w.Begin(0xA085);
-        w.End();
-    }
-    if (!m.texmap.empty()) WriteMap(w, 0xA200, m.texmap);
-    if (!m.reflmap.empty()) WriteMap(w, 0xA220, m.reflmap);
-    w.End();
-}
-
-void WriteMesh(ChunkWriter& w, const Mesh& m) {
-    w.Begin(0x4000);
-    w.Str(m.name);
-    w.Begin(0x4100);
-    w.Begin(0x4110);
-    w.U16(uint32_t(m.vertices.size()));
-    for (const Vec3& v : m.vertices) w.V(v);
-    w.End();
-    if (!m.uv.empty()) {
-        w.Begin(0x4140);
-        w.U16(uint32_t(m.vertices.size()));
-        for (float f : m.uv) w.F(f);
-        w.End();
-    }
-    w.Begin(0x4120);
-    w.U16(uint32_t(m.faces.size()));
-    for (const Face& f : m.faces) {
-        w.U16(uint32_t(f.a));
-        w.U16(uint32_t(f.b));
-        w.U16(uint32_t(f.c));
-        w.U16(0x7);  // all edges visible
-    }
-    w.Begin(0x4130);
-    w.Str(m.material);
-    w.U16(uint32_t(m.faces.size()));
-    for (size_t i = 0; i < m.faces.size(); ++i) w.U16(uint32_t(i));
-    w.End();
-    w.End();
-    w.Begin(0x4160);  // identity axes, the origin at the node position
-    for (Vec3 axis : {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}}) {
-        w.F(axis.x);
-        w.F(axis.y);
-        w.F(axis.z);
-    }
-    w.V(m.origin);
-    w.End();
-    w.End();
-    w.End();
-}
-
-void TrackHeader(ChunkWriter& w, uint16_t id, size_t keys, uint16_t flags = 0) {
-    w.Begin(id);
-    w.U16(flags);
-    for (int i = 0; i < 8; ++i) w.out.push_back(0);
-    w.U32(uint32_t(keys));
-}
-
-void Key(ChunkWriter& w, int frame) {
-    w.U32(uint32_t(frame));
-    w.U16(0);  // no spline parameters: plain Catmull-Rom
-}
-
-void NodeHeader(ChunkWriter& w, int id, const std::string& name, int parent, uint16_t flags1 = 0) {
-    w.Begin(0xB030);
-    w.U16(uint32_t(id));
-    w.End();
-    w.Begin(0xB010);
-    w.Str(name);
-    w.U16(flags1);
-    w.U16(0);
-    w.U16(uint32_t(uint16_t(int16_t(parent))));
-    w.End();
-}
-
-void PositionTrack(ChunkWriter& w, const std::vector<std::pair<int, Vec3>>& keys) {
-    TrackHeader(w, 0xB020, keys.size());
-    for (auto& k : keys) {
-        Key(w, k.first);
-        w.V(k.second);
-    }
-    w.End();
-}
-
-void ScalarTrack(ChunkWriter& w, uint16_t id, const std::vector<std::pair<int, float>>& keys) {
-    TrackHeader(w, id, keys.size());
-    for (auto& k : keys) {
-        Key(w, k.first);
-        w.F(k.second);
-    }
-    w.End();
-}
-
-void ObjectTracks(ChunkWriter& w, const Mesh& m) {
-    w.Begin(0xB013);
-    w.V({0, 0, 0});
-    w.End();
-    PositionTrack(w, {{0, m.nodePosition}});
-    if (m.spinDegreesPerKey != 0) {
-        int keys = kLastFrame / 50 + 1;
-        TrackHeader(w, 0xB021, size_t(keys));
-        for (int k = 0; k < keys; ++k) {
-            Key(w, k * 50);
-            w.F(k == 0 ? 0.0f : m.spinDegreesPerKey * kPi / 180);
-            w.V(m.spinAxis);
-        }
-        w.End();
-    } else {
-        TrackHeader(w, 0xB021, 1);
-        Key(w, 0);
-        w.F(0);
-        w.V({0, 1, 0});
-        w.End();
-    }
-    TrackHeader(w, 0xB022, 1);
-    Key(w, 0);
-    w.V({1, 1, 1});
-    w.End();
-}
-
 struct Scene {
     std::vector<Material> materials;
     std::vector<Mesh> meshes;
@@ -389,97 +199,123 @@ Scene Build() {
     return s;
 }
 
-Bytes Write3ds(const Scene& s) {
-    Bytes out;
-    ChunkWriter w(out);
-    w.Begin(0x4D4D);
-    w.Begin(0x0002);
-    w.U32(3);
-    w.End();
-    w.Begin(0x3D3D);
-    w.Begin(0x3D3E);  // its low byte lands at offset 28, where the reader expects the version
-    w.U32(3);
-    w.End();
-    for (const Material& m : s.materials) WriteMaterial(w, m);
-    for (const Mesh& m : s.meshes) WriteMesh(w, m);
-    w.Begin(0x4000);
-    w.Str("Camera01");
-    w.Begin(0x4700);
-    w.V({0, 220, 1400});
-    w.V({0, 160, 0});
-    w.F(0);
-    w.F(35);
-    w.End();
-    w.End();
-    w.Begin(0x4000);
-    w.Str("Light01");
-    w.Begin(0x4600);
-    w.V({300, 800, 600});
-    w.Begin(0x0010);
-    w.F(1);
-    w.F(0.95f);
-    w.F(0.9f);
-    w.End();
-    w.End();
-    w.End();
-    w.End();  // MDATA
+// Files are Z-up: the second and third coordinates trade places.
+tds::Vec3 File(const Vec3& v) { return {v.x, v.z, v.y}; }
+std::vector<float> FileV(const Vec3& v) { return {v.x, v.z, v.y}; }
+tds::Rgb Colour(const uint8_t c[3]) { return {c[0], c[1], c[2]}; }
 
-    w.Begin(0xB000);
-    w.Begin(0xB00A);
-    w.U16(5);
-    w.Str("VORK");
-    w.U32(kLastFrame);
-    w.End();
-    w.Begin(0xB008);
-    w.U32(0);
-    w.U32(kLastFrame);
-    w.End();
-    // Node numbers: 0 screen, 1 floor, 2 ring, 3 the dummy "orbit", 4..6 cubes, then the rest.
-    int id = 0;
-    auto meshNode = [&](const Mesh& m) {
-        w.Begin(0xB002);
-        NodeHeader(w, id++, m.name, m.parent);
-        ObjectTracks(w, m);
-        w.End();
-    };
-    for (size_t i = 0; i < 3; ++i) meshNode(s.meshes[i]);
-    w.Begin(0xB002);
-    NodeHeader(w, id++, "$$$DUMMY", -1);
-    w.Begin(0xB011);
-    w.Str("orbit");
-    w.End();
-    {
-        Mesh orbit = NewMesh("orbit", "");
-        orbit.nodePosition = {0, 360, 0};
-        orbit.spinDegreesPerKey = 60;
-        ObjectTracks(w, orbit);
+tds::Chunk MeshChunk(const Mesh& m) {
+    tds::MeshDesc d;
+    d.name = m.name;
+    for (const Vec3& v : m.vertices) d.points.push_back(File(v));
+    for (const Face& f : m.faces) d.faces.push_back({uint16_t(f.a), uint16_t(f.b), uint16_t(f.c), 7});
+    for (size_t i = 0; i + 1 < m.uv.size(); i += 2) d.uv.push_back({m.uv[i], m.uv[i + 1]});
+    std::vector<uint16_t> all;
+    for (size_t i = 0; i < m.faces.size(); ++i) all.push_back(uint16_t(i));
+    d.groups.push_back({m.material, all});
+    tds::Vec3 o = File(m.origin);  // identity axes, the origin at the node position
+    d.matrix = {1, 0, 0, 0, 1, 0, 0, 0, 1, o.x, o.y, o.z};
+    return tds::Mesh(d);
+}
+
+std::vector<tds::Chunk> ObjectTracks(const Mesh& m) {
+    std::vector<tds::Chunk> t;
+    t.push_back(tds::Track(tds::POS_TRACK_TAG, {tds::VecKey(0, FileV(m.nodePosition))}));
+    std::vector<tds::Key> rot;
+    if (m.spinDegreesPerKey != 0) {
+        std::vector<float> axis = FileV(m.spinAxis);
+        for (int k = 0; k <= kLastFrame / 50; ++k) {
+            float angle = k == 0 ? 0.0f : m.spinDegreesPerKey * kPi / 180;
+            rot.push_back(tds::VecKey(k * 50, {angle, axis[0], axis[1], axis[2]}));
+        }
+    } else {
+        rot.push_back(tds::VecKey(0, {0, 0, 0, 1}));
     }
-    w.End();
-    for (size_t i = 3; i < s.meshes.size(); ++i) meshNode(s.meshes[i]);
+    t.push_back(tds::Track(tds::ROT_TRACK_TAG, rot));
+    t.push_back(tds::Track(tds::SCL_TRACK_TAG, {tds::VecKey(0, {1, 1, 1})}));
+    return t;
+}
+
+tds::Chunk ObjectNode(const std::string& name, int parent, const Mesh& m, const std::string& instance = "") {
+    tds::NodeDesc n;
+    n.name = name;
+    n.parent = int16_t(parent);
+    n.instance = instance;
+    n.hasPivot = true;
+    n.tracks = ObjectTracks(m);
+    return tds::Node(n);
+}
+
+std::vector<tds::Key> PathKeys(const std::vector<std::pair<int, Vec3>>& path) {
+    std::vector<tds::Key> keys;
+    for (auto& [frame, p] : path) keys.push_back(tds::VecKey(frame, FileV(p)));
+    return keys;
+}
+
+std::vector<tds::Key> ScalarKeys(const std::vector<std::pair<int, float>>& values) {
+    std::vector<tds::Key> keys;
+    for (auto& [frame, v] : values) keys.push_back(tds::VecKey(frame, {v}));
+    return keys;
+}
+
+Bytes Write3ds(const Scene& s) {
+    std::vector<tds::Chunk> mdata;
+    for (const Material& m : s.materials) {
+        tds::MaterialDesc d;
+        d.name = m.name;
+        d.ambient = Colour(m.ambient);
+        d.diffuse = Colour(m.diffuse);
+        d.specular = Colour(m.specular);
+        d.shininess = 40;
+        d.shininessStrength = 60;
+        d.transparency = m.transparency;
+        d.twoSided = true;  // the screen and the floor are seen from both sides
+        d.additive = m.additive;
+        d.wire = m.wire;
+        d.textureMap = m.texmap;
+        d.reflectionMap = m.reflmap;
+        mdata.push_back(tds::Material(d));
+    }
+    for (const Mesh& m : s.meshes) mdata.push_back(MeshChunk(m));
+    mdata.push_back(tds::Camera("Camera01", File({0, 260, 1500}), File({0, 160, 0}), 0, 35));
+    mdata.push_back(tds::Light("Light01", File({300, 800, 600}), {1, 0.95f, 0.9f}));
+
+    // Node numbers: 0 screen, 1 floor, 2 ring, 3 the dummy "orbit", 4..6 cubes, then the rest.
+    std::vector<tds::Chunk> kf;
+    kf.push_back(tds::KfSeg(0, kLastFrame));
+    for (size_t i = 0; i < 3; ++i) kf.push_back(ObjectNode(s.meshes[i].name, s.meshes[i].parent, s.meshes[i]));
+    Mesh orbit = NewMesh("orbit", "");
+    orbit.nodePosition = {0, 360, 0};
+    orbit.spinDegreesPerKey = 60;
+    kf.push_back(ObjectNode("$$$DUMMY", -1, orbit, "orbit"));
+    for (size_t i = 3; i < s.meshes.size(); ++i)
+        kf.push_back(ObjectNode(s.meshes[i].name, s.meshes[i].parent, s.meshes[i]));
 
     // The flight: from far in front, around the ring and behind it, back to the screen.
-    w.Begin(0xB003);
-    NodeHeader(w, id++, "Camera01", -1);
-    PositionTrack(w, {{0, {0, 260, 1500}},
-                      {120, {760, 320, 720}},
-                      {240, {700, 560, -700}},
-                      {360, {-600, 200, -600}},
-                      {480, {-520, 260, 560}},
-                      {kLastFrame, {0, 160, 420}}});
-    ScalarTrack(w, 0xB023, {{0, 55}, {240, 75}, {480, 60}, {kLastFrame, 48}});
-    ScalarTrack(w, 0xB024, {{0, 0}, {200, 12}, {400, -10}, {kLastFrame, 0}});
-    w.End();
-    w.Begin(0xB004);
-    NodeHeader(w, id++, "Camera01.Target", -1);
-    PositionTrack(w, {{0, {0, 160, 0}}, {240, {0, 240, 0}}, {480, {0, 160, 0}}, {kLastFrame, {0, 160, 0}}});
-    w.End();
-    w.Begin(0xB005);
-    NodeHeader(w, id++, "Light01", -1);
-    PositionTrack(w, {{0, {300, 800, 600}}, {kLastFrame, {-300, 800, 600}}});
-    w.End();
-    w.End();  // KFDATA
-    w.End();  // MAIN
-    return out;
+    tds::NodeDesc cam;
+    cam.id = tds::CAMERA_NODE_TAG;
+    cam.name = "Camera01";
+    cam.tracks.push_back(tds::Track(tds::POS_TRACK_TAG, PathKeys({{0, {0, 260, 1500}},
+                                                                  {120, {760, 320, 720}},
+                                                                  {240, {700, 560, -700}},
+                                                                  {360, {-600, 200, -600}},
+                                                                  {480, {-520, 260, 560}},
+                                                                  {kLastFrame, {0, 160, 420}}})));
+    cam.tracks.push_back(tds::Track(tds::FOV_TRACK_TAG, ScalarKeys({{0, 55}, {240, 75}, {480, 60}, {kLastFrame, 48}})));
+    cam.tracks.push_back(tds::Track(tds::ROLL_TRACK_TAG, ScalarKeys({{0, 0}, {200, 12}, {400, -10}, {kLastFrame, 0}})));
+    kf.push_back(tds::Node(cam));
+    tds::NodeDesc target;
+    target.id = tds::TARGET_NODE_TAG;
+    target.name = "Camera01.Target";
+    target.tracks.push_back(tds::Track(
+        tds::POS_TRACK_TAG, PathKeys({{0, {0, 160, 0}}, {240, {0, 240, 0}}, {480, {0, 160, 0}}, {kLastFrame, {0, 160, 0}}})));
+    kf.push_back(tds::Node(target));
+    tds::NodeDesc light;
+    light.id = tds::LIGHT_NODE_TAG;
+    light.name = "Light01";
+    light.tracks.push_back(tds::Track(tds::POS_TRACK_TAG, PathKeys({{0, {300, 800, 600}}, {kLastFrame, {-300, 800, 600}}})));
+    kf.push_back(tds::Node(light));
+    return tds::File(mdata, &kf);
 }
 
 struct KeyFile {

@@ -1,0 +1,573 @@
+// vorktool check ISSUE_DIR: reads an issue the way the reader will and reports every
+// problem at once, each with its file (and line and column for articles and vork.cfg).
+// Exit code 0 without errors (warnings allowed), 1 with errors, 2 for bad usage.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/config.h"
+#include "command.h"
+#include "data/image.h"
+#include "data/vfile.h"
+#include "platform/audio_module.h"
+#include "platform/audio_mp3.h"
+#include "platform/audio_wav.h"
+#include "scene/description3vs.h"
+#include "scene/scene3ds.h"
+#include "text/aua.h"
+#include "text/font.h"
+#include "text/layout.h"
+#include "text/text_screen.h"
+
+namespace {
+
+struct Report {
+    int errors = 0;
+    int warnings = 0;
+
+    void Say(const char* kind, const std::string& where, const std::string& message) {
+        std::printf("%s: %s: %s\n", where.c_str(), kind, message.c_str());
+    }
+    void Error(const std::string& where, const std::string& message) {
+        ++errors;
+        Say("error", where, message);
+    }
+    void Warning(const std::string& where, const std::string& message) {
+        ++warnings;
+        Say("warning", where, message);
+    }
+};
+
+std::vector<std::string> g_textMessages;
+void CollectTextMessage(const char*, const char* message) { g_textMessages.push_back(message); }
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool ReadVFile(const std::string& name, std::vector<unsigned char>& bytes) {
+    VFile* f = VOpen(name.c_str(), "rb");
+    if (!f) return false;
+    bytes.clear();
+    unsigned char chunk[65536];
+    int n;
+    while ((n = VRead(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    VClose(f);
+    return true;
+}
+
+void LineAndColumn(const std::vector<unsigned char>& source, int offset, int* line, int* column) {
+    *line = 1;
+    *column = 1;
+    for (int i = 0; i < offset && i < int(source.size()); i++) {
+        if (source[size_t(i)] == '\n') {
+            ++*line;
+            *column = 1;
+        } else {
+            ++*column;
+        }
+    }
+}
+
+// The line numbers of the configuration's records, scanned as the reader scans them:
+// a word, a word, then the rest of the line.
+std::vector<int> ConfigLineNumbers(const std::vector<unsigned char>& text) {
+    std::vector<int> lines;
+    size_t i = 0;
+    int line = 1;
+    auto skipSpace = [&]() {
+        while (i < text.size() && text[i] <= ' ') {
+            if (text[i] == '\n') ++line;
+            ++i;
+        }
+    };
+    auto skipWord = [&]() {
+        while (i < text.size() && text[i] > ' ') ++i;
+    };
+    while (true) {
+        skipSpace();
+        if (i >= text.size()) break;
+        lines.push_back(line);
+        skipWord();
+        skipSpace();
+        skipWord();
+        while (i < text.size() && text[i] != '\r' && text[i] != '\n') ++i;
+    }
+    return lines;
+}
+
+enum ValueKind { kFile, kText, kSwitch, kInt, kFloat, kColor, kColorOrNone };
+
+struct KeySpec {
+    const char* key;
+    ValueKind kind;
+};
+
+const std::map<std::string, std::vector<KeySpec>>& KnownSections() {
+    static const std::map<std::string, std::vector<KeySpec>> sections = {
+        {"!music", {{"duration", kInt}}},  // the numbered keys are matched separately
+        {"!sound", {{"article", kFile}, {"page", kFile}, {"back", kFile}}},
+        {"!splash", {{"file", kFile}, {"pause", kInt}}},
+        {"!titlepic", {{"file", kFile}, {"pause", kInt}}},
+        {"!xfade", {{"time", kFloat}}},
+        {"!menu", {{"menucolor", kColor}, {"selcolor", kColor}, {"x", kInt}, {"y", kInt}}},
+        {"!clock", {{"x", kInt}, {"y", kInt}}},
+        {"!backdark", {{"color", kColor}}},
+        {"!outro",
+         {{"3ds", kFile},
+          {"3vs", kFile},
+          {"back", kColorOrNone},
+          {"speed", kInt},
+          {"border", kInt},
+          {"blur", kSwitch},
+          {"lowq", kSwitch},
+          {"scroller", kFile}}},
+        {"!dev", {{"space", kSwitch}}},
+        {"!hidden", {{"tune", kFile}}},
+        {"!aua", {{"overflmsg", kSwitch}}},
+    };
+    return sections;
+}
+
+// "file3", "title3", "reverb3", "reverb3mix", "reverb3time" with a track number 1..8.
+bool MusicKey(const std::string& key, ValueKind* kind) {
+    static const char* const prefixes[] = {"file", "title", "reverb"};
+    for (const char* p : prefixes) {
+        size_t n = std::strlen(p);
+        if (key.compare(0, n, p) != 0 || key.size() <= n) continue;
+        char digit = key[n];
+        if (digit < '1' || digit > '8') continue;
+        std::string rest = key.substr(n + 1);
+        if (rest.empty()) {
+            *kind = p[0] == 'f' ? kFile : p[0] == 't' ? kText : kSwitch;
+            return true;
+        }
+        if (p[0] == 'r' && (rest == "mix" || rest == "time")) {
+            *kind = kFloat;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ScansAs(const std::string& value, ValueKind kind) {
+    const char* s = value.c_str();
+    char* end = nullptr;
+    switch (kind) {
+        case kInt:
+            std::strtol(s, &end, 0);
+            return end != s;
+        case kFloat:
+            std::strtod(s, &end);
+            return end != s;
+        case kColor:
+        case kColorOrNone: {
+            if (kind == kColorOrNone && Lower(value) == "none") return true;
+            std::strtoul(s, &end, 16);
+            return end != s;
+        }
+        default:
+            return true;
+    }
+}
+
+struct Issue {
+    Report report;
+    std::set<std::string> topics;  // lower case
+};
+
+void CheckConfigLines(Issue& issue, const std::vector<int>& lineNumbers) {
+    const auto& known = KnownSections();
+    for (int i = 0; i < g_config.count; ++i) {
+        if (Lower(g_config.lines[i].section) == "topic") issue.topics.insert(Lower(g_config.lines[i].key));
+    }
+    for (int i = 0; i < g_config.count; ++i) {
+        const ConfigLine& l = g_config.lines[i];
+        std::string where = "vork.cfg:" + std::to_string(i < int(lineNumbers.size()) ? lineNumbers[size_t(i)] : 0);
+        std::string section = Lower(l.section), key = Lower(l.key), value = l.value;
+        if (section == "topic" || issue.topics.count(section)) {
+            if (section == "topic" && value.empty()) issue.report.Warning(where, "topic '" + key + "' has no menu text");
+            continue;
+        }
+        auto it = known.find(section);
+        if (it == known.end()) {
+            issue.report.Warning(where, section[0] == '!' ? "unknown section '" + std::string(l.section) + "'"
+                                                          : "line of '" + std::string(l.section) +
+                                                                "', which is neither a setting nor a topic");
+            continue;
+        }
+        ValueKind kind = kText;
+        bool found = false;
+        if (section == "!music") found = MusicKey(key, &kind);
+        for (const KeySpec& k : it->second) {
+            if (key == k.key) {
+                kind = k.kind;
+                found = true;
+            }
+        }
+        if (!found) {
+            issue.report.Warning(where, "unknown key '" + std::string(l.key) + "' in section '" + l.section + "'");
+            continue;
+        }
+        if (!ScansAs(value, kind))
+            issue.report.Warning(where, "value '" + value + "' of '" + l.key + "' is not a number; the default stays");
+        if (kind == kSwitch && Lower(value) != "true" && Lower(value) != "on" && Lower(value) != "false" &&
+            Lower(value) != "off")
+            issue.report.Warning(where, "switch '" + std::string(l.key) + "' is off unless it is exactly 'true'");
+        if ((kind == kFile || kind == kSwitch) && !value.empty() && value.back() == ' ')
+            issue.report.Warning(where, "value of '" + std::string(l.key) + "' ends in a blank, which belongs to it");
+    }
+    for (int t = 1; t <= kConfigMaxTracks; ++t) {
+        char file[kConfigTextSize], title[kConfigTextSize];
+        int hasFile = GetConfigValue(file, "!music", ("file" + std::to_string(t)).c_str());
+        int hasTitle = GetConfigValue(title, "!music", ("title" + std::to_string(t)).c_str());
+        if (hasFile != hasTitle) {
+            issue.report.Warning("vork.cfg", "track " + std::to_string(t) + " has a " + (hasFile ? "file" : "title") +
+                                                 " but no " + (hasFile ? "title" : "file") +
+                                                 ": the playlist ends before it");
+            break;
+        }
+        if (!hasFile) break;
+    }
+}
+
+bool NeedFile(Issue& issue, const std::string& where, const std::string& name, std::vector<unsigned char>& bytes) {
+    if (ReadVFile(name, bytes)) return true;
+    issue.report.Error(where, "file '" + name + "' not found");
+    return false;
+}
+
+void CheckPicture(Issue& issue, const std::string& where, const std::string& name, int width, int height,
+                  bool required) {
+    std::vector<unsigned char> bytes;
+    if (!ReadVFile(name, bytes)) {
+        if (required)
+            issue.report.Error(where, "picture '" + name + "' not found");
+        else
+            issue.report.Warning(where, "picture '" + name + "' not found");
+        return;
+    }
+    ImagePtr image = LoadImage(name.c_str());
+    if (!image) {
+        issue.report.Error(name, "not a JPEG or 24-bit BMP picture");
+        return;
+    }
+    if ((width && image->width != width) || (height && image->height != height)) {
+        char msg[160];
+        std::snprintf(msg, sizeof msg, "is %d x %d, the reader expects %s%d x %s%d", image->width, image->height,
+                      "", width ? width : image->width, "", height ? height : image->height);
+        issue.report.Error(name, msg);
+    }
+}
+
+// The reader's effects must be 8-bit mono PCM WAV files.
+void CheckSample(Issue& issue, const std::string& where, const std::string& name, bool required) {
+    std::vector<unsigned char> b;
+    if (!ReadVFile(name, b)) {
+        if (required)
+            issue.report.Error(where, "sound '" + name + "' not found");
+        else
+            issue.report.Warning(where, "sound '" + name + "' not found; it stays silent");
+        return;
+    }
+    auto u16 = [&](size_t at) { return unsigned(b[at] | b[at + 1] << 8); };
+    auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
+    int channels = 0, bits = 0, format = 0;
+    if (b.size() >= 12 && !std::memcmp(b.data(), "RIFF", 4) && !std::memcmp(b.data() + 8, "WAVE", 4)) {
+        for (size_t at = 12; at + 8 <= b.size();) {
+            uint32_t len = u32(at + 4);
+            if (!std::memcmp(b.data() + at, "fmt ", 4) && at + 24 <= b.size()) {
+                format = int(u16(at + 8));
+                channels = int(u16(at + 10));
+                bits = int(u16(at + 22));
+                break;
+            }
+            if (len > b.size()) break;
+            at += 8 + len + (len & 1);
+        }
+    }
+    AudioSampleData data;
+    if (format == 0 || !DecodeWav(b.data(), b.size(), 44100, data)) {
+        issue.report.Error(name, "not a PCM WAV file");
+        return;
+    }
+    if (format != 1 || channels != 1 || bits != 8)
+        issue.report.Error(name, "is " + std::to_string(bits) + "-bit with " + std::to_string(channels) +
+                                     " channel(s); samples have to be 8-bit mono wav");
+}
+
+void CheckMusicFile(Issue& issue, const std::string& where, const std::string& name) {
+    std::vector<unsigned char> bytes;
+    std::string used = name;
+    if (!ReadVFile(used, bytes)) {
+        size_t sep = name.find_first_of("\\/");
+        if (sep != std::string::npos) used = name.substr(sep + 1);
+        if (sep == std::string::npos || !ReadVFile(used, bytes)) {
+            issue.report.Error(where, "music '" + name + "' not found");
+            return;
+        }
+    }
+    bool mp3 = used.size() >= 4 && Lower(used.substr(used.size() - 4)) == ".mp3";
+    float probe[2 * 1024];
+    if (mp3) {
+        Mp3StreamPtr s = Mp3Open(bytes.data(), bytes.size(), 44100);
+        if (!s) {
+            issue.report.Error(used, "not an MP3 stream");
+            return;
+        }
+        Mp3Render(s.get(), probe, 1024);
+    } else {
+        ModulePtr m = ModuleLoad(bytes.data(), bytes.size());
+        if (!m) {
+            issue.report.Error(used, "not a tracker module (a name ending in .mp3 marks a stream)");
+            return;
+        }
+        ModuleRender(m.get(), 44100, probe, 1024);
+    }
+}
+
+void CheckArticle(Issue& issue, const std::string& name) {
+    std::vector<unsigned char> source;
+    if (!ReadVFile(name, source)) {
+        issue.report.Error(name, "article not found");
+        return;
+    }
+    size_t dot = name.find('.');
+    if (dot == std::string::npos) {
+        issue.report.Error(name, "an article name needs an extension (.aua, or any other for text screens)");
+        return;
+    }
+    if (Lower(name.substr(dot)) != ".aua") {
+        if (source.size() % 80 != 0 || source.size() < size_t(TEXT_SCREEN_BYTES)) {
+            issue.report.Error(name, "a text-screen file holds whole screens of 4000 bytes (size " +
+                                         std::to_string(source.size()) + ")");
+            return;
+        }
+        TextScreen screen;
+        if (!LoadTextScreens(name.c_str(), &screen))
+            issue.report.Error(name, "text screens cannot be shown (is dos.fnt there?)");
+        else
+            FreeTextScreens(&screen);
+        return;
+    }
+    g_textMessages.clear();
+    AuaArticle article;
+    if (!ParseAUA(name.c_str(), source.data(), int(source.size()), &article)) {
+        int line, column;
+        LineAndColumn(source, LastAuaErrorOffset(), &line, &column);
+        std::string where = name + ":" + std::to_string(line) + ":" + std::to_string(column);
+        if (g_textMessages.empty()) issue.report.Error(where, "cannot be read");
+        for (const std::string& m : g_textMessages) issue.report.Error(where, m);
+        return;
+    }
+    article.left = 20;
+    article.top = 25;
+    article.right = 620;
+    article.bottom = 430;
+    std::vector<uint32_t> page(size_t(640) * 480, 0);
+    for (int p = 0; p < article.pageCount; ++p) {
+        g_textMessages.clear();
+        RenderAUA(page.data(), 640, 480, &article, p);
+        std::string where = name + ": page " + std::to_string(p + 1);
+        for (const std::string& m : g_textMessages) issue.report.Error(where, m);
+        if (LastRenderOverflowed()) issue.report.Warning(where, "overflows: its last lines are not shown");
+    }
+    FreeAUA(&article);
+}
+
+void CheckScene(Issue& issue) {
+    const ConfigValues& c = g_config;
+    std::vector<unsigned char> bytes;
+    if (!c.outro3ds[0]) {
+        issue.report.Error("vork.cfg", "no 3ds-file specified in config (!outro 3ds)");
+        return;
+    }
+    if (!NeedFile(issue, "vork.cfg", c.outro3ds, bytes)) return;
+    p3DS scene;
+    if (!load3ds(scene, bytes.data(), bytes.size(), c.outro3ds)) {
+        issue.report.Error(c.outro3ds, std::string("load3ds failed: ") + errorText3ds(scene.errorCode));
+        return;
+    }
+    if (scene.frameCount <= 1) issue.report.Warning(c.outro3ds, "has no animation: the outro shows nothing");
+    if (scene.cameraCount == 0) issue.report.Warning(c.outro3ds, "has no camera: the scene is seen from its origin");
+    for (int m = 0; m < scene.materialCount; ++m) {
+        const p3dsMaterial& mat = scene.materials[size_t(m)];
+        for (const auto& slot : mat.maps) {
+            if (slot.fileName.empty()) continue;
+            std::vector<unsigned char> pic;
+            if (!ReadVFile(slot.fileName, pic))
+                issue.report.Warning(c.outro3ds, "material '" + std::string(mat.name) + "': map '" + slot.fileName +
+                                                     "' not found (the 3VS description may replace it)");
+        }
+    }
+    if (!c.outro3vs[0]) return;
+    VFile* f = VOpen(c.outro3vs, "rb");
+    if (!f) {
+        issue.report.Error("vork.cfg", std::string("3VS-file '") + c.outro3vs + "' not found");
+        return;
+    }
+    std::string message;
+    if (!check3vs(f, scene, &message)) issue.report.Error(c.outro3vs, message);
+    VClose(f);
+}
+
+void CheckBitmapNames3vs(Issue& issue) {
+    // Every picture a 3VS texture names must be a JPEG: scene textures are read with the JPEG reader.
+    std::vector<unsigned char> b;
+    if (!g_config.outro3vs[0] || !ReadVFile(g_config.outro3vs, b)) return;
+    size_t i = 0;
+    while (i < b.size()) {
+        size_t keyEnd = std::find(b.begin() + long(i), b.end(), 0) - b.begin();
+        if (keyEnd >= b.size() || b[i] != '@') break;
+        std::string key(b.begin() + long(i) + 1, b.begin() + long(keyEnd));
+        size_t valueEnd = std::find(b.begin() + long(keyEnd) + 1, b.end(), 0) - b.begin();
+        std::string value(b.begin() + long(keyEnd) + 1, b.begin() + long(std::min(valueEnd, b.size())));
+        i = valueEnd + 1;
+        if (Lower(key).find("bitmapname") == std::string::npos || value.empty()) continue;
+        size_t slash = value.find_last_of('\\');
+        std::string name = slash == std::string::npos ? value : value.substr(slash + 1);
+        std::vector<unsigned char> pic;
+        if (!ReadVFile(name, pic)) {
+            issue.report.Warning(g_config.outro3vs, "texture '" + name + "' not found: it stays black");
+        } else if (!DecodeJPEG(pic.data(), pic.size(), 1)) {
+            issue.report.Warning(g_config.outro3vs, "texture '" + name + "' is not a JPEG: it stays black");
+        }
+    }
+}
+
+void Usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: vorktool check ISSUE_DIR\n"
+                 "  Reads the issue in ISSUE_DIR (vork.cfg, data/vork.dat or vork.dat, loose files) the\n"
+                 "  way the reader does and lists every problem: configuration, articles and their\n"
+                 "  pages, pictures, fonts, sounds, music, the outro scene. Exit code 0 when there are\n"
+                 "  no errors (warnings allowed), 1 otherwise.\n");
+}
+
+int RunCheck(const std::vector<std::string>& args) {
+    if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
+        Usage(stdout);
+        return 0;
+    }
+    if (args.size() != 1) {
+        Usage(stderr);
+        return 2;
+    }
+    std::error_code ec;
+    std::filesystem::current_path(args[0], ec);
+    if (ec) {
+        std::fprintf(stderr, "vorktool check: cannot enter issue folder '%s'\n", args[0].c_str());
+        return 1;
+    }
+    Issue issue;
+    Report& r = issue.report;
+    SetDataFile("data\\vork.dat");
+    if (!DataFileFound()) SetDataFile("vork.dat");
+    if (!DataFileFound()) r.Warning(args[0], "no data file (data/vork.dat or vork.dat): every file must be loose");
+
+    std::vector<unsigned char> cfgText;
+    if (!ReadVFile("vork.cfg", cfgText) || !ReadConfig()) {
+        r.Error("vork.cfg", "not found or not readable");
+        std::printf("%d error(s), %d warning(s)\n", r.errors, r.warnings);
+        return 1;
+    }
+    std::vector<int> lineNumbers = ConfigLineNumbers(cfgText);
+    if (int(lineNumbers.size()) > kConfigMaxLines)
+        r.Warning("vork.cfg", "has " + std::to_string(lineNumbers.size()) + " lines; only the first 512 are read");
+    CheckConfigLines(issue, lineNumbers);
+
+    // Fonts first: the reader refuses to start without them, and articles need them.
+    static const char* const fonts[] = {"cour.ttf", "verdana.ttf", "verdanab.ttf", "verdanai.ttf", "verdanaz.ttf"};
+    bool fontsFound = true;
+    for (const char* f : fonts) {
+        if (!FontFileFound(f)) {
+            r.Error(f, "TrueType font not found (issue folder, data/, or the system's fonts)");
+            fontsFound = false;
+        }
+    }
+    SetTextErrorSink(CollectTextMessage);
+    bool text = fontsFound && InitTextEngine();
+    if (fontsFound && !text) r.Error("fonts", g_textMessages.empty() ? "text engine does not start" : g_textMessages[0]);
+    if (text) SetOverflowNotice(0);
+
+    // Topics and articles.
+    if (issue.topics.empty()) r.Error("vork.cfg", "no topic lines: the menu is empty");
+    bool textScreens = false;
+    for (int i = 0; i < g_config.count; ++i) {
+        const ConfigLine& t = g_config.lines[i];
+        if (Lower(t.section) != "topic") continue;
+        int articles = 0;
+        for (int j = 0; j < g_config.count; ++j) {
+            const ConfigLine& a = g_config.lines[j];
+            if (Lower(a.section) != Lower(t.key)) continue;
+            ++articles;
+            std::string name = a.key;
+            size_t dot = name.find('.');
+            if (dot != std::string::npos && Lower(name.substr(dot)) != ".aua") textScreens = true;
+            if (text || (dot != std::string::npos && Lower(name.substr(dot)) != ".aua"))
+                CheckArticle(issue, name);
+        }
+        if (articles == 0) r.Error("vork.cfg", std::string("topic '") + t.key + "' has no articles");
+    }
+    if (textScreens && !LoadDosFont()) r.Error("dos.fnt", "not found: text-screen articles cannot be shown");
+
+    // The reader's fixed pictures.
+    const ConfigValues& c = g_config;
+    CheckPicture(issue, "reader", "_full.jpg", 640, 480, true);
+    CheckPicture(issue, "reader", "_help1.jpg", 640, 0, true);
+    CheckPicture(issue, "reader", "_help2.jpg", 640, 0, true);
+    CheckPicture(issue, "reader", "_topbar.jpg", 640, 0, true);
+    CheckPicture(issue, "reader", "_help_ov.jpg", 0, 0, true);
+    if (!c.splashFile[0])
+        r.Error("vork.cfg", "no splash picture (!splash file)");
+    else
+        CheckPicture(issue, "vork.cfg", c.splashFile, 0, 0, true);
+    if (c.titleFile[0] && c.titlePause != 0) CheckPicture(issue, "vork.cfg", c.titleFile, 640, 480, true);
+    {
+        ImagePtr clock = LoadBMP("_clkfont.bmp");
+        if (!clock)
+            r.Error("_clkfont.bmp", "clock digits not found or not a 24-bit BMP");
+        else if (clock->width < 10)
+            r.Error("_clkfont.bmp", "must hold ten digits side by side");
+    }
+    for (const char* sprite : {"bubbletier1.bmp", "bubbletier2.bmp", "bobble1.bmp", "bobble2.bmp"})
+        CheckPicture(issue, "hidden mode", sprite, 0, 0, false);
+
+    // Sound.
+    if (!c.soundArticle[0] || !c.soundPage[0] || !c.soundBack[0])
+        r.Error("vork.cfg", "the three sound effects (!sound article, page, back) are required");
+    for (const char* s : {c.soundArticle, c.soundPage, c.soundBack})
+        if (s[0]) CheckSample(issue, "vork.cfg", s, true);
+    if (c.outroLowq)
+        for (int k = 1; k <= 4; ++k) CheckSample(issue, "outro", "noise" + std::to_string(k) + ".wav", false);
+    if (c.trackCount == 0) r.Error("vork.cfg", "no music: the reader stops with \"Couldn't load module\"");
+    for (int t = 0; t < c.trackCount; ++t) CheckMusicFile(issue, "vork.cfg", c.musicFile[t]);
+    if (c.hiddenTune[0]) CheckMusicFile(issue, "vork.cfg", c.hiddenTune);
+
+    // The outro.
+    CheckScene(issue);
+    CheckBitmapNames3vs(issue);
+    if (c.outroScroller[0]) {
+        std::vector<unsigned char> credits;
+        if (!ReadVFile(c.outroScroller, credits))
+            r.Warning("vork.cfg", std::string("credits '") + c.outroScroller + "' not found: no credits");
+    }
+
+    if (text) DoneTextEngine();
+    SetTextErrorSink(nullptr);
+    std::printf("%d error(s), %d warning(s)\n", r.errors, r.warnings);
+    return r.errors ? 1 : 0;
+}
+
+const bool registered = RegisterCommand({"check", "check an issue the way the reader will use it", RunCheck});
+
+}  // namespace
