@@ -58,6 +58,12 @@ struct TextEngine {
     int targetWidth = 640;
     int targetHeight = 480;
     int currentFont = -1;
+    // The family and style that currentFont and currentKey were made for, so that
+    // selecting the same font again costs one comparison.
+    char selectedName[256] = {};
+    int selectedBold = -1;
+    int selectedItalic = -1;
+    int currentKey = -1;
 };
 
 TextEngine g_text;
@@ -75,7 +81,15 @@ bool EqualNoCase(const char* a, const char* b) {
 }
 
 void CopyCut(char* dst, size_t dstSize, const char* src) {
-    std::snprintf(dst, dstSize, "%s", src ? src : "");
+    if (!src) src = "";
+    size_t n = strnlen(src, dstSize - 1);
+    std::memmove(dst, src, n);
+    dst[n] = 0;
+}
+
+bool IsSelected(const char* family, int bold, int italic) {
+    return g_text.currentKey >= 0 && g_text.selectedBold == bold && g_text.selectedItalic == italic &&
+           std::strcmp(g_text.selectedName, family) == 0;
 }
 
 int Clamp255(int v) {
@@ -348,8 +362,10 @@ int PrepareCurrentFont() {
         SelectFont(family.c_str(), st.bold, st.italic, st.underline);
         if (g_text.currentFont < 0) return -1;
     }
+    const TextStyle& st = g_text.style;
+    if (IsSelected(st.name, st.bold, st.italic)) return g_text.currentKey;
     char fileName[256];
-    if (!GetFontFilename(fileName, g_text.style.name, g_text.style.bold, g_text.style.italic)) return -1;
+    if (!GetFontFilename(fileName, st.name, st.bold, st.italic)) return -1;
     return RegistryIndex(fileName);
 }
 
@@ -381,6 +397,7 @@ void DoneTextEngine() {
     g_text.fontCount = 0;
     g_text.registryCount = 0;
     g_text.currentFont = -1;
+    g_text.currentKey = -1;
     if (g_text.library) FT_Done_FreeType(g_text.library);
     g_text.library = nullptr;
 }
@@ -429,15 +446,28 @@ const TextStyle& CurrentTextStyle() {
 }
 
 int SelectFont(const char* family, int bold, int italic, int underline) {
-    std::string name = family ? family : "";
+    if (!family) family = "";
+    if (IsSelected(family, bold, italic)) {
+        if (family != g_text.style.name) CopyCut(g_text.style.name, sizeof g_text.style.name, family);
+        g_text.style.bold = bold;
+        g_text.style.italic = italic;
+        g_text.style.underline = underline;
+        return 1;
+    }
+    std::string name = family;
     CopyCut(g_text.style.name, sizeof g_text.style.name, name.c_str());
     g_text.style.bold = bold;
     g_text.style.italic = italic;
     g_text.style.underline = underline;
     char fileName[256] = {};
     int handle = -1;
+    g_text.currentKey = -1;
     if (GetFontFilename(fileName, name.c_str(), bold, italic) && LoadFontFile(fileName, &handle)) {
         g_text.currentFont = handle;
+        CopyCut(g_text.selectedName, sizeof g_text.selectedName, name.c_str());
+        g_text.selectedBold = bold;
+        g_text.selectedItalic = italic;
+        g_text.currentKey = RegistryIndex(fileName);
         return 1;
     }
     char message[1024];
