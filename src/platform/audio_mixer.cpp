@@ -107,17 +107,24 @@ void AddRamped(float* out, const float* in, int frames, float from, float to) {
 
 void MixVoice(Voice& v, float* out, int frames, float from, float to) {
     const AudioSampleData& d = *v.data;
-    int total = d.FrameCount();
-    int n = std::min(frames, total - v.pos);
-    float step = (to - from) / frames;
+    const int total = d.FrameCount();
+    const int n = std::min(frames, total - v.pos);
+    const float step = (to - from) / frames;
+    const float left = v.gainLeft, right = v.gainRight;
     float g = from;
     const float* src = d.frames.data() + size_t(v.pos) * d.channels;
-    for (int i = 0; i < n; ++i) {
-        g += step;
-        float left = d.channels == 2 ? src[2 * i] : src[i];
-        float right = d.channels == 2 ? src[2 * i + 1] : src[i];
-        out[2 * i] += left * v.gainLeft * g;
-        out[2 * i + 1] += right * v.gainRight * g;
+    if (d.channels == 2) {
+        for (int i = 0; i < n; ++i) {
+            g += step;
+            out[2 * i] += src[2 * i] * left * g;
+            out[2 * i + 1] += src[2 * i + 1] * right * g;
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            g += step;
+            out[2 * i] += src[i] * left * g;
+            out[2 * i + 1] += src[i] * right * g;
+        }
     }
     v.pos += n;
     if (v.pos >= total) v.data = nullptr;

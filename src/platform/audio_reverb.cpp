@@ -49,7 +49,7 @@ AudioReverbCoeffs ReverbCoefficients(const AudioReverbParams& params, int rate) 
     double meanLength = 0;
     for (int i = 0; i < REVERB_LINES; ++i) {
         double m = ScaledLength(kLineLengths[i], rate);
-        meanLength += m / REVERB_LINES;
+        meanLength += m / double(REVERB_LINES);
         // Exponents in dB per pass; the powers are taken late so tiny times underflow to 0.
         double lossDb = -60.0 * m / (rate * seconds);
         double g = std::pow(10.0, lossDb / 20.0);
@@ -85,41 +85,63 @@ void ReverbProcess(AudioReverb& reverb, float* stereo, int frames) {
             for (int i = 0; i < frames * 2; ++i) stereo[i] *= c.inGain;
         return;
     }
-    const float feedbackShare = 2.0f / REVERB_LINES;
+    // Locals, so that the compiler need not assume the output aliases the state.
+    float* line[REVERB_LINES];
+    int length[REVERB_LINES], pos[REVERB_LINES];
+    float lowpass[REVERB_LINES], gain[REVERB_LINES], feedback[REVERB_LINES];
+    for (int i = 0; i < REVERB_LINES; ++i) {
+        line[i] = reverb.lines[i].data();
+        length[i] = int(reverb.lines[i].size());
+        pos[i] = reverb.linePos[i];
+        lowpass[i] = reverb.lowpass[i];
+        gain[i] = c.lineGain[i];
+        feedback[i] = c.lineFeedback[i];
+    }
+    float* diffuser[REVERB_DIFFUSERS];
+    int diffuserLength[REVERB_DIFFUSERS], diffuserPos[REVERB_DIFFUSERS];
+    for (int k = 0; k < REVERB_DIFFUSERS; ++k) {
+        diffuser[k] = reverb.diffusers[k].data();
+        diffuserLength[k] = int(reverb.diffusers[k].size());
+        diffuserPos[k] = reverb.diffuserPos[k];
+    }
+    const float inGain = c.inGain, wet = c.wet;
+    const float feedbackShare = 2.0f / float(REVERB_LINES);
+
     for (int n = 0; n < frames; ++n) {
-        float left = stereo[2 * n] * c.inGain;
-        float right = stereo[2 * n + 1] * c.inGain;
+        float left = stereo[2 * n] * inGain;
+        float right = stereo[2 * n + 1] * inGain;
 
         float d = 0.5f * (left + right);
         for (int k = 0; k < REVERB_DIFFUSERS; ++k) {
-            std::vector<float>& buf = reverb.diffusers[k];
-            int& pos = reverb.diffuserPos[k];
-            float delayed = buf[pos];
+            float delayed = diffuser[k][diffuserPos[k]];
             float w = d + kDiffuserGain * delayed;
             d = delayed - kDiffuserGain * w;
-            buf[pos] = w;
-            if (++pos == int(buf.size())) pos = 0;
+            diffuser[k][diffuserPos[k]] = w;
+            if (++diffuserPos[k] == diffuserLength[k]) diffuserPos[k] = 0;
         }
 
         float out[REVERB_LINES];
         float sum = 0.0f;
         for (int i = 0; i < REVERB_LINES; ++i) {
-            float delayed = reverb.lines[i][reverb.linePos[i]];
-            float y = c.lineGain[i] * delayed + c.lineFeedback[i] * reverb.lowpass[i];
-            reverb.lowpass[i] = y;
+            float y = gain[i] * line[i][pos[i]] + feedback[i] * lowpass[i];
+            lowpass[i] = y;
             out[i] = y;
             sum += y;
         }
         float s = sum * feedbackShare;
         for (int i = 0; i < REVERB_LINES; ++i) {
-            std::vector<float>& line = reverb.lines[i];
-            int& pos = reverb.linePos[i];
-            line[pos] = out[i] - s + ((i & 2) ? -d : d);
-            if (++pos == int(line.size())) pos = 0;
+            line[i][pos[i]] = out[i] - s + ((i & 2) ? -d : d);
+            if (++pos[i] == length[i]) pos[i] = 0;
         }
         float wetLeft = out[0] - out[2] + out[4] - out[6];
         float wetRight = out[1] - out[3] + out[5] - out[7];
-        stereo[2 * n] = left + c.wet * wetLeft;
-        stereo[2 * n + 1] = right + c.wet * wetRight;
+        stereo[2 * n] = left + wet * wetLeft;
+        stereo[2 * n + 1] = right + wet * wetRight;
     }
+
+    for (int i = 0; i < REVERB_LINES; ++i) {
+        reverb.linePos[i] = pos[i];
+        reverb.lowpass[i] = lowpass[i];
+    }
+    for (int k = 0; k < REVERB_DIFFUSERS; ++k) reverb.diffuserPos[k] = diffuserPos[k];
 }
