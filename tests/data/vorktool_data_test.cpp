@@ -151,8 +151,9 @@ TEST_F(VorkTool, ErrorsAndHelp) {
     for (const auto& c : cases) {
         std::string out, err;
         EXPECT_EQ(RunTool(c.command, c.args, &out, &err), c.rc) << c.command << " " << testing::PrintToString(c.args);
-        if (c.rc == 0) EXPECT_NE(out.find("usage: vorktool"), std::string::npos);
-        if (c.rc != 0) EXPECT_NE(err.find("vorktool " + std::string(c.command) + ":"), std::string::npos);
+        const std::string& text = c.rc == 0 ? out : err;
+        EXPECT_NE(text.find(c.rc == 0 ? "usage: vorktool" : "vorktool " + std::string(c.command) + ":"),
+                  std::string::npos);
     }
     std::string err;
     WriteDiskFile(fs::path("long") / std::string(70, 'n'), "x");
