@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "data/archive.h"
 
 CommandLine g_commandLine;
 
@@ -54,6 +55,9 @@ void ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
                 out->setupForced = 1;
                 out->unrecognised.push_back(arg);
             }
+        } else if (Valued(arg, "--password", argc, argv, &i, &value)) {
+            // Straight into the archive layer, which keeps it scrambled; never kept here.
+            SetArchivePassword(value ? value : "");
         } else if (Valued(arg, "--bpp", argc, argv, &i, &value)) {
             if (value && (!std::strcmp(value, "16") || !std::strcmp(value, "24") || !std::strcmp(value, "32"))) {
                 out->colorDepth = value[0] == '1' ? 16 : value[0] == '2' ? 24 : 32;
@@ -72,7 +76,7 @@ void ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
 
 const char* UsageLine() {
     return "usage: vork [--help] [--version] [--issue DIR] [--windowed | --fullscreen] [--bpp 16|24|32] "
-           "[--sound | --no-sound] [--setup]";
+           "[--sound | --no-sound] [--setup] [--password PW]";
 }
 
 const char* UsageText() {
@@ -88,6 +92,7 @@ const char* UsageText() {
            "  --sound          play sound this time\n"
            "  --no-sound       stay silent this time\n"
            "  --setup          show the setup dialog before starting\n"
+           "  --password PW    password of the issue's data file (else VORK_ARCHIVE_PASSWORD)\n"
            "\n"
            "The display and sound options change this run only; the stored settings stay as they are.\n"
            "Anything else on the command line shows the setup dialog.\n";
