@@ -8,9 +8,11 @@
 // - time (ms) sets each line's loop gain g = 10^(-3 m / (rate * time)) for a line of m
 //   samples: after `time` every path has passed enough loops to lose 60 dB. The feedback
 //   matrix is a Householder reflection, which is lossless, so the lines alone set the decay.
-// - hfRatio sets the decay at the Nyquist frequency to hfRatio * time: each line's
-//   one-pole lowpass y = (1 - b) g x + b y' has gain g at DC and g (1 - b) / (1 + b) at
-//   Nyquist, and b is chosen so that the latter matches the shorter time.
+// - hfRatio sets the decay of the highs to hfRatio * time. Each line's absorption filter
+//   g (k + (1 - k) LP) mixes the line with a one-pole lowpass LP at 4 kHz; its gain falls
+//   steadily from g at DC (decay `time`) to g_hf = 10^(-3 m / (rate * hfRatio * time)) at
+//   Nyquist, k being solved for that. Its response stays inside a circle with diameter
+//   [g_hf, g], so no frequency ever gains and the loop stays stable.
 // - mix (dB) is the level of the wet output added to the dry one; at -96 dB and below the
 //   network is bypassed and only the dry signal passes.
 // The wet output is normalised by sqrt(1 - g^2) so that long and short times sound
@@ -23,6 +25,7 @@ const int kLineLengths[REVERB_LINES] = {1433, 1601, 1867, 2053, 2251, 2399, 2617
 const int kDiffuserLengths[REVERB_DIFFUSERS] = {142, 107, 379, 277};
 const float kDiffuserGain = 0.6f;
 const float kWetLevel = 0.7f;
+const double kCrossoverHz = 4000.0;
 
 int ScaledLength(int length, int rate) { return std::max(1, int(std::lround(double(length) * rate / 44100.0))); }
 
@@ -46,18 +49,20 @@ AudioReverbCoeffs ReverbCoefficients(const AudioReverbParams& params, int rate) 
     AudioReverbCoeffs c;
     c.inGain = DbToGain(inGain);
     double seconds = time / 1000.0;
+    double pole = std::exp(-2.0 * M_PI * kCrossoverHz / rate);
+    double lowpassAtNyquist = (1.0 - pole) / (1.0 + pole);
+    c.pole = float(pole);
     double meanLength = 0;
     for (int i = 0; i < REVERB_LINES; ++i) {
         double m = ScaledLength(kLineLengths[i], rate);
         meanLength += m / double(REVERB_LINES);
-        // Exponents in dB per pass; the powers are taken late so tiny times underflow to 0.
+        // In dB per pass; the ratio is taken in one power so tiny times underflow cleanly.
         double lossDb = -60.0 * m / (rate * seconds);
         double g = std::pow(10.0, lossDb / 20.0);
         double ratio = std::pow(10.0, lossDb * (1.0 / hfRatio - 1.0) / 20.0);
-        ratio = std::max(ratio, 1e-4);  // keeps b below 1, so no state can hang forever
-        double b = (1.0 - ratio) / (1.0 + ratio);
-        c.lineGain[i] = float((1.0 - b) * g);
-        c.lineFeedback[i] = float(b);
+        double k = (ratio - lowpassAtNyquist) / (1.0 - lowpassAtNyquist);
+        c.lineDirect[i] = float(g * k);
+        c.lineSmoothed[i] = float(g * (1.0 - k));
     }
     if (mix > -96.0f) {
         double gMean = std::pow(10.0, -3.0 * meanLength / (rate * seconds));
@@ -88,14 +93,14 @@ void ReverbProcess(AudioReverb& reverb, float* stereo, int frames) {
     // Locals, so that the compiler need not assume the output aliases the state.
     float* line[REVERB_LINES];
     int length[REVERB_LINES], pos[REVERB_LINES];
-    float lowpass[REVERB_LINES], gain[REVERB_LINES], feedback[REVERB_LINES];
+    float lowpass[REVERB_LINES], direct[REVERB_LINES], smoothed[REVERB_LINES];
     for (int i = 0; i < REVERB_LINES; ++i) {
         line[i] = reverb.lines[i].data();
         length[i] = int(reverb.lines[i].size());
         pos[i] = reverb.linePos[i];
         lowpass[i] = reverb.lowpass[i];
-        gain[i] = c.lineGain[i];
-        feedback[i] = c.lineFeedback[i];
+        direct[i] = c.lineDirect[i];
+        smoothed[i] = c.lineSmoothed[i];
     }
     float* diffuser[REVERB_DIFFUSERS];
     int diffuserLength[REVERB_DIFFUSERS], diffuserPos[REVERB_DIFFUSERS];
@@ -104,7 +109,7 @@ void ReverbProcess(AudioReverb& reverb, float* stereo, int frames) {
         diffuserLength[k] = int(reverb.diffusers[k].size());
         diffuserPos[k] = reverb.diffuserPos[k];
     }
-    const float inGain = c.inGain, wet = c.wet;
+    const float inGain = c.inGain, wet = c.wet, pole = c.pole, unpole = 1.0f - c.pole;
     const float feedbackShare = 2.0f / float(REVERB_LINES);
 
     for (int n = 0; n < frames; ++n) {
@@ -123,8 +128,9 @@ void ReverbProcess(AudioReverb& reverb, float* stereo, int frames) {
         float out[REVERB_LINES];
         float sum = 0.0f;
         for (int i = 0; i < REVERB_LINES; ++i) {
-            float y = gain[i] * line[i][pos[i]] + feedback[i] * lowpass[i];
-            lowpass[i] = y;
+            float x = line[i][pos[i]];
+            lowpass[i] = unpole * x + pole * lowpass[i];
+            float y = direct[i] * x + smoothed[i] * lowpass[i];
             out[i] = y;
             sum += y;
         }

@@ -17,8 +17,10 @@ constexpr int REVERB_DIFFUSERS = 4;
 struct AudioReverbCoeffs {
     float inGain = 1.0f;
     float wet = 0.0f;  // 0 = the network is not run at all
-    float lineGain[REVERB_LINES] = {};    // (1 - b) * g of each line's absorption filter
-    float lineFeedback[REVERB_LINES] = {};  // b of each line's absorption filter
+    // Each line's absorption filter: y = direct * x + smoothed * lp, lp = (1 - pole) x + pole lp.
+    float lineDirect[REVERB_LINES] = {};
+    float lineSmoothed[REVERB_LINES] = {};
+    float pole = 0.0f;
 };
 
 struct AudioReverb {
