@@ -77,7 +77,15 @@ int WindowCreate(const char* title, int width, int height, int fullscreen) {
     SDL_GetDisplayBounds(0, &desk);
     int x = desk.x + desk.w / 2 - width / 2;
     int y = desk.y + desk.h / 2 - height / 2;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
+    if (fullscreen) {
+        // Covering the desktop already keeps it whole where no window manager honours the request.
+        x = desk.x;
+        y = desk.y;
+        width = desk.w;
+        height = desk.h;
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
     v.window = SDL_CreateWindow(title, x, y, width, height, flags);
     if (!v.window) return 0;
     SDL_SetWindowMinimumSize(v.window, 1, 1);
@@ -104,9 +112,15 @@ int WindowIsFullscreen() {
 }
 
 int WindowSetFullscreen(int fullscreen) {
-    SDL_Window* w = Video().window;
-    if (!w) return 0;
-    return SDL_SetWindowFullscreen(w, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+    VideoState& v = Video();
+    if (!v.window) return 0;
+    if (SDL_SetWindowFullscreen(v.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return 0;
+    if (!fullscreen && v.width > 0 && v.height > 0) {
+        // A window that started full screen was desktop-sized; leave it at the frame's size.
+        SDL_SetWindowSize(v.window, v.width, v.height);
+        SDL_SetWindowPosition(v.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    return 1;
 }
 
 void WindowClientSize(int* width, int* height) {
