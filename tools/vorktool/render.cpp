@@ -113,6 +113,7 @@ int RunRender(const std::vector<std::string>& args) {
         std::fprintf(stderr, "vorktool render: bad output name '%s'\n", outName.c_str());
         return 2;
     }
+    if (out.has_parent_path()) fs::create_directories(out.parent_path(), ec);
     // The files are found relative to its folder, as the reader finds them.
     fs::current_path(positional[0], ec);
     if (ec) {

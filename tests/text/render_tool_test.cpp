@@ -1,0 +1,80 @@
+// vorktool render run as the issue maker runs it, on an issue folder made here.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "text_fixture.h"
+
+namespace {
+
+using texttest::fs::path;
+
+std::string ReadAll(const path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class RenderToolTest : public texttest::TextTest {
+  protected:
+    // Exit status of vorktool render with these arguments; its error output in err_.
+    int Run(const std::string& args) {
+        std::string command = std::string("\"") + VORKTOOL + "\" render " + args + " 2> \"" +
+                              (dir_ / "err.txt").string() + "\" > /dev/null";
+        int status = std::system(command.c_str());
+        err_ = ReadAll(dir_ / "err.txt");
+        return status;
+    }
+    std::string err_;
+};
+
+TEST_F(RenderToolTest, WritesEveryPageAsPNG) {
+    texttest::WriteBMP(dir_ / "pic.bmp", 40, 30, [](int x, int) { return x < 20 ? 0xFF00FFu : 0x2080C0u; });
+    texttest::WriteFile(dir_ / "all.aua",
+                        "<rem every tag><size 14><b>Title</b><size 10><br><aj><i>italic</i> <ul>under</ul> "
+                        "<color FF8000>hex<color 255 255 255> <bold on>b<bold off><italic on>i<italic off> "
+                        "<font cour>mono<font verdana> a<char <>b<char >>c<char>d <link http://x>link "
+                        "text</link><br><left><image pic.bmp><imagetrans pic.bmp><br><center>centre<br>"
+                        "<right>right<br><tab 100>tab<ctab 4>ctab<imagexy pic.bmp 300 200>"
+                        "<imagexytrans pic.bmp 400 200><newpage>second page");
+    ASSERT_EQ(0, Run("\"" + dir_.string() + "\" all.aua -o \"" + (dir_ / "out" / "page.png").string() + "\""))
+        << err_;
+    EXPECT_TRUE(err_.empty()) << err_;
+    for (const char* name : {"page-1.png", "page-2.png"}) {
+        std::string png = ReadAll(dir_ / "out" / name);
+        ASSERT_GT(png.size(), 1000u) << name;
+        EXPECT_EQ(std::string("\x89PNG\r\n\x1a\n", 8), png.substr(0, 8));
+    }
+    EXPECT_FALSE(texttest::fs::exists(dir_ / "out" / "page-3.png"));
+}
+
+TEST_F(RenderToolTest, OnePageGoesToTheNamedFile) {
+    texttest::WriteFile(dir_ / "a.aua", "one<newpage>two");
+    ASSERT_EQ(0, Run("\"" + dir_.string() + "\" a.aua 2 -o \"" + (dir_ / "two.png").string() + "\"")) << err_;
+    EXPECT_TRUE(texttest::fs::exists(dir_ / "two.png"));
+    EXPECT_FALSE(texttest::fs::exists(dir_ / "two-2.png"));
+}
+
+TEST_F(RenderToolTest, MarkupErrorNamesArticleLineAndColumn) {
+    texttest::WriteFile(dir_ / "bad.aua", "first line\nsome <blink on> text");
+    EXPECT_NE(0, Run("\"" + dir_.string() + "\" bad.aua -o \"" + (dir_ / "bad.png").string() + "\""));
+    EXPECT_NE(std::string::npos, err_.find("bad.aua:2:6: unknown tag 'blink'!")) << err_;
+    EXPECT_FALSE(texttest::fs::exists(dir_ / "bad-1.png"));
+}
+
+TEST_F(RenderToolTest, LayoutErrorIsReportedWithThePage) {
+    texttest::WriteFile(dir_ / "img.aua", "text <image missing.jpg>");
+    EXPECT_NE(0, Run("\"" + dir_.string() + "\" img.aua -o \"" + (dir_ / "img.png").string() + "\""));
+    EXPECT_NE(std::string::npos, err_.find("img.aua: page 1: Image: file 'missing.jpg' not found!")) << err_;
+}
+
+TEST_F(RenderToolTest, MissingArticleOrArgumentsFail) {
+    EXPECT_NE(0, Run("\"" + dir_.string() + "\" none.aua -o \"" + (dir_ / "x.png").string() + "\""));
+    EXPECT_NE(std::string::npos, err_.find("not found")) << err_;
+    EXPECT_NE(0, Run("\"" + dir_.string() + "\" none.aua"));
+    EXPECT_NE(std::string::npos, err_.find("usage")) << err_;
+}
+
+}  // namespace
