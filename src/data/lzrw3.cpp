@@ -17,41 +17,6 @@ inline unsigned Hash(const unsigned char* p) {
     return ((40543u * x) >> 4) & 0xFFF;
 }
 
-struct Expander {
-    const unsigned char* hash[kHashSize];
-    unsigned literals = 0;
-
-    inline void Literal(unsigned char*& dst, const unsigned char*& src) {
-        *dst++ = *src++;
-        if (++literals == 3) {
-            const unsigned char* p = dst - 3;
-            hash[Hash(p)] = p;
-            literals = 2;
-        }
-    }
-
-    inline void Copy(unsigned char*& dst, const unsigned char*& src) {
-        unsigned b1 = src[0];
-        unsigned index = ((b1 >> 4) << 8) | src[1];
-        src += 2;
-        unsigned length = (b1 & 15) + 3;
-        const unsigned char* p = hash[index];
-        unsigned char* start = dst;
-        // Byte by byte: an overlapping copy repeats what it just wrote.
-        for (unsigned i = 0; i < length; ++i) *dst++ = *p++;
-        if (literals > 0) {
-            const unsigned char* r = start - literals;
-            hash[Hash(r)] = r;
-            if (literals == 2) {
-                ++r;
-                hash[Hash(r)] = r;
-            }
-            literals = 0;
-        }
-        hash[index] = start;
-    }
-};
-
 }  // namespace
 
 int Lzrw3Expand(const unsigned char* packed, int packedSize, int unpackedSize, std::vector<unsigned char>* out) {
@@ -73,13 +38,45 @@ int Lzrw3Expand(const unsigned char* packed, int packedSize, int unpackedSize, s
         return 0;
     }
 
-    Expander ex;
-    for (auto& h : ex.hash) h = kStartString;
+    // Everything the loop touches lives in locals, so that the byte stores into the
+    // output cannot force reloads of the positions.
+    const unsigned char* hash[kHashSize];
+    for (auto& h : hash) h = kStartString;
+    unsigned literals = 0;
     const unsigned char* src = packed + kFlagBytes;
-    const unsigned char* srcEnd = packed + packedSize;
-    unsigned char* dst = out->data();
-    unsigned char* dstEnd = dst + unpackedSize;
+    const unsigned char* const srcEnd = packed + packedSize;
+    unsigned char* const base = out->data();
+    unsigned char* dst = base;
+    unsigned char* const dstEnd = base + unpackedSize;
     uint32_t control = 1;
+
+    auto literal = [&]() {
+        *dst++ = *src++;
+        if (++literals == 3) {
+            const unsigned char* p3 = dst - 3;
+            hash[Hash(p3)] = p3;
+            literals = 2;
+        }
+    };
+    auto copy = [&]() {
+        unsigned b1 = src[0];
+        unsigned index = ((b1 >> 4) << 8) | src[1];
+        src += 2;
+        const unsigned char* from = hash[index];
+        unsigned char* start = dst;
+        unsigned length = (b1 & 15) + 3;
+        // Byte by byte: an overlapping copy repeats what it just wrote.
+        for (unsigned i = 0; i < length; ++i) dst[i] = from[i];
+        dst += length;
+        if (literals > 0) {
+            const unsigned char* r = start - literals;
+            hash[Hash(r)] = r;
+            if (literals == 2) hash[Hash(r + 1)] = r + 1;
+            literals = 0;
+        }
+        hash[index] = start;
+    };
+
     while (src != srcEnd) {
         if (control == 1) {
             if (srcEnd - src < 2) break;
@@ -89,9 +86,9 @@ int Lzrw3Expand(const unsigned char* packed, int packedSize, int unpackedSize, s
             if (srcEnd - src >= 32 && dstEnd - dst >= 16 * kMaxCopy) {
                 for (int i = 0; i < 16; ++i) {
                     if (control & 1)
-                        ex.Copy(dst, src);
+                        copy();
                     else
-                        ex.Literal(dst, src);
+                        literal();
                     control >>= 1;
                 }
                 continue;
@@ -103,13 +100,13 @@ int Lzrw3Expand(const unsigned char* packed, int packedSize, int unpackedSize, s
                 out->clear();
                 return 0;
             }
-            ex.Copy(dst, src);
+            copy();
         } else {
             if (dst == dstEnd) {
                 out->clear();
                 return 0;
             }
-            ex.Literal(dst, src);
+            literal();
         }
         control >>= 1;
     }
