@@ -54,7 +54,7 @@ uint32_t Mix(uint32_t a, uint32_t b, float t);  // t = 0 gives a
 bool WriteJpeg(const std::string& path, const Picture& picture, int quality = 90);
 bool WriteBmp(const std::string& path, const Picture& picture);  // 24 bits, bottom-up, data at 54
 
-// Text in pictures: TrueType through FreeType with the fonts the reader itself finds.
+// Text in pictures, through the reader's text engine.
 bool InitPictureText();
 void DrawText(Picture& p, int x, int baseline, const std::string& text, int pixelSize, uint32_t color,
               bool bold = false);

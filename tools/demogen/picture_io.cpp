@@ -1,15 +1,14 @@
-// Picture files (JPEG through libjpeg, 24-bit BMP) and TrueType text drawn into pictures.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
-#include <jpeglib.h>
-
+// Picture files (JPEG through libjpeg, 24-bit BMP) and text drawn into pictures.
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 
+#include <jpeglib.h>
+
 #include "demogen.h"
+#include "text/font.h"
 
 uint32_t Rgb(int r, int g, int b) {
     r = std::clamp(r, 0, 255);
@@ -109,67 +108,34 @@ bool WriteBmp(const std::string& path, const Picture& picture) {
     return WriteFile(path, b);
 }
 
-// The same faces that the reader's font lookup substitutes for Verdana on this system.
+// Text goes through the reader's own text engine, with the fonts it finds (Verdana, or the
+// system's substitute for it).
 namespace {
-FT_Library g_ft = nullptr;
-FT_Face g_regular = nullptr;
-FT_Face g_bold = nullptr;
+void OnTextError(const char*, const char* message) { Fail("text engine: %s", message); }
 
-FT_Face OpenFace(const char* const* candidates) {
-    for (const char* const* c = candidates; *c; ++c) {
-        FT_Face face;
-        if (FT_New_Face(g_ft, *c, 0, &face) == 0) return face;
-    }
-    return nullptr;
-}
-
-FT_Face Face(bool bold, int pixelSize) {
-    FT_Face face = bold && g_bold ? g_bold : g_regular;
-    FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize));
-    return face;
+// Sizes are given in pixels of the em; the engine counts points at 96 dpi.
+void Style(int pixelSize, uint32_t color, bool bold) {
+    SetTextSize(std::max(1, (pixelSize * 3 + 2) / 4));
+    SetTextColor(int(color >> 16 & 255), int(color >> 8 & 255), int(color & 255));
+    SelectFont("verdana", bold ? 1 : 0, 0, 0);
 }
 }  // namespace
 
 bool InitPictureText() {
-    if (FT_Init_FreeType(&g_ft) != 0) return false;
-    static const char* const regular[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                          "/usr/share/fonts/TTF/DejaVuSans.ttf", nullptr};
-    static const char* const bold[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                                       "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf", nullptr};
-    g_regular = OpenFace(regular);
-    g_bold = OpenFace(bold);
-    return g_regular != nullptr;
+    SetTextErrorSink(OnTextError);
+    return InitTextEngine() != 0;
 }
 
 int MeasureText(const std::string& text, int pixelSize, bool bold) {
-    FT_Face face = Face(bold, pixelSize);
-    long width = 0;
-    for (unsigned char c : text) {
-        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0) continue;
-        width += face->glyph->advance.x;
-    }
-    return int(width >> 6);
+    Style(pixelSize, 0xFFFFFF, bold);
+    return TextWidth(text.c_str());
 }
 
 void DrawText(Picture& p, int x, int baseline, const std::string& text, int pixelSize, uint32_t color,
               bool bold) {
-    FT_Face face = Face(bold, pixelSize);
-    long pen = long(x) << 6;
-    for (unsigned char c : text) {
-        if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) continue;
-        FT_GlyphSlot g = face->glyph;
-        int left = int(pen >> 6) + g->bitmap_left;
-        int top = baseline - g->bitmap_top;
-        for (unsigned row = 0; row < g->bitmap.rows; ++row) {
-            for (unsigned col = 0; col < g->bitmap.width; ++col) {
-                int px = left + int(col), py = top + int(row);
-                if (px < 0 || py < 0 || px >= p.width || py >= p.height) continue;
-                uint8_t cover = g->bitmap.buffer[row * unsigned(g->bitmap.pitch) + col];
-                if (cover) p.At(px, py) = Mix(p.At(px, py), color, cover / 255.0f);
-            }
-        }
-        pen += g->advance.x;
-    }
+    SetTextTarget(p.pixels.data(), p.width, p.height);
+    Style(pixelSize, color, bold);
+    Write(text.c_str(), x, baseline);
 }
 
 void DrawTextCentered(Picture& p, int cx, int baseline, const std::string& text, int pixelSize,

@@ -163,10 +163,10 @@ Picture Title() {
     Picture p(640, 480);
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 640; ++x) {
-            float v = Plasma(float(x) * 1.4f, float(y) * 1.4f, 2.0f);
-            uint32_t c = Palette(v, 3.6f);
-            float dim = 0.25f + 0.2f * std::sin(y * kPi / 480.0f);
-            p.At(x, y) = Mix(0x000000, c, dim);
+            float a = (Plasma(float(x) * 1.4f, float(y) * 1.4f, 2.0f) + 1) * kPi;
+            float dim = 0.55f + 0.45f * std::sin(y * kPi / 480.0f);
+            p.At(x, y) = Rgb(int(dim * (50 + 45 * std::sin(a))), int(dim * (25 + 25 * std::sin(a + 1.2f))),
+                             int(dim * (110 + 90 * std::sin(a + 2.4f))));
         }
     }
     for (int y = 0; y < 480; y += 2) FillRect(p, 0, y, 640, y + 1, 0x000000, 0.25f);  // scan lines
@@ -267,7 +267,7 @@ Picture Mandelbrot(int w, int h) {
     Picture p(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            double cr = -0.745 + (x - w / 2.0) * 0.0022 * 256.0 / w, ci = 0.112 + (y - h / 2.0) * 0.0022 * 256.0 / w;
+            double cr = -0.65 + (x - w / 2.0) * 2.8 / w, ci = (y - h / 2.0) * 2.8 / w;
             double zr = 0, zi = 0;
             int n = 0;
             while (n < 200 && zr * zr + zi * zi < 4) {
@@ -276,7 +276,7 @@ Picture Mandelbrot(int w, int h) {
                 zr = t;
                 ++n;
             }
-            p.At(x, y) = n == 200 ? 0x000000 : Palette(std::sin(n * 0.15f), 0.8f);
+            p.At(x, y) = n == 200 ? 0x000000 : Palette(std::sin(std::sqrt(float(n)) * 1.3f), 0.8f);
         }
     return p;
 }
@@ -418,8 +418,7 @@ void MakePictures(const OutputDirs& d) {
     Save(d, "gal_thumb1.jpg", PlasmaPicture(96, 72, 3.0f, 2.0f));
     Save(d, "gal_thumb2.bmp", Rings(96, 72));
     Save(d, "vorklogo.bmp", TransparentLogo());
-    Save(d, "btn_gallery.bmp", Button("to the gallery"));
-    Save(d, "btn_tools.bmp", Button("about the tools"));
+    Save(d, "btn_jpeg.bmp", Button("libjpeg-turbo"));
     Save(d, "disk.bmp", DiskIcon());
 
     Save(d, "tex_checker.jpg", Checker(128, 0xE0E0F0, 0x3050A0, 8));
