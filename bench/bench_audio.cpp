@@ -54,7 +54,8 @@ void MixOneSecond(benchmark::State& state) {
     std::vector<int> samples;
     if (load >= MODULE_REVERB_SAMPLES)
         for (int k = 0; k < 3; ++k) {
-            Bytes wav = MakeWav(8, 1, 22050, 44100, [k](int f, int) { return 0.3 * std::sin(f * 0.05 * (k + 1)); });
+            Bytes wav =
+                MakeWav(8, 1, 22050, 44100, [k](int f, int) { return 0.3 * std::sin(f * 0.05 * (k + 1)); });
             samples.push_back(AudioSampleLoad(wav.data(), wav.size(), 3));
         }
     std::vector<float> out(2 * 1024);

@@ -5,8 +5,8 @@
 #include <mpg123.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -62,16 +62,18 @@ struct Mixer {
     Voice voices[AUDIO_VOICES];
     uint64_t voiceSerial = 0;
 
-    int volume[3] = {100, 100, 100};     // as set, 0..100
+    int volume[3] = {100, 100, 100};  // as set, 0..100
     float gainTarget[3] = {1, 1, 1};
-    float gainNow[3] = {1, 1, 1};        // ramps towards the target within one block
+    float gainNow[3] = {1, 1, 1};  // ramps towards the target within one block
 
     float scratch[2 * kBlock] = {};
 };
 
 Mixer g_mixer;
 
-int MakeHandle(int generation, int slot) { return generation * kHandleSlots + slot + 1; }
+int MakeHandle(int generation, int slot) {
+    return generation * kHandleSlots + slot + 1;
+}
 
 // Returns the slot of a live handle or -1.
 template <typename GenerationOf>
@@ -93,7 +95,9 @@ int SampleSlotOf(int handle) {
     return slot >= 0 && g_mixer.samples[slot].data ? slot : -1;
 }
 
-int NextGeneration(int generation) { return generation >= (1 << 20) ? 1 : generation + 1; }
+int NextGeneration(int generation) {
+    return generation >= (1 << 20) ? 1 : generation + 1;
+}
 
 void AddRamped(float* out, const float* in, int frames, float from, float to) {
     float step = (to - from) / frames;
@@ -203,7 +207,8 @@ void ClearAll() {
 
 int AudioLayerUsable() {
     uint32_t openmpt = openmpt_get_library_version();
-    if ((openmpt >> 24) != (OPENMPT_API_VERSION >> 24) || openmpt < (OPENMPT_API_VERSION & 0xFFFF0000u)) return 0;
+    if ((openmpt >> 24) != (OPENMPT_API_VERSION >> 24) || openmpt < (OPENMPT_API_VERSION & 0xFFFF0000u))
+        return 0;
     if (mpg123_init() != MPG123_OK) return 0;
     SDL_version linked;
     SDL_GetVersion(&linked);
@@ -264,7 +269,9 @@ void AudioFree() {
     g_mixer.offline = false;
 }
 
-int AudioRunning() { return g_mixer.running ? 1 : 0; }
+int AudioRunning() {
+    return g_mixer.running ? 1 : 0;
+}
 
 int AudioMusicLoad(const void* bytes, size_t size) {
     if (!g_mixer.running) return 0;

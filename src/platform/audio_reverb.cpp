@@ -27,9 +27,13 @@ const float kDiffuserGain = 0.6f;
 const float kWetLevel = 0.7f;
 const double kCrossoverHz = 4000.0;
 
-int ScaledLength(int length, int rate) { return std::max(1, int(std::lround(double(length) * rate / 44100.0))); }
+int ScaledLength(int length, int rate) {
+    return std::max(1, int(std::lround(double(length) * rate / 44100.0)));
+}
 
-float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
+float DbToGain(float db) {
+    return std::pow(10.0f, db / 20.0f);
+}
 
 }  // namespace
 

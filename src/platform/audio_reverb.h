@@ -4,10 +4,10 @@
 #include <vector>
 
 struct AudioReverbParams {
-    float inGain = 0.0f;      // dB, applied to the channel before the effect (dry and wet)
-    float mix = 0.0f;         // dB, level of the reverberated signal; -96 or less silences it
-    float time = 1000.0f;     // ms, time for the reverb to decay by 60 dB
-    float hfRatio = 0.001f;   // high-frequency decay time as a fraction of `time`
+    float inGain = 0.0f;     // dB, applied to the channel before the effect (dry and wet)
+    float mix = 0.0f;        // dB, level of the reverberated signal; -96 or less silences it
+    float time = 1000.0f;    // ms, time for the reverb to decay by 60 dB
+    float hfRatio = 0.001f;  // high-frequency decay time as a fraction of `time`
 };
 
 constexpr int REVERB_LINES = 8;

@@ -50,7 +50,8 @@ int LoadSoundEffects() {
         const char* message;
     };
     const Entry entries[] = {
-        {&g_sfxArticle, g_config.soundArticle, "- error loading sfx(article)! (samples have to be 8-bit mono wav)"},
+        {&g_sfxArticle, g_config.soundArticle,
+         "- error loading sfx(article)! (samples have to be 8-bit mono wav)"},
         {&g_sfxPage, g_config.soundPage, "- error loading sfx(page)! (samples have to be 8-bit mono wav)"},
         {&g_sfxBack, g_config.soundBack, "- error loading sfx(back)! (samples have to be 8-bit mono wav)"},
     };

@@ -1,8 +1,9 @@
 #include "sound/music.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "app/app_state.h"
@@ -17,8 +18,8 @@ MusicState g_music;
 namespace {
 
 const int kTicksPerMinute = 3000;
-const int kTrackFadeTicks = 200;   // 4 s at the end of every track
-const int kSelectFadeTicks = 50;   // 1 s when a digit key cuts a track short
+const int kTrackFadeTicks = 200;  // 4 s at the end of every track
+const int kSelectFadeTicks = 50;  // 1 s when a digit key cuts a track short
 const float kHighFrequencyRatio = 0.001f;
 
 MusicMessageFunction g_messageFunction = nullptr;
@@ -37,7 +38,9 @@ KeptStream g_keptStreams[kKeptStreams];
 std::vector<unsigned char> g_unkeptStream;
 
 // Zero means "not timed", so a start that happens to fall on tick 0 is moved by one.
-int StartTick(int ticks) { return ticks == 0 ? 1 : ticks; }
+int StartTick(int ticks) {
+    return ticks == 0 ? 1 : ticks;
+}
 
 int IsMp3Name(const char* name) {
     size_t n = std::strlen(name);
@@ -80,7 +83,9 @@ MusicChannel TryMusicFile(const char* name, const ReverbSetting& reverb) {
 
 void StopChannel(MusicChannel& channel) {
     // Streams are freed too: the layer's channel table is small, and the bytes stay kept.
-    int handle = channel.type == CHANNEL_MODULE ? channel.music : channel.type == CHANNEL_STREAM ? channel.stream : 0;
+    int handle = channel.type == CHANNEL_MODULE   ? channel.music
+                 : channel.type == CHANNEL_STREAM ? channel.stream
+                                                  : 0;
     if (handle) {
         AudioChannelStop(handle);
         AudioChannelFree(handle);
@@ -206,4 +211,6 @@ void PlayHiddenTune(const char* name) {
     m.channel = StartMusicFile(name, ReverbSetting{0, 1000.0f, 0.0f});
 }
 
-void SetMusicMessageFunction(MusicMessageFunction function) { g_messageFunction = function; }
+void SetMusicMessageFunction(MusicMessageFunction function) {
+    g_messageFunction = function;
+}

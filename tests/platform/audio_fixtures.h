@@ -50,9 +50,9 @@ inline Bytes MakeTestMod() {
         Bytes name(22, 0);
         b.insert(b.end(), name.begin(), name.end());
         Put16be(b, s == 0 ? sampleWords : 0);
-        b.push_back(0);                   // finetune
-        b.push_back(s == 0 ? 64 : 0);     // volume
-        Put16be(b, 0);                    // repeat start
+        b.push_back(0);                        // finetune
+        b.push_back(s == 0 ? 64 : 0);          // volume
+        Put16be(b, 0);                         // repeat start
         Put16be(b, s == 0 ? sampleWords : 1);  // repeat length
     }
     b.push_back(1);    // song length

@@ -11,7 +11,7 @@ using namespace audio_fixtures;
 namespace {
 
 class AudioMixerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_EQ(AudioInitOffline(), 1); }
     void TearDown() override { AudioFree(); }
 

@@ -97,7 +97,7 @@ TEST(AudioReverb, MixSetsTheWetLevelInDecibels) {
 
 TEST(AudioReverb, OutOfRangeParametersStayFinite) {
     const float nan = std::nanf("");
-    AudioReverbParams cases[] = {{0, 0, 0.0f, 0.0f},       {0, 5, 99999.0f, 1.0f}, {nan, nan, nan, nan},
+    AudioReverbParams cases[] = {{0, 0, 0.0f, 0.0f},     {0, 5, 99999.0f, 1.0f},  {nan, nan, nan, nan},
                                  {0, 0, 0.001f, 0.001f}, {0, 0, 3000.0f, 0.999f}, {-200, 0, 1000, 0.5f}};
     for (const AudioReverbParams& p : cases) {
         std::vector<double> tail = ImpulseTail(p, 20000);

@@ -37,7 +37,7 @@ TEST(AudioWav, ResamplesToTheMixerRate) {
 
 TEST(AudioWav, KeepsWhatATruncatedFileHas) {
     Bytes wav = MakeWav(8, 1, 44100, 1000, [](int, int) { return 0.5; });
-    wav.resize(wav.size() - 400);
+    wav.erase(wav.end() - 400, wav.end());
     AudioSampleData d;
     ASSERT_EQ(DecodeWav(wav.data(), wav.size(), 44100, d), 1);
     EXPECT_EQ(d.FrameCount(), 600);
@@ -53,10 +53,14 @@ TEST(AudioWav, RefusesWhatItCannotPlay) {
     };
     // Offsets into the canonical 44-byte header.
     Case cases[] = {
-        {"not RIFF", 0, {'R', 'I', 'F', 'X'}},   {"not WAVE", 8, {'A', 'V', 'I', ' '}},
-        {"compressed", 20, {2, 0}},              {"six channels", 22, {6, 0}},
-        {"24 bits", 34, {24, 0}},                {"zero rate", 24, {0, 0, 0, 0}},
-        {"bad block align", 32, {3, 0}},         {"no data chunk", 36, {'j', 'u', 'n', 'k'}},
+        {"not RIFF", 0, {'R', 'I', 'F', 'X'}},
+        {"not WAVE", 8, {'A', 'V', 'I', ' '}},
+        {"compressed", 20, {2, 0}},
+        {"six channels", 22, {6, 0}},
+        {"24 bits", 34, {24, 0}},
+        {"zero rate", 24, {0, 0, 0, 0}},
+        {"bad block align", 32, {3, 0}},
+        {"no data chunk", 36, {'j', 'u', 'n', 'k'}},
         {"huge fmt chunk", 16, {0xFF, 0xFF, 0xFF, 0x7F}},
     };
     for (const Case& c : cases) {

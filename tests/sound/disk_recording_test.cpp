@@ -34,7 +34,9 @@ double SoxRms(const std::string& raw, double from, double length) {
     return rms;
 }
 
-void SleepUntil(Clock::time_point t) { std::this_thread::sleep_until(t); }
+void SleepUntil(Clock::time_point t) {
+    std::this_thread::sleep_until(t);
+}
 
 TEST(DiskRecording, MusicIsHeardAndFadesToSilenceInTheOutroTime) {
     if (std::system("sox --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";

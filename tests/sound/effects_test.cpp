@@ -9,7 +9,7 @@ using audio_fixtures::MakeWav;
 namespace {
 
 class EffectsTest : public SoundTest {
-protected:
+  protected:
     void SetUp() override {
         SoundTest::SetUp();
         // Each effect a different constant, so the mix tells which one played.
@@ -61,7 +61,8 @@ TEST_F(EffectsTest, AMissingOrBadEffectNamesItself) {
     };
     Write("notes.txt", {'h', 'e', 'l', 'l', 'o'});
     Case cases[] = {
-        {g_config.soundArticle, "none.wav", "- error loading sfx(article)! (samples have to be 8-bit mono wav)"},
+        {g_config.soundArticle, "none.wav",
+         "- error loading sfx(article)! (samples have to be 8-bit mono wav)"},
         {g_config.soundPage, "notes.txt", "- error loading sfx(page)! (samples have to be 8-bit mono wav)"},
         {g_config.soundBack, "", "- error loading sfx(back)! (samples have to be 8-bit mono wav)"},
     };

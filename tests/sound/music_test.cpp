@@ -12,14 +12,16 @@ using audio_fixtures::MakeTestMod;
 namespace {
 
 class MusicTest : public SoundTest {
-protected:
+  protected:
     void SetUp() override {
         SoundTest::SetUp();
         Write("one.mod", MakeTestMod());
         Write("two.mod", MakeTestMod());
         Write("three.mod", MakeTestMod());
     }
-    void ThreeTracks() { SetTracks({{"one.mod", "First"}, {"two.mod", "Second"}, {"three.mod", "Third"}}, 1); }
+    void ThreeTracks() {
+        SetTracks({{"one.mod", "First"}, {"two.mod", "Second"}, {"three.mod", "Third"}}, 1);
+    }
 };
 
 TEST_F(MusicTest, ThreeTracksPlayAMinuteFadeAndWrap) {
@@ -122,8 +124,10 @@ TEST_F(MusicTest, FolderPartFallsBackToTheRestOfTheName) {
     };
     // "music\one.mod": missing in its folder, the bare name exists. "a\b\c.mod": the retry
     // drops only the first folder. "music\bad.mod": found but refused, the bare one plays.
-    Case cases[] = {{"music\\one.mod", CHANNEL_MODULE}, {"a\\b\\c.mod", CHANNEL_MODULE},
-                    {"music/bad.mod", CHANNEL_MODULE},  {"music\\none.mod", CHANNEL_FAILED}};
+    Case cases[] = {{"music\\one.mod", CHANNEL_MODULE},
+                    {"a\\b\\c.mod", CHANNEL_MODULE},
+                    {"music/bad.mod", CHANNEL_MODULE},
+                    {"music\\none.mod", CHANNEL_FAILED}};
     for (const Case& c : cases) {
         MusicChannel channel = StartMusicFile(c.name, ReverbSetting{});
         EXPECT_EQ(channel.type, c.type) << c.name;

@@ -29,7 +29,7 @@ inline void RecordMessage(int kind, const char* line1, const char* line2) {
 }
 
 class SoundTest : public vtest::HeadlessTest {
-protected:
+  protected:
     void SetUp() override {
         vtest::HeadlessTest::SetUp();
         char pattern[] = "/tmp/vork-sound-XXXXXX";
