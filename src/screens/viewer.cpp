@@ -97,18 +97,18 @@ void DrawPageCounter(uint32_t* target, const ArticleDoc& doc) {
     Write(text, 580, 13);
 }
 
-void DrawArticleList(uint32_t* target, const Viewer& v) {
+void DrawArticleList(uint32_t* target, const char* topic, int article) {
     int i = 0;
     for (int line = 0; line < g_config.count; line++) {
-        if (!SameNoCase(g_config.lines[line].section, v.topic)) continue;
-        if (i >= v.article - 1 && i <= v.article + 1) {
+        if (!SameNoCase(g_config.lines[line].section, topic)) continue;
+        if (i >= article - 1 && i <= article + 1) {
             char title[64], second[64];
             SplitTitle(g_config.lines[line].value, title, second, sizeof title);
-            const int y = 455 + 15 * (i - v.article);
-            SetListFont(target, i == v.article);
+            const int y = 455 + 15 * (i - article);
+            SetListFont(target, i == article);
             Write(title, 180, y);
             WriteRightAligned(second, 470, y);
-            if (i == v.article) {
+            if (i == article) {
                 SetListFont(target, 0);
                 Write(title, 60, 13);
                 WriteRightAligned(second, 370, 13);
@@ -119,13 +119,7 @@ void DrawArticleList(uint32_t* target, const Viewer& v) {
 }
 
 void DrawViewerPage(Viewer* v) {
-    uint32_t* page = g_app.pageBuf.data();
-    const int w = g_app.screenWidth, h = g_app.screenHeight;
-    DrawViewerBackground(page);
-    DrawClock(page, w, h, g_settings.clockX, g_settings.clockY);
-    DrawPageCounter(page, v->doc);
-    DrawArticleList(page, *v);
-    RenderArticlePage(page, w, h, &v->doc);
+    ComposeViewerPage(g_app.pageBuf.data(), v->topic, v->article, &v->doc);
     v->links.clear();
     if (v->doc.kind == ARTICLE_AUA) {
         int count = 0;
@@ -335,6 +329,15 @@ bool BuildPage(Viewer* v) {
 }
 
 }  // namespace
+
+void ComposeViewerPage(uint32_t* target, const char* topic, int article, ArticleDoc* doc) {
+    const int w = g_app.screenWidth, h = g_app.screenHeight;
+    DrawViewerBackground(target);
+    DrawClock(target, w, h, g_settings.clockX, g_settings.clockY);
+    DrawPageCounter(target, *doc);
+    DrawArticleList(target, topic, article);
+    RenderArticlePage(target, w, h, doc);
+}
 
 int ArticleCount(const char* topic) {
     int count = 0;

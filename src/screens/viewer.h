@@ -1,7 +1,11 @@
 // The article viewer: the articles of one topic, page by page.
 #pragma once
 
+#include <cstdint>
+
 #include "text/boxes.h"
+
+struct ArticleDoc;
 
 struct ViewerState {
     int hoveredLink = -1;  // link whose boxes are lit in the screen buffer
@@ -19,6 +23,10 @@ extern ViewerState g_viewer;
 
 // Runs the viewer on the topic of a configuration-table line; returns when the reader leaves.
 void RunViewer(int topicLine);
+
+// Draws a whole viewer picture for the shown page of the document: backgrounds, clock,
+// page counter, the article list of the topic around article, and the page itself.
+void ComposeViewerPage(uint32_t* target, const char* topic, int article, ArticleDoc* doc);
 
 int ArticleCount(const char* topic);
 // Configuration-table index of the n-th article line of the topic.

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Processor time of vork sitting idle in the menu and in the viewer, as a fraction of the
+# wall time, under Xvfb with the real clock, on the same small issue as tests/e2e/reading.sh.
+# Usage: idle_cpu.sh <path of vork> <build dir> [seconds]
+set -euo pipefail
+
+vork=$(realpath "$1")
+build=$(realpath "$2")
+seconds=${3:-20}
+work=$(mktemp -d "$build/idle-cpu.XXXXXX")
+export XDG_CONFIG_HOME=$work/xdg
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*" >&2; [ -f "$work/vork.err" ] && sed 's/^/  vork: /' "$work/vork.err" >&2; exit 1; }
+
+le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
+# A grey 24-bit BMP (the reader takes a BMP whatever the name says); width * 3 must be a
+# multiple of 4. Usage: grey_bmp WIDTH HEIGHT OCTAL_LEVEL FILE
+grey_bmp() {
+  local w=$1 h=$2 level=$3 out=$4
+  local size=$((w * h * 3))
+  {
+    printf 'BM'
+    printf "$(le32 $((54 + size)))$(le32 0)$(le32 54)$(le32 40)$(le32 "$w")$(le32 "$h")"
+    printf '\x01\x00\x18\x00'
+    printf "$(le32 0)$(le32 "$size")$(le32 2835)$(le32 2835)$(le32 0)$(le32 0)"
+    head -c "$size" /dev/zero | tr '\0' "\\$level"
+  } >"$out"
+}
+
+issue=$work/issue
+files=$work/files
+mkdir -p "$issue/data" "$files"
+fonts=/usr/share/fonts/truetype/dejavu
+cp "$fonts/DejaVuSansMono.ttf" "$issue/cour.ttf"
+cp "$fonts/DejaVuSans.ttf" "$issue/verdana.ttf"
+cp "$fonts/DejaVuSans-Bold.ttf" "$issue/verdanab.ttf"
+cp "$fonts/DejaVuSans-Oblique.ttf" "$issue/verdanai.ttf"
+cp "$fonts/DejaVuSans-BoldOblique.ttf" "$issue/verdanaz.ttf"
+
+grey_bmp 640 480 100 "$files/_full.jpg"
+grey_bmp 640 80 040 "$files/_help1.jpg"
+grey_bmp 640 80 040 "$files/_help2.jpg"
+grey_bmp 640 20 060 "$files/_topbar.jpg"
+grey_bmp 640 480 140 "$files/_help_ov.jpg"
+grey_bmp 320 240 200 "$files/splash.bmp"
+grey_bmp 640 480 300 "$files/title.bmp"
+grey_bmp 60 12 377 "$files/_clkfont.bmp"
+printf 'First page of the article <newpage> Second page, <b>other words</b> here' >"$files/first.aua"
+printf 'Another article' >"$files/second.aua"
+cat >"$files/vork.cfg" <<'CFG'
+!splash file splash.bmp
+!splash pause 0
+!titlepic file title.bmp
+!titlepic pause 1
+topic news News of the day
+news first.aua Reading test~one
+news second.aua Second~two
+topic more More
+more second.aua Second again
+CFG
+# The outro's scene comes from the demo issue when it has been built.
+demo=$build/demo-issue/data/vork.dat
+if [ -f "$demo" ] && [ -x "$build/tools/vorktool" ]; then
+  grep -i '^!outro' "$build/demo-issue/vork.cfg" >>"$files/vork.cfg" || true
+  for name in $(grep -i '^!outro[[:space:]]*3[dv]s' "$build/demo-issue/vork.cfg" | awk '{print $3}'); do
+    "$build/tools/vorktool" extract "$demo" "$name" "$files/$name" >/dev/null 2>&1 || true
+  done
+fi
+vorktool=$build/tools/vorktool
+[ -x "$vorktool" ] || fail "vorktool not built at $vorktool"
+"$vorktool" pack "$issue/data/vork.dat" "$files" >/dev/null || fail "vorktool pack"
+
+# Stored settings: no setup dialog.
+mkdir -p "$XDG_CONFIG_HOME/vork"
+printf 'Show setup=0\nbpp=32\nwindowed=1\nsound=0\n' >"$XDG_CONFIG_HOME/vork/settings"
+
+cat >"$work/inside-x.sh" <<'INNER'
+#!/usr/bin/env bash
+set -uo pipefail
+vork=$1
+work=$2
+seconds=$3
+unset SDL_VIDEODRIVER
+hz=$(getconf CLK_TCK)
+cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+measure() {
+  local before after
+  before=$(cpu)
+  sleep "$seconds"
+  after=$(cpu)
+  awk -v c=$((after - before)) -v hz="$hz" -v s="$seconds" -v what="$1" \
+    'BEGIN { printf "%s: %.2f s of processor time in %d s = %.2f %%\n", what, c / hz, s, 100 * c / hz / s }'
+}
+"$vork" --issue "$work/issue" --windowed --no-sound 2>"$work/vork.err" &
+pid=$!
+win=""
+for _ in $(seq 1 100); do
+  win=$(xdotool search --name '^Vork$' 2>/dev/null | head -1 || true)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+sleep 4
+measure "idle menu"
+xdotool windowfocus --sync "$win" 2>/dev/null; xdotool key --clearmodifiers Return
+sleep 3
+measure "idle viewer"
+kill "$pid"
+wait "$pid" 2>/dev/null
+INNER
+timeout $((seconds * 2 + 60)) xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside-x.sh" "$vork" "$work" "$seconds"
