@@ -9,10 +9,18 @@
 #include <emmintrin.h>
 #define VORK_PIXELS_SSE2 1
 #endif
+// Wider paths picked at run time where the compiler can build them for one function.
+#if VORK_PIXELS_SSE2 && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define VORK_PIXELS_DISPATCH 1
+#endif
 
 namespace {
 
 int g_convertDepth = 32;
+// Which instruction sets the operations may use; tests narrow them to check every path.
+bool g_useSse2 = true;
+bool g_useWider = true;
 
 inline uint32_t SatSub(uint32_t a, uint32_t b) { return a > b ? a - b : 0; }
 inline uint32_t SatAdd(uint32_t a, uint32_t b) { return std::min<uint32_t>(a + b, 255); }
@@ -80,11 +88,78 @@ inline __m128i Squeeze24(__m128i v) {
 }
 #endif
 
+#if VORK_PIXELS_DISPATCH
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+bool HasSsse3() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    return has;
+}
+
+template <int kDepth>
+__attribute__((target("avx2"))) inline __m256i Words16Avx2(__m256i p) {
+    __m256i r, g;
+    if constexpr (kDepth == 15) {
+        r = _mm256_and_si256(_mm256_srli_epi32(p, 9), _mm256_set1_epi32(0x7C00));
+        g = _mm256_and_si256(_mm256_srli_epi32(p, 6), _mm256_set1_epi32(0x03E0));
+    } else {
+        r = _mm256_and_si256(_mm256_srli_epi32(p, 8), _mm256_set1_epi32(0xF800));
+        g = _mm256_and_si256(_mm256_srli_epi32(p, 5), _mm256_set1_epi32(0x07C0));
+    }
+    __m256i b = _mm256_and_si256(_mm256_srli_epi32(p, 3), _mm256_set1_epi32(0x001F));
+    return _mm256_or_si256(_mm256_or_si256(r, g), b);
+}
+
+// Sixteen pixels per step; returns how many pixels it converted.
+template <int kDepth>
+__attribute__((target("avx2"))) int Convert16Avx2(uint16_t* out, const uint32_t* in, int count) {
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m256i a = Words16Avx2<kDepth>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)));
+        __m256i b = Words16Avx2<kDepth>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 8)));
+        // The pack works per 128-bit lane; the permute puts the four quarters back in order.
+        __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
+    }
+    return i;
+}
+
+// Sixteen pixels per step into 48 bytes; returns how many groups of four it converted.
+__attribute__((target("ssse3"))) int Convert24Ssse3(unsigned char* out, const uint32_t* in, int groups) {
+    const __m128i squeeze = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int g = 0;
+    for (; g + 4 <= groups; g += 4) {
+        const uint32_t* p = in + g * 4;
+        __m128i c0 = _mm_shuffle_epi8(Load(p), squeeze);
+        __m128i c1 = _mm_shuffle_epi8(Load(p + 4), squeeze);
+        __m128i c2 = _mm_shuffle_epi8(Load(p + 8), squeeze);
+        __m128i c3 = _mm_shuffle_epi8(Load(p + 12), squeeze);
+        __m128i* o = reinterpret_cast<__m128i*>(out + static_cast<size_t>(g) * 12);
+        _mm_storeu_si128(o, _mm_or_si128(c0, _mm_slli_si128(c1, 12)));
+        _mm_storeu_si128(o + 1, _mm_or_si128(_mm_srli_si128(c1, 4), _mm_slli_si128(c2, 8)));
+        _mm_storeu_si128(o + 2, _mm_or_si128(_mm_srli_si128(c2, 8), _mm_slli_si128(c3, 4)));
+    }
+    return g;
+}
+#endif
+
 template <int kDepth>
 void Convert16(uint16_t* out, const uint32_t* in, int count) {
     int i = 0;
+#if VORK_PIXELS_DISPATCH
+    if (g_useWider && HasAvx2()) i = Convert16Avx2<kDepth>(out, in, count);
+#endif
 #if VORK_PIXELS_SSE2
-    for (; i + 8 <= count; i += 8) {
+    for (; g_useSse2 && i + 8 <= count; i += 8) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Pack16<kDepth>(Load(in + i), Load(in + i + 4)));
     }
 #endif
@@ -94,8 +169,11 @@ void Convert16(uint16_t* out, const uint32_t* in, int count) {
 void Convert24(unsigned char* out, const uint32_t* in, int count) {
     int groups = count / 4;
     int g = 0;
+#if VORK_PIXELS_DISPATCH
+    if (g_useWider && HasSsse3()) g = Convert24Ssse3(out, in, groups);
+#endif
 #if VORK_PIXELS_SSE2
-    for (; g + 4 <= groups; g += 4) {
+    for (; g_useSse2 && g + 4 <= groups; g += 4) {
         const uint32_t* p = in + g * 4;
         __m128i c0 = Squeeze24(Load(p));
         __m128i c1 = Squeeze24(Load(p + 4));
@@ -138,6 +216,11 @@ Clip ClipBlit(int dstWidth, int dstHeight, int x, int y, int srcWidth, int srcHe
 }  // namespace
 
 void SetConvertDepth(int depth) { g_convertDepth = depth; }
+
+void LimitPixelPaths(int level) {
+    g_useSse2 = level >= 1;
+    g_useWider = level >= 2;
+}
 int GetConvertDepth() { return g_convertDepth; }
 
 void ConvertPixels(void* out, const uint32_t* in, int count) {
@@ -155,7 +238,7 @@ void AverageBuffers(uint32_t* dst, const uint32_t* src, int count) {
     int n = PairPixels(count), i = 0;
 #if VORK_PIXELS_SSE2
     const __m128i low7 = _mm_set1_epi8(0x7F);
-    for (; i + 4 <= n; i += 4) {
+    for (; g_useSse2 && i + 4 <= n; i += 4) {
         __m128i d = _mm_and_si128(_mm_srli_epi16(Load(dst + i), 1), low7);
         __m128i s = _mm_and_si128(_mm_srli_epi16(Load(src + i), 1), low7);
         Store(dst + i, _mm_add_epi8(d, s));
@@ -170,7 +253,7 @@ void DarkenBuffer(uint32_t* buf, int count, int level) {
     int n = PairPixels(count), i = 0;
 #if VORK_PIXELS_SSE2
     const __m128i lv = _mm_set1_epi8(static_cast<char>(l));
-    for (; i + 4 <= n; i += 4) Store(buf + i, _mm_subs_epu8(Load(buf + i), lv));
+    for (; g_useSse2 && i + 4 <= n; i += 4) Store(buf + i, _mm_subs_epu8(Load(buf + i), lv));
 #endif
     for (; i < n; ++i) buf[i] = PerByte(buf[i], l * 0x01010101u, SatSub);
 }
@@ -181,7 +264,7 @@ void MixBuffers(uint32_t* dst, const uint32_t* src, int srcLevel, int dstLevel, 
     int n = PairPixels(count), i = 0;
 #if VORK_PIXELS_SSE2
     const __m128i dv = _mm_set1_epi8(static_cast<char>(dl)), sv = _mm_set1_epi8(static_cast<char>(sl));
-    for (; i + 4 <= n; i += 4) {
+    for (; g_useSse2 && i + 4 <= n; i += 4) {
         Store(dst + i, _mm_adds_epu8(_mm_subs_epu8(Load(dst + i), dv), _mm_subs_epu8(Load(src + i), sv)));
     }
 #endif
@@ -197,7 +280,7 @@ void CrossFadeBuffers(uint32_t* dst, const uint32_t* src, int level, int count) 
     int n = PairPixels(count), i = 0;
 #if VORK_PIXELS_SSE2
     const __m128i sv = _mm_set1_epi8(static_cast<char>(l)), dv = _mm_set1_epi8(static_cast<char>(255 - l));
-    for (; i + 4 <= n; i += 4) {
+    for (; g_useSse2 && i + 4 <= n; i += 4) {
         Store(dst + i, _mm_adds_epu8(_mm_subs_epu8(Load(src + i), sv), _mm_subs_epu8(Load(dst + i), dv)));
     }
 #endif
@@ -224,7 +307,16 @@ void BlitTransparent(uint32_t* dst, int dstWidth, int dstHeight, int x, int y, c
     uint32_t* d = dst + c.dstOffset;
     const uint32_t* s = src + c.srcOffset;
     for (int r = 0; r < c.rows; ++r, d += dstWidth, s += srcWidth) {
-        for (int i = 0; i < c.cols; ++i) {
+        int i = 0;
+#if VORK_PIXELS_SSE2
+        const __m128i zero = _mm_setzero_si128();
+        for (; g_useSse2 && i + 4 <= c.cols; i += 4) {
+            __m128i sv = Load(s + i);
+            __m128i keep = _mm_cmpeq_epi32(sv, zero);
+            Store(d + i, _mm_or_si128(_mm_and_si128(keep, Load(d + i)), _mm_andnot_si128(keep, sv)));
+        }
+#endif
+        for (; i < c.cols; ++i) {
             if (s[i] != 0) d[i] = s[i];
         }
     }
@@ -238,7 +330,7 @@ void BlitAdditive(uint32_t* dst, int dstWidth, int dstHeight, int x, int y, cons
     for (int r = 0; r < c.rows; ++r, d += dstWidth, s += srcWidth) {
         int i = 0;
 #if VORK_PIXELS_SSE2
-        for (; i + 4 <= c.cols; i += 4) Store(d + i, _mm_adds_epu8(Load(d + i), Load(s + i)));
+        for (; g_useSse2 && i + 4 <= c.cols; i += 4) Store(d + i, _mm_adds_epu8(Load(d + i), Load(s + i)));
 #endif
         for (; i < c.cols; ++i) d[i] = PerByte(d[i], s[i], SatAdd);
     }

@@ -9,13 +9,22 @@
 
 namespace {
 
+// Every test runs with plain C++, with SSE2, and with the widest instruction set there is.
+class PixelsAt : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { LimitPixelPaths(GetParam()); }
+    void TearDown() override { LimitPixelPaths(2); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, PixelsAt, ::testing::Values(0, 1, 2));
+
 struct ConvertCase {
     int depth;
     uint32_t pixel;
     uint16_t word;
 };
 
-TEST(ConvertPixels, SixteenBitWords) {
+TEST_P(PixelsAt, ConvertSixteenBitWords) {
     const ConvertCase cases[] = {
         {15, 0x00FFFFFF, 0x7FFF}, {15, 0x00FF0000, 0x7C00}, {15, 0x00070707, 0x0000}, {15, 0x0000FF00, 0x03E0},
         {15, 0x000000FF, 0x001F}, {16, 0x00FFFFFF, 0xFFDF}, {16, 0x0000FF00, 0x07C0}, {16, 0x00FF0000, 0xF800},
@@ -23,16 +32,16 @@ TEST(ConvertPixels, SixteenBitWords) {
     };
     for (const ConvertCase& c : cases) {
         SetConvertDepth(c.depth);
-        // 19 pixels: the vector body and the tail both see the case.
-        std::vector<uint32_t> in(19, c.pixel);
-        std::vector<uint16_t> out(20, 0xABCD);
-        ConvertPixels(out.data(), in.data(), 19);
-        for (int i = 0; i < 19; ++i) EXPECT_EQ(out[i], c.word) << "depth " << c.depth << " pixel " << std::hex << c.pixel;
-        EXPECT_EQ(out[19], 0xABCD);
+        // 27 pixels: sixteen for the widest body, eight for SSE2, three for the tail.
+        std::vector<uint32_t> in(27, c.pixel);
+        std::vector<uint16_t> out(28, 0xABCD);
+        ConvertPixels(out.data(), in.data(), 27);
+        for (int i = 0; i < 27; ++i) EXPECT_EQ(out[i], c.word) << "depth " << c.depth << " pixel " << std::hex << c.pixel;
+        EXPECT_EQ(out[27], 0xABCD);
     }
 }
 
-TEST(ConvertPixels, TwentyFourBitGroups) {
+TEST_P(PixelsAt, ConvertTwentyFourBitGroups) {
     SetConvertDepth(24);
     const uint32_t in[4] = {0x00112233, 0x00445566, 0x00778899, 0x00AABBCC};
     const unsigned char want[12] = {0x33, 0x22, 0x11, 0x66, 0x55, 0x44, 0x99, 0x88, 0x77, 0xCC, 0xBB, 0xAA};
@@ -54,7 +63,7 @@ TEST(ConvertPixels, TwentyFourBitGroups) {
     for (size_t i = 68 * 3; i < bytes.size(); ++i) EXPECT_EQ(bytes[i], 0xEE) << i;
 }
 
-TEST(ConvertPixels, TwentyFourBitCountsBelowFullGroups) {
+TEST_P(PixelsAt, ConvertTwentyFourBitCountsBelowFullGroups) {
     SetConvertDepth(24);
     const uint32_t in[6] = {0x00112233, 0x00445566, 0x00778899, 0x00AABBCC, 0x00DDEEFF, 0x00010203};
     for (int count : {0, 1, 3, 6, -4}) {
@@ -66,7 +75,7 @@ TEST(ConvertPixels, TwentyFourBitCountsBelowFullGroups) {
     }
 }
 
-TEST(ConvertPixels, ThirtyTwoBitIsACopy) {
+TEST_P(PixelsAt, ConvertThirtyTwoBitIsACopy) {
     SetConvertDepth(32);
     const uint32_t in[3] = {0x00123456, 0xFF000001, 0x00ABCDEF};
     uint32_t out[4] = {0, 0, 0, 7};
@@ -85,7 +94,7 @@ struct BlendCase {
     uint32_t want;
 };
 
-TEST(PairwiseOperations, EdgeCases) {
+TEST_P(PixelsAt, PairwiseEdgeCases) {
     const BlendCase cases[] = {
         {"average white and 010101", 0x00FFFFFF, 0x00010101, [](uint32_t* d, const uint32_t* s, int n) { AverageBuffers(d, s, n); }, 0x007F7F7F},
         {"average FF and FF", 0xFFFFFFFF, 0xFFFFFFFF, [](uint32_t* d, const uint32_t* s, int n) { AverageBuffers(d, s, n); }, 0xFEFEFEFE},
@@ -115,7 +124,7 @@ TEST(PairwiseOperations, EdgeCases) {
     }
 }
 
-TEST(PairwiseOperations, CountsBelowTwoChangeNothing) {
+TEST_P(PixelsAt, PairwiseCountsBelowTwoChangeNothing) {
     for (int count : {1, 0, -1, -7}) {
         uint32_t dst[2] = {0x00FFFFFF, 0x00FFFFFF};
         const uint32_t src[2] = {0x00010101, 0x00010101};
@@ -128,7 +137,7 @@ TEST(PairwiseOperations, CountsBelowTwoChangeNothing) {
     }
 }
 
-TEST(PairwiseOperations, MixedPixelsAcrossTheVectorBody) {
+TEST_P(PixelsAt, PairwiseMixedPixelsAcrossTheVectorBody) {
     // Different values per pixel and per byte, checked against the per-byte definition.
     std::vector<uint32_t> dst(37), src(37);
     for (int i = 0; i < 37; ++i) {
@@ -175,7 +184,7 @@ struct BlitCase {
     int dstW, dstH, x, y, srcW, srcH;
 };
 
-TEST(Blits, ClippingPlacesEveryVisiblePixelAndNothingElse) {
+TEST_P(PixelsAt, BlitClippingPlacesEveryVisiblePixelAndNothingElse) {
     const BlitCase cases[] = {
         {"inside", 10, 8, 2, 3, 4, 3},
         {"left overhang", 10, 8, -3, 1, 6, 2},
@@ -205,7 +214,7 @@ TEST(Blits, ClippingPlacesEveryVisiblePixelAndNothingElse) {
     }
 }
 
-TEST(Blits, LeftOverhangShowsColumnsThreeAndUp) {
+TEST_P(PixelsAt, BlitLeftOverhangShowsColumnsThreeAndUp) {
     Picture src = Numbered(5, 1);
     Picture dst(10, 1, 0);
     BlitCopy(dst.px.data(), 10, 1, -3, 0, src.px.data(), 5, 1);
@@ -214,7 +223,7 @@ TEST(Blits, LeftOverhangShowsColumnsThreeAndUp) {
     EXPECT_EQ(dst.at(2, 0), 0u);
 }
 
-TEST(Blits, TransparentSkipsOnlyExactZero) {
+TEST_P(PixelsAt, BlitTransparentSkipsOnlyExactZero) {
     Picture src(4, 1, 0);
     src.px = {0, 0x01000000, 0x00000001, 0};
     Picture dst(4, 1, 0x00777777);
@@ -222,7 +231,7 @@ TEST(Blits, TransparentSkipsOnlyExactZero) {
     EXPECT_EQ(dst.px, (std::vector<uint32_t>{0x00777777, 0x01000000, 0x00000001, 0x00777777}));
 }
 
-TEST(Blits, TransparentClipsLikeCopy) {
+TEST_P(PixelsAt, BlitTransparentClipsLikeCopy) {
     Picture src = Numbered(6, 3);
     Picture a(5, 4, 0x00111111), b(5, 4, 0x00111111);
     BlitCopy(a.px.data(), 5, 4, -2, 2, src.px.data(), 6, 3);
@@ -230,7 +239,7 @@ TEST(Blits, TransparentClipsLikeCopy) {
     EXPECT_EQ(a.px, b.px);
 }
 
-TEST(Blits, AdditiveSaturatesPerByte) {
+TEST_P(PixelsAt, BlitAdditiveSaturatesPerByte) {
     // Width 7 with an odd visible part: the vector body and the single-pixel tail.
     Picture src(7, 2, 0x00808080);
     src.px[3] = 0;
