@@ -27,15 +27,18 @@ struct Setup {
         fs::create_directories(dir);
         fs::current_path(dir);
         const fs::path fonts = "/usr/share/fonts/truetype/dejavu";
-        const char* copies[][2] = {{"DejaVuSans.ttf", "verdana.ttf"}, {"DejaVuSans-Bold.ttf", "verdanab.ttf"},
+        const char* copies[][2] = {{"DejaVuSans.ttf", "verdana.ttf"},
+                                   {"DejaVuSans-Bold.ttf", "verdanab.ttf"},
                                    {"DejaVuSans-Oblique.ttf", "verdanai.ttf"}};
         for (auto& c : copies) fs::copy_file(fonts / c[0], dir / c[1], fs::copy_options::overwrite_existing);
         std::string article;
-        const char* words[] = {"reading", "diskmag", "<b>bold</b>", "pages", "<i>slanted</i>", "words", "music"};
+        const char* words[] = {"reading",        "diskmag", "<b>bold</b>", "pages",
+                               "<i>slanted</i>", "words",   "music"};
         for (int i = 0; i < 400; i++) article += std::string(words[i % 7]) + " ";
         std::ofstream(dir / "bench.aua") << article;
 
-        for (FrameBuffer* b : {&g_app.screenBuf, &g_app.pageBuf, &g_app.workBuf, &g_app.messageBuf}) b->assign(kPixels, 0);
+        for (FrameBuffer* b : {&g_app.screenBuf, &g_app.pageBuf, &g_app.workBuf, &g_app.messageBuf})
+            b->assign(kPixels, 0);
         auto plain = [](int w, int h, uint32_t c) {
             auto image = std::make_unique<ImageData>();
             image->width = w;

@@ -4,7 +4,9 @@
 
 namespace {
 
-int SystemOpenUrl(const char* target) { return SDL_OpenURL(target) == 0 ? 1 : 0; }
+int SystemOpenUrl(const char* target) {
+    return SDL_OpenURL(target) == 0 ? 1 : 0;
+}
 
 OpenUrlHandler g_handler = SystemOpenUrl;
 
@@ -15,4 +17,6 @@ int OpenUrl(const char* target) {
     return g_handler(target);
 }
 
-void SetOpenUrlHandler(OpenUrlHandler handler) { g_handler = handler ? handler : SystemOpenUrl; }
+void SetOpenUrlHandler(OpenUrlHandler handler) {
+    g_handler = handler ? handler : SystemOpenUrl;
+}

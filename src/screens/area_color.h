@@ -9,8 +9,8 @@ void BlendAreaColor(uint32_t* target, int width, int height, int x1, int y1, int
                     int green, int blue);
 // Each channel becomes c + k, saturated. A rectangle reaching outside the target is a
 // fatal "bad coords in bright area" report.
-void BrightenArea(uint32_t* target, int width, int height, int x1, int y1, int x2, int y2, int red,
-                  int green, int blue);
+void BrightenArea(uint32_t* target, int width, int height, int x1, int y1, int x2, int y2, int red, int green,
+                  int blue);
 // Each channel becomes c - k, saturated at 0; clipped to the target.
-void DarkenArea(uint32_t* target, int width, int height, int x1, int y1, int x2, int y2, int red,
-                int green, int blue);
+void DarkenArea(uint32_t* target, int width, int height, int x1, int y1, int x2, int y2, int red, int green,
+                int blue);

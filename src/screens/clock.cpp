@@ -20,7 +20,9 @@ ClockTimeSource g_timeSource = SystemTime;
 
 }  // namespace
 
-void SetClockTimeSource(ClockTimeSource source) { g_timeSource = source ? source : SystemTime; }
+void SetClockTimeSource(ClockTimeSource source) {
+    g_timeSource = source ? source : SystemTime;
+}
 
 int LoadClockFont() {
     ImagePtr strip = LoadBMP("_clkfont.bmp");

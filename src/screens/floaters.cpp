@@ -13,9 +13,13 @@ namespace {
 constexpr float kTwoPi = 6.283185f;
 
 // Values 0..32767, the range the motion rules are written for.
-int EffectRand() { return std::rand() & 0x7FFF; }
+int EffectRand() {
+    return std::rand() & 0x7FFF;
+}
 
-float RandomAngle() { return static_cast<float>(EffectRand() % 10000) * 0.0001f * kTwoPi; }
+float RandomAngle() {
+    return static_cast<float>(EffectRand() % 10000) * 0.0001f * kTwoPi;
+}
 
 }  // namespace
 

@@ -24,12 +24,15 @@ namespace {
 
 bool SameTextNoCase(const char* a, const char* b) {
     for (; *a && *b; a++, b++) {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
     }
     return *a == *b;
 }
 
-bool IsTopicLine(int index) { return SameTextNoCase(g_config.lines[index].section, "topic"); }
+bool IsTopicLine(int index) {
+    return SameTextNoCase(g_config.lines[index].section, "topic");
+}
 
 void SetMenuFont(uint32_t* target) {
     ResetText(target, g_app.screenWidth, g_app.screenHeight);
@@ -38,9 +41,15 @@ void SetMenuFont(uint32_t* target) {
     SetTextColor(255, 255, 255);
 }
 
-int Red(int color) { return (color >> 16) & 0xFF; }
-int Green(int color) { return (color >> 8) & 0xFF; }
-int Blue(int color) { return color & 0xFF; }
+int Red(int color) {
+    return (color >> 16) & 0xFF;
+}
+int Green(int color) {
+    return (color >> 8) & 0xFF;
+}
+int Blue(int color) {
+    return color & 0xFF;
+}
 
 }  // namespace
 
@@ -96,8 +105,8 @@ void DrawMenu(uint32_t* target, int selected) {
         const int bandTop = top + kMenuEntryHeight * entry;
         Write(text, x - TextWidth(text) / 2, bandTop + 10);
         if (entry == selected) {
-            BrightenArea(target, w, h, box.x1, bandTop, box.x2, bandTop + kMenuEntryHeight, Red(sc), Green(sc),
-                         Blue(sc));
+            BrightenArea(target, w, h, box.x1, bandTop, box.x2, bandTop + kMenuEntryHeight, Red(sc),
+                         Green(sc), Blue(sc));
         }
         entry++;
     }
@@ -188,7 +197,8 @@ void RunMenu() {
                     CycleVolume();
                     break;
                 default:
-                    if (g_input.lastKey >= 49 && g_input.lastKey <= 56) SelectTrack(static_cast<int>(g_input.lastKey) - 49);
+                    if (g_input.lastKey >= 49 && g_input.lastKey <= 56)
+                        SelectTrack(static_cast<int>(g_input.lastKey) - 49);
                     break;
             }
             g_input.lastKey = 0;

@@ -12,9 +12,13 @@ MessageOverlay g_message;
 namespace {
 
 // 0 means "no message", so a start at tick 0 is kept one tick earlier.
-int StartValue(int ticks) { return ticks == 0 ? -1 : ticks; }
+int StartValue(int ticks) {
+    return ticks == 0 ? -1 : ticks;
+}
 
-void ClearLayer() { std::fill(g_app.messageBuf.begin(), g_app.messageBuf.end(), 0u); }
+void ClearLayer() {
+    std::fill(g_app.messageBuf.begin(), g_app.messageBuf.end(), 0u);
+}
 
 void WriteCentred(const char* text, int y) {
     int width = TextWidth(text);
@@ -40,7 +44,8 @@ int MessageLevel(int t) {
 void ShowMessage(int kind, const char* line1, const char* line2) {
     const int w = g_app.screenWidth;
     const int h = g_app.screenHeight;
-    if (g_app.messageBuf.size() < static_cast<size_t>(w) * h) g_app.messageBuf.assign(static_cast<size_t>(w) * h, 0);
+    if (g_app.messageBuf.size() < static_cast<size_t>(w) * h)
+        g_app.messageBuf.assign(static_cast<size_t>(w) * h, 0);
     if (kind == MESSAGE_HELP) {
         ClearLayer();
         // A help picture of another size is centred and clipped.
@@ -77,5 +82,6 @@ int MessageActive() {
 }
 
 void EndMessage() {
-    if (g_message.messageStart != 0) g_message.messageStart = StartValue(g_message.messageStart - kMessageTicks);
+    if (g_message.messageStart != 0)
+        g_message.messageStart = StartValue(g_message.messageStart - kMessageTicks);
 }

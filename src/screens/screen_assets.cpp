@@ -6,7 +6,9 @@
 
 namespace {
 
-bool Loaded(const ImagePtr& image) { return image && !image->pixels.empty(); }
+bool Loaded(const ImagePtr& image) {
+    return image && !image->pixels.empty();
+}
 
 }  // namespace
 

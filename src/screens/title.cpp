@@ -15,7 +15,9 @@
 
 namespace {
 
-bool QuitRequested() { return g_app.windowClosed || g_app.exitRequested; }
+bool QuitRequested() {
+    return g_app.windowClosed || g_app.exitRequested;
+}
 
 // Consumes a pending key or click; true when there was one.
 bool TakeInput() {

@@ -40,17 +40,24 @@ constexpr int kHiddenCodeLength = sizeof kHiddenCode - 1;
 
 bool SameNoCase(const char* a, const char* b) {
     for (; *a && *b; a++, b++) {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
     }
     return *a == *b;
 }
 
 // Same-size copies, so pointers into the buffers stay valid.
-void CopyBuffer(FrameBuffer& dst, const FrameBuffer& src) { std::copy(src.begin(), src.end(), dst.begin()); }
+void CopyBuffer(FrameBuffer& dst, const FrameBuffer& src) {
+    std::copy(src.begin(), src.end(), dst.begin());
+}
 
-bool Inside(int x, int y, int x1, int x2, int y1, int y2) { return x1 <= x && x <= x2 && y1 <= y && y <= y2; }
+bool Inside(int x, int y, int x1, int x2, int y1, int y2) {
+    return x1 <= x && x <= x2 && y1 <= y && y <= y2;
+}
 
-void WriteRightAligned(const char* text, int right, int y) { Write(text, right - TextWidth(text), y); }
+void WriteRightAligned(const char* text, int right, int y) {
+    Write(text, right - TextWidth(text), y);
+}
 
 struct Viewer {
     char topic[64] = {};
@@ -86,7 +93,8 @@ void DrawViewerBackground(uint32_t* target) {
         BlitCopy(target, w, h, 0, 0, bar->pixels.data(), bar->width, bar->height);
     }
     const int dark = g_settings.backDark;
-    if (dark != 0) DarkenArea(target, w, h, 0, 20, 640, 400, (dark >> 16) & 0xFF, (dark >> 8) & 0xFF, dark & 0xFF);
+    if (dark != 0)
+        DarkenArea(target, w, h, 0, 20, 640, 400, (dark >> 16) & 0xFF, (dark >> 8) & 0xFF, dark & 0xFF);
 }
 
 void DrawPageCounter(uint32_t* target, const ArticleDoc& doc) {
@@ -128,7 +136,9 @@ void DrawViewerPage(Viewer* v) {
     }
 }
 
-bool InputPending() { return g_input.lastKey != 0 || g_input.clickX != -1; }
+bool InputPending() {
+    return g_input.lastKey != 0 || g_input.clickX != -1;
+}
 
 // Fades the freshly drawn page over the picture on screen; false when the program is
 // closing and the viewer must return.
@@ -162,8 +172,12 @@ void PlaySound(int effect) {
     g_viewer.soundsPlayed[effect]++;
     PlaySfx(effect);
 }
-void PlayPageSound() { PlaySound(SFX_PAGE); }
-void PlayArticleSound() { PlaySound(SFX_ARTICLE); }
+void PlayPageSound() {
+    PlaySound(SFX_PAGE);
+}
+void PlayArticleSound() {
+    PlaySound(SFX_ARTICLE);
+}
 
 void SaveArticle(const Viewer& v) {
     const int line = ArticleLine(v.article, v.topic);
@@ -436,7 +450,8 @@ int HighlightLinks(int mx, int my, const LinkEntry* links, int linkCount, int* o
         CopyBuffer(g_app.screenBuf, g_app.pageBuf);
         for (int i = 0; i < linkCount; i++) {
             const LinkEntry& l = links[i];
-            if (SameNoCase(l.target, links[hit].target)) BrightenArea(screen, w, h, l.x1, l.y1, l.x2, l.y2, 40, 50, 70);
+            if (SameNoCase(l.target, links[hit].target))
+                BrightenArea(screen, w, h, l.x1, l.y1, l.x2, l.y2, 40, 50, 70);
         }
         DrawMessage(screen);
         g_viewer.hoveredLink = hit;

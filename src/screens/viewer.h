@@ -15,7 +15,7 @@ struct ViewerState {
     int shownArticle = -1;
     int shownPage = -1;
     int pageCount = 0;
-    int fading = 0;        // a cross-fade is running
+    int fading = 0;            // a cross-fade is running
     int soundsPlayed[4] = {};  // by effect: 1 page, 2 article, 3 back
 };
 

@@ -89,9 +89,10 @@ int LoadTextScreens(const char* fileName, TextScreen* screen) {
 
 int DrawTextScreen(uint32_t* target, int width, int height, const TextScreen* screen) {
     int left = (width - TEXT_SCREEN_COLUMNS * DOS_GLYPH_WIDTH) / 2;
-    if (!g_fontLoaded || screen->currentScreen < 0 || screen->currentScreen >= screen->screenCount) return left;
-    const TextCell* cells = screen->cells.data() +
-                            static_cast<size_t>(screen->currentScreen) * TEXT_SCREEN_COLUMNS * TEXT_SCREEN_ROWS;
+    if (!g_fontLoaded || screen->currentScreen < 0 || screen->currentScreen >= screen->screenCount)
+        return left;
+    const TextCell* cells = screen->cells.data() + static_cast<size_t>(screen->currentScreen) *
+                                                       TEXT_SCREEN_COLUMNS * TEXT_SCREEN_ROWS;
     for (int r = 0; r < TEXT_SCREEN_ROWS; r++) {
         for (int c = 0; c < TEXT_SCREEN_COLUMNS; c++) {
             const TextCell& cell = cells[r * TEXT_SCREEN_COLUMNS + c];

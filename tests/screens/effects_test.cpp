@@ -22,7 +22,7 @@ void NineOhFive(int* hours, int* minutes) {
 }
 
 class EffectsTest : public ScreenTest {
-protected:
+  protected:
     void TearDown() override {
         SetClockTimeSource(nullptr);
         FreeClockFont();
@@ -77,12 +77,15 @@ TEST_F(EffectsTest, ClockShowsHoursAndMinutesWithItsSpacing) {
     EXPECT_EQ(0x000200u + 10 * 6, target[5 * w + 23]);
 }
 
-TEST_F(EffectsTest, ClockFontMissingFails) { EXPECT_EQ(0, LoadClockFont()); }
+TEST_F(EffectsTest, ClockFontMissingFails) {
+    EXPECT_EQ(0, LoadClockFont());
+}
 
 TEST_F(EffectsTest, MessageLevelOverItsLife) {
     const struct {
         int t, level;
-    } cases[] = {{0, 0}, {25, 127}, {50, 255}, {51, 255}, {100, 255}, {101, 250}, {125, 128}, {150, 0}, {151, 0}, {-5, 0}};
+    } cases[] = {{0, 0},     {25, 127},  {50, 255}, {51, 255}, {100, 255},
+                 {101, 250}, {125, 128}, {150, 0},  {151, 0},  {-5, 0}};
     for (const auto& c : cases) EXPECT_EQ(c.level, MessageLevel(c.t)) << c.t;
 }
 

@@ -1,3 +1,5 @@
+#include "screens/menu.h"
+
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
@@ -6,7 +8,6 @@
 #include "display/main_window.h"
 #include "screen_fixture.h"
 #include "screens/area_color.h"
-#include "screens/menu.h"
 #include "screens/viewer.h"
 
 using namespace screens_test;
@@ -14,7 +15,7 @@ using namespace screens_test;
 namespace {
 
 class MenuTest : public ScreenTest {
-protected:
+  protected:
     void ThreeTopics() {
         AddLine("topic", "a", "Alpha");
         AddLine("a", "a.aua", "A article");
@@ -67,9 +68,9 @@ TEST_F(MenuTest, HitTestBoundsAreInclusiveAndTheUpperEntryWins) {
     const struct {
         int x, y, entry;
     } cases[] = {
-        {320, 218, -1}, {320, 219, 0}, {320, 232, 0}, {320, 233, 0}, {320, 234, 1}, {320, 247, 1},
-        {320, 248, 2},  {320, 261, 2}, {320, 262, -1}, {box.x1, 225, 0}, {box.x2, 225, 0},
-        {box.x1 - 1, 225, -1}, {box.x2 + 1, 225, -1},
+        {320, 218, -1},   {320, 219, 0},         {320, 232, 0},         {320, 233, 0},  {320, 234, 1},
+        {320, 247, 1},    {320, 248, 2},         {320, 261, 2},         {320, 262, -1}, {box.x1, 225, 0},
+        {box.x2, 225, 0}, {box.x1 - 1, 225, -1}, {box.x2 + 1, 225, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(c.entry, MenuHitTest(c.x, c.y)) << c.x << "," << c.y;
 }
@@ -119,10 +120,16 @@ TEST_F(MenuTest, RestingPointerDoesNotOverrideKeysButMovingDoes) {
     vtest::FrameDriver driver;
     int seen[5] = {-3, -3, -3, -3, -3};
     driver.At(2, [] { vtest::MoveMouse(320, 255); });  // entry 2
-    driver.At(5, [&] { seen[0] = ShownSelection(); vtest::PressKey(38); });
+    driver.At(5, [&] {
+        seen[0] = ShownSelection();
+        vtest::PressKey(38);
+    });
     driver.At(8, [&] { seen[1] = ShownSelection(); });
     driver.At(10, [&] { vtest::MoveMouse(321, 255); });
-    driver.At(13, [&] { seen[2] = ShownSelection(); vtest::PressKey(27); });
+    driver.At(13, [&] {
+        seen[2] = ShownSelection();
+        vtest::PressKey(27);
+    });
     RunMenu();
     EXPECT_EQ(2, seen[0]);
     EXPECT_EQ(1, seen[1]);
@@ -135,7 +142,10 @@ TEST_F(MenuTest, UpAtTheTopAndDownAtTheEndOnlyRedraw) {
     vtest::FrameDriver driver;
     int shown[4] = {};
     int selection[4] = {};
-    driver.At(3, [&] { shown[0] = vtest::ShownFrameCount(); vtest::PressKey(38); });
+    driver.At(3, [&] {
+        shown[0] = vtest::ShownFrameCount();
+        vtest::PressKey(38);
+    });
     driver.At(5, [&] {
         shown[1] = vtest::ShownFrameCount();
         selection[1] = ShownSelection();
@@ -164,7 +174,10 @@ TEST_F(MenuTest, IdleMenuPresentsNothing) {
     vtest::FrameDriver driver;
     int shown[2] = {};
     driver.At(3, [&] { shown[0] = vtest::ShownFrameCount(); });
-    driver.At(40, [&] { shown[1] = vtest::ShownFrameCount(); vtest::PressKey(27); });
+    driver.At(40, [&] {
+        shown[1] = vtest::ShownFrameCount();
+        vtest::PressKey(27);
+    });
     RunMenu();
     EXPECT_EQ(shown[0], shown[1]);
 }
@@ -176,7 +189,10 @@ TEST_F(MenuTest, EnterIsClearedBeforeTheViewerStarts) {
     unsigned keyInViewer = 99;
     int article = -1;
     driver.At(3, [] { vtest::PressKey(13); });
-    driver.At(4, [&] { keyInViewer = g_input.lastKey; article = g_viewer.shownArticle; });
+    driver.At(4, [&] {
+        keyInViewer = g_input.lastKey;
+        article = g_viewer.shownArticle;
+    });
     driver.At(40, [] { vtest::PressKey(27); });
     driver.At(45, [] { vtest::PressKey(27); });
     RunMenu();
@@ -191,7 +207,10 @@ TEST_F(MenuTest, ClickOpensTheTopicUnderThePointer) {
     vtest::FrameDriver driver;
     int fading = 0;
     driver.At(2, [] { vtest::ClickLeft(5, 5); });  // outside: only cleared
-    driver.At(4, [&] { fading = g_viewer.fading; vtest::ClickLeft(320, 250); });
+    driver.At(4, [&] {
+        fading = g_viewer.fading;
+        vtest::ClickLeft(320, 250);
+    });
     driver.At(50, [] { vtest::PressKey(27); });
     driver.At(55, [] { vtest::PressKey(27); });
     RunMenu();

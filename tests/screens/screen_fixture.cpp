@@ -133,8 +133,9 @@ void ScreenTest::UseSmallIssue() {
     AddLine("news", "third.aua", "Third~three");
     AddLine("dos", "screen.bin", "Old screen");
     AddLine("topic", "empty", "Nothing");
-    WriteFile(dir_ / "first.aua",
-              "Page one <link http://example.org/a>two words</link> end <newpage> Page two <newpage> Page three");
+    WriteFile(
+        dir_ / "first.aua",
+        "Page one <link http://example.org/a>two words</link> end <newpage> Page two <newpage> Page three");
     WriteFile(dir_ / "second.aua", "Second <b>article</b>");
     WriteFile(dir_ / "third.aua", "Third");
     std::string font(8, '\0');

@@ -20,7 +20,7 @@ std::string ReadFile(const std::filesystem::path& path);
 std::string MakeBMP(int width, int height, const std::vector<uint32_t>& pixels);
 
 class ScreenTest : public vtest::HeadlessTest {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -30,7 +30,7 @@ protected:
     void UseSmallIssue();
     std::filesystem::path dir_;
 
-private:
+  private:
     std::filesystem::path saved_;
 };
 

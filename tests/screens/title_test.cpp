@@ -1,3 +1,5 @@
+#include "screens/title.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,7 +9,6 @@
 #include "app/input.h"
 #include "screen_fixture.h"
 #include "screens/menu.h"
-#include "screens/title.h"
 
 using namespace screens_test;
 
@@ -16,7 +17,7 @@ namespace {
 constexpr uint32_t kTitleColor = 0x3060C0;
 
 class TitleTest : public ScreenTest {
-protected:
+  protected:
     void SetUp() override {
         ScreenTest::SetUp();
         AddLine("topic", "a", "Alpha");
@@ -95,7 +96,8 @@ TEST_F(TitleTest, WrongSizeIsFatal) {
     snprintf(g_settings.titleFile, sizeof g_settings.titleFile, "small.bmp");
     ::testing::internal::CaptureStderr();
     RunTitle();
-    EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find("Illegal width/height in titlepic!"));
+    EXPECT_NE(std::string::npos,
+              ::testing::internal::GetCapturedStderr().find("Illegal width/height in titlepic!"));
 }
 
 TEST_F(TitleTest, ClosingTheWindowReturnsAtOnce) {

@@ -1,3 +1,5 @@
+#include "screens/viewer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +14,6 @@
 #include "screens/floaters.h"
 #include "screens/menu.h"
 #include "screens/message.h"
-#include "screens/viewer.h"
 #include "text/boxes.h"
 #include "text/layout.h"
 
@@ -28,7 +29,7 @@ int RecordUrl(const char* target) {
 }
 
 class ViewerTest : public ScreenTest {
-protected:
+  protected:
     void SetUp() override {
         ScreenTest::SetUp();
         UseSmallIssue();
@@ -47,13 +48,13 @@ TEST_F(ViewerTest, ZonesAndCursors) {
     const struct {
         int x, y, article, count, page, pages, cursor;
     } cases[] = {
-        {300, 430, 1, 3, 0, 1, CURSOR_CODE_HAND},         {300, 430, 0, 3, 0, 1, CURSOR_CODE_ARROW},
-        {160, 425, 1, 3, 0, 1, CURSOR_CODE_HAND},         {470, 442, 1, 3, 0, 1, CURSOR_CODE_HAND},
-        {300, 450, 0, 1, 0, 1, CURSOR_CODE_HAND},         {300, 460, 1, 3, 0, 1, CURSOR_CODE_HAND},
-        {300, 460, 2, 3, 0, 1, CURSOR_CODE_ARROW},        {50, 200, 0, 1, 1, 3, CURSOR_CODE_PAGE_BACK},
-        {50, 200, 0, 1, 0, 3, CURSOR_CODE_ARROW},         {100, 420, 0, 1, 1, 3, CURSOR_CODE_PAGE_BACK},
-        {101, 200, 0, 1, 1, 3, CURSOR_CODE_ARROW},        {600, 200, 0, 1, 1, 3, CURSOR_CODE_PAGE_FORWARD},
-        {540, 20, 0, 1, 2, 3, CURSOR_CODE_ARROW},         {540, 19, 0, 1, 0, 3, CURSOR_CODE_ARROW},
+        {300, 430, 1, 3, 0, 1, CURSOR_CODE_HAND},  {300, 430, 0, 3, 0, 1, CURSOR_CODE_ARROW},
+        {160, 425, 1, 3, 0, 1, CURSOR_CODE_HAND},  {470, 442, 1, 3, 0, 1, CURSOR_CODE_HAND},
+        {300, 450, 0, 1, 0, 1, CURSOR_CODE_HAND},  {300, 460, 1, 3, 0, 1, CURSOR_CODE_HAND},
+        {300, 460, 2, 3, 0, 1, CURSOR_CODE_ARROW}, {50, 200, 0, 1, 1, 3, CURSOR_CODE_PAGE_BACK},
+        {50, 200, 0, 1, 0, 3, CURSOR_CODE_ARROW},  {100, 420, 0, 1, 1, 3, CURSOR_CODE_PAGE_BACK},
+        {101, 200, 0, 1, 1, 3, CURSOR_CODE_ARROW}, {600, 200, 0, 1, 1, 3, CURSOR_CODE_PAGE_FORWARD},
+        {540, 20, 0, 1, 2, 3, CURSOR_CODE_ARROW},  {540, 19, 0, 1, 0, 3, CURSOR_CODE_ARROW},
         {300, 472, 1, 3, 0, 1, CURSOR_CODE_ARROW},
     };
     for (const auto& c : cases) {
@@ -137,7 +138,10 @@ TEST_F(ViewerTest, AKeyDuringTheCrossFadeEndsIt) {
     vtest::FrameDriver driver;
     int during[2] = {-1, -1};
     driver.At(5, [] { vtest::PressKey(39); });
-    driver.At(8, [&] { during[0] = g_viewer.fading; during[1] = g_viewer.shownPage; });
+    driver.At(8, [&] {
+        during[0] = g_viewer.fading;
+        during[1] = g_viewer.shownPage;
+    });
     driver.At(60, [] { vtest::PressKey(27); });
     RunViewer(TopicLine(0));
     // Three frames later the second page is already fading in.
@@ -160,10 +164,22 @@ TEST_F(ViewerTest, ArticleLinesAndTheCurrentLineByClick) {
     vtest::FrameDriver driver;
     int state[4] = {};
     driver.At(kSettled, [] { vtest::ClickLeft(300, 450); });  // current line: nothing
-    driver.At(kSettled + 2, [&] { state[0] = g_viewer.fading + g_message.messageStart; vtest::ClickLeft(300, 460); });
-    driver.At(kSettled + 40, [&] { state[1] = g_viewer.shownArticle; vtest::ClickLeft(300, 430); });
-    driver.At(kSettled + 80, [&] { state[2] = g_viewer.shownArticle; vtest::ClickLeft(300, 300); });
-    driver.At(kSettled + 82, [&] { state[3] = g_message.messageKind; vtest::ClickRight(5, 5); });
+    driver.At(kSettled + 2, [&] {
+        state[0] = g_viewer.fading + g_message.messageStart;
+        vtest::ClickLeft(300, 460);
+    });
+    driver.At(kSettled + 40, [&] {
+        state[1] = g_viewer.shownArticle;
+        vtest::ClickLeft(300, 430);
+    });
+    driver.At(kSettled + 80, [&] {
+        state[2] = g_viewer.shownArticle;
+        vtest::ClickLeft(300, 300);
+    });
+    driver.At(kSettled + 82, [&] {
+        state[3] = g_message.messageKind;
+        vtest::ClickRight(5, 5);
+    });
     RunViewer(TopicLine(0));
     EXPECT_EQ(0, state[0]);
     EXPECT_EQ(1, state[1]);
@@ -191,7 +207,10 @@ TEST_F(ViewerTest, ClickOnALinkOpensItsTarget) {
     vtest::FrameDriver driver;
     driver.At(kSettled, [=] { vtest::MoveMouse(x, y); });
     int cursor = 0;
-    driver.At(kSettled + 2, [&] { cursor = g_input.cursorShape; vtest::ClickLeft(x, y); });
+    driver.At(kSettled + 2, [&] {
+        cursor = g_input.cursorShape;
+        vtest::ClickLeft(x, y);
+    });
     driver.At(kSettled + 4, [] { vtest::PressKey(27); });
     RunViewer(TopicLine(0));
     EXPECT_EQ(CURSOR_CODE_HAND, cursor);
@@ -296,7 +315,10 @@ TEST_F(ViewerTest, SpaceReloadsOnlyInDeveloperMode) {
         int fading = -1, page = -1;
         driver.At(kSettled, [] { vtest::PressKey(39); });
         driver.At(kSettled + 30, [] { vtest::PressKey(32); });
-        driver.At(kSettled + 32, [&] { fading = g_viewer.fading; page = g_viewer.shownPage; });
+        driver.At(kSettled + 32, [&] {
+            fading = g_viewer.fading;
+            page = g_viewer.shownPage;
+        });
         driver.At(kSettled + 60, [] { vtest::PressKey(27); });
         RunViewer(TopicLine(0));
         EXPECT_EQ(dev, fading) << dev;
@@ -314,7 +336,10 @@ TEST_F(ViewerTest, HiddenModeShowsFloatersEveryFrame) {
     vtest::FrameDriver driver;
     int shown[2] = {};
     driver.At(kSettled, [&] { shown[0] = vtest::ShownFrameCount(); });
-    driver.At(kSettled + 10, [&] { shown[1] = vtest::ShownFrameCount(); vtest::PressKey(27); });
+    driver.At(kSettled + 10, [&] {
+        shown[1] = vtest::ShownFrameCount();
+        vtest::PressKey(27);
+    });
     RunViewer(TopicLine(0));
     EXPECT_EQ(shown[0] + 10, shown[1]);
 }
@@ -323,7 +348,10 @@ TEST_F(ViewerTest, IdleViewerPresentsNothing) {
     vtest::FrameDriver driver;
     int shown[2] = {};
     driver.At(kSettled, [&] { shown[0] = vtest::ShownFrameCount(); });
-    driver.At(kSettled + 30, [&] { shown[1] = vtest::ShownFrameCount(); vtest::PressKey(27); });
+    driver.At(kSettled + 30, [&] {
+        shown[1] = vtest::ShownFrameCount();
+        vtest::PressKey(27);
+    });
     RunViewer(TopicLine(0));
     EXPECT_EQ(shown[0], shown[1]);
 }

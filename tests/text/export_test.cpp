@@ -25,11 +25,12 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 const char kFont[] = "<font face=\"Verdana\" size=2 color=#FFFFFF>";
 
 class ExportTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         saved_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("vork_export_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("vork_export_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         fs::current_path(dir_);
@@ -41,10 +42,12 @@ protected:
     }
     // The body between the opening font tag and the closing lines.
     std::string Export(const std::string& source) {
-        EXPECT_EQ(1, ExportHTMLSource("out.htm", "Title", reinterpret_cast<const unsigned char*>(source.data()),
-                                      static_cast<int>(source.size())));
+        EXPECT_EQ(1,
+                  ExportHTMLSource("out.htm", "Title", reinterpret_cast<const unsigned char*>(source.data()),
+                                   static_cast<int>(source.size())));
         std::string page = ReadFile(dir_ / "out.htm");
-        const std::string head = std::string("<html>\n<head>\n<title>Title</title>\n</head>\n<body bgcolor=#192B4F>\n");
+        const std::string head =
+            std::string("<html>\n<head>\n<title>Title</title>\n</head>\n<body bgcolor=#192B4F>\n");
         EXPECT_EQ(0u, page.find(head));
         const std::string tail = "</font></body>\n</html>\n";
         EXPECT_GE(page.size(), head.size() + tail.size());
@@ -71,12 +74,15 @@ TEST_F(ExportTest, TranslatesTagsAndText) {
         // Line feeds vanish, carriage returns become blanks.
         {"one\r\ntwo", f + "one two"},
         {"<b>bold</b>", f + "</font><b>" + f + "bold</font></b>" + f},
-        {"<ul>u</ul><i>i</i>", f + "</font><u>" + f + "u</font></u>" + f + "</font><i>" + f + "i</font></i>" + f},
-        {"<tab 95>", f + "</font>" + [] {
-             std::string s;
-             for (int i = 0; i < 9; i++) s += "&nbsp;";
-             return s;
-         }() + f},
+        {"<ul>u</ul><i>i</i>",
+         f + "</font><u>" + f + "u</font></u>" + f + "</font><i>" + f + "i</font></i>" + f},
+        {"<tab 95>", f + "</font>" +
+                         [] {
+                             std::string s;
+                             for (int i = 0; i < 9; i++) s += "&nbsp;";
+                             return s;
+                         }() +
+                         f},
         {"<ctab 2>", f + "</font>&nbsp;&nbsp;" + f},
         {"<link http://x.org/a>go</link>",
          f + "</font><a href=\"http://x.org/a\" target=\"_blank\">" + f + "go</font></a>" + f},
@@ -121,7 +127,8 @@ TEST_F(ExportTest, PicturesAreSavedUnderTheirBaseNameInTheCurrentFolder) {
     const fs::path outside = dir_ / "outside";
     WriteFile(outside / "b.bmp", "BBBB");
     const std::string absolute = (outside / "b.bmp").string();
-    std::string body = Export("<image pics\\a.jpg><imagexy " + absolute + " 300 5><imagexytrans pics/a.jpg 299 5>");
+    std::string body =
+        Export("<image pics\\a.jpg><imagexy " + absolute + " 300 5><imagexytrans pics/a.jpg 299 5>");
     EXPECT_NE(std::string::npos, body.find("<img src=\"a.jpg\">"));
     EXPECT_NE(std::string::npos, body.find("<img src=\"b.bmp\" align=right>"));
     EXPECT_NE(std::string::npos, body.find("<img src=\"a.jpg\" align=left>"));
@@ -137,9 +144,15 @@ TEST_F(ExportTest, PictureNamesThatLeaveTheFolderAreNotWritten) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"pic.jpg", "pic.jpg"},   {"a\\b\\pic.jpg", "pic.jpg"}, {"../../pic.jpg", "pic.jpg"},
-        {"/etc/pic.jpg", "pic.jpg"}, {"c:pic.jpg", "pic.jpg"},  {"..", ""},
-        {"pics\\..", ""},          {"pics/", ""},                {"", ""},
+        {"pic.jpg", "pic.jpg"},
+        {"a\\b\\pic.jpg", "pic.jpg"},
+        {"../../pic.jpg", "pic.jpg"},
+        {"/etc/pic.jpg", "pic.jpg"},
+        {"c:pic.jpg", "pic.jpg"},
+        {"..", ""},
+        {"pics\\..", ""},
+        {"pics/", ""},
+        {"", ""},
     };
     for (const auto& c : cases) {
         ExportImageName(c.in, name, sizeof name);

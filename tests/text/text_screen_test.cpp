@@ -42,11 +42,12 @@ std::string Screen(int character, int attribute) {
 }
 
 class TextScreenTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         saved_ = fs::current_path();
         dir_ = fs::temp_directory_path() /
-               ("vork_textscreen_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("vork_textscreen_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         fs::current_path(dir_);
@@ -82,11 +83,14 @@ TEST_F(TextScreenTest, PageCountFollowsTheFileSize) {
     }
 }
 
-TEST_F(TextScreenTest, MissingFileFails) { EXPECT_EQ(0, LoadTextScreens("missing.txt", &screen_)); }
+TEST_F(TextScreenTest, MissingFileFails) {
+    EXPECT_EQ(0, LoadTextScreens("missing.txt", &screen_));
+}
 
 TEST_F(TextScreenTest, PaletteTable) {
-    const uint32_t expected[16] = {0x000000, 0x00007F, 0x007F00, 0x007F7F, 0x7F0000, 0x7F007F, 0x7F7F00, 0x7F7F7F,
-                                   0x000000, 0x0000FE, 0x00FE00, 0x00FEFE, 0xFE0000, 0xFE00FE, 0xFEFE00, 0xFEFEFE};
+    const uint32_t expected[16] = {0x000000, 0x00007F, 0x007F00, 0x007F7F, 0x7F0000, 0x7F007F,
+                                   0x7F7F00, 0x7F7F7F, 0x000000, 0x0000FE, 0x00FE00, 0x00FEFE,
+                                   0xFE0000, 0xFE00FE, 0xFEFE00, 0xFEFEFE};
     for (int v = 0; v < 16; v++) EXPECT_EQ(expected[v], TextAttributeColor(v)) << v;
 }
 
