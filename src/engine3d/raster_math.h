@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#if defined(__SSE2__)
+// VORK_ENGINE3D_PORTABLE builds the plain C++ path on SSE2 machines too (for comparing the two).
+#if defined(__SSE2__) && !defined(VORK_ENGINE3D_PORTABLE)
 #include <emmintrin.h>
 #define VORK_ENGINE3D_SSE2 1
 #endif

@@ -132,24 +132,57 @@ inline uint32_t Fetch(const TexInfo& t, uint32_t ar, uint32_t ac) {
 }
 
 // Pixel operations of the span fillers, chosen per polygon so that the inner loops carry no
-// branch on the type.
+// branch on the type. The vector forms do the same arithmetic on four pixels at once.
+#if defined(VORK_ENGINE3D_SSE2)
+inline __m128i KeepTopOf(__m128i s, __m128i top) {
+    const __m128i low = _mm_set1_epi32(0x00FFFFFF);
+    return _mm_or_si128(_mm_and_si128(s, low), _mm_andnot_si128(low, top));
+}
+#endif
+
 struct OpCopy {
     static constexpr bool kWriteDepth = true;
     static uint32_t Apply(uint32_t, uint32_t t) { return t; }
+#if defined(VORK_ENGINE3D_SSE2)
+    static __m128i ApplyV(__m128i, __m128i t) {
+        return t;
+    }
+#endif
 };
 struct OpHalf {
     static constexpr bool kWriteDepth = true;
     static uint32_t Apply(uint32_t p, uint32_t t) { return engine3d::HalfBlend(p, t); }
+#if defined(VORK_ENGINE3D_SSE2)
+    static __m128i ApplyV(__m128i p, __m128i t) {
+        const __m128i m = _mm_set1_epi32(0x007F7F7F);
+        return _mm_add_epi32(_mm_and_si128(_mm_srli_epi32(t, 1), m), _mm_and_si128(_mm_srli_epi32(p, 1), m));
+    }
+#endif
 };
 struct OpAdditive {
     static constexpr bool kWriteDepth = false;
     static uint32_t Apply(uint32_t p, uint32_t t) { return engine3d::AddSaturate(p, t); }
+#if defined(VORK_ENGINE3D_SSE2)
+    static __m128i ApplyV(__m128i p, __m128i t) {
+        return KeepTopOf(_mm_adds_epu8(p, t), t);
+    }
+#endif
 };
 struct OpAdd2 {
     static uint32_t Combine(uint32_t t1, uint32_t t2) { return engine3d::AddSaturate(t2, t1); }
+#if defined(VORK_ENGINE3D_SSE2)
+    static __m128i CombineV(__m128i t1, __m128i t2) {
+        return KeepTopOf(_mm_adds_epu8(t2, t1), t1);
+    }
+#endif
 };
 struct OpSub2 {
     static uint32_t Combine(uint32_t t1, uint32_t t2) { return engine3d::SubSaturate(t1, t2); }
+#if defined(VORK_ENGINE3D_SSE2)
+    static __m128i CombineV(__m128i t1, __m128i t2) {
+        return KeepTopOf(_mm_subs_epu8(t1, t2), t1);
+    }
+#endif
 };
 
 struct Accum {
@@ -159,19 +192,96 @@ struct Steps {
     uint32_t r1, c1, r2, c2, key;
 };
 
+#if defined(VORK_ENGINE3D_SSE2)
+// Four consecutive accumulator values v, v + d, v + 2d, v + 3d (wrapping like the scalar loop).
+inline __m128i Lanes(uint32_t v, uint32_t d) {
+    return _mm_set_epi32(static_cast<int>(v + 3 * d), static_cast<int>(v + 2 * d), static_cast<int>(v + d),
+                         static_cast<int>(v));
+}
+
+inline __m128i TexelIndex(__m128i r, __m128i c, __m128i sr, __m128i lw, __m128i sc) {
+    return _mm_add_epi32(_mm_sll_epi32(_mm_srl_epi32(r, sr), lw), _mm_srl_epi32(c, sc));
+}
+
+inline __m128i Gather(const uint32_t* tex, __m128i idx) {
+    uint32_t i0 = static_cast<uint32_t>(_mm_cvtsi128_si32(idx));
+    uint32_t i1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 0x55)));
+    uint32_t i2 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 0xAA)));
+    uint32_t i3 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 0xFF)));
+    return _mm_set_epi32(static_cast<int>(tex[i3]), static_cast<int>(tex[i2]), static_cast<int>(tex[i1]),
+                         static_cast<int>(tex[i0]));
+}
+
+// Depth test of four pixels: the stored values widened to 32 bits, the keys' high halves,
+// and the lanes that pass (key >= stored).
+struct DepthQuad {
+    __m128i stored, key, pass;
+};
+
+inline DepthQuad TestDepth(const uint16_t* zb, __m128i keys) {
+    DepthQuad q;
+    q.stored = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(zb)), _mm_setzero_si128());
+    q.key = _mm_srli_epi32(keys, 16);
+    q.pass = _mm_cmpeq_epi32(_mm_cmpgt_epi32(q.stored, q.key), _mm_setzero_si128());
+    return q;
+}
+
+inline void StoreDepth(uint16_t* zb, const DepthQuad& q) {
+    __m128i v = _mm_or_si128(_mm_and_si128(q.pass, q.key), _mm_andnot_si128(q.pass, q.stored));
+    // Unsigned 16-bit packing through the signed saturating pack.
+    v = _mm_packs_epi32(_mm_sub_epi32(v, _mm_set1_epi32(32768)), _mm_setzero_si128());
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(zb), _mm_xor_si128(v, _mm_set1_epi16(-32768)));
+}
+
+inline void StorePixels(uint32_t* scr, __m128i pass, __m128i out, __m128i old) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(scr),
+                     _mm_or_si128(_mm_and_si128(pass, out), _mm_andnot_si128(pass, old)));
+}
+#endif
+
+// The inner loops copy everything into locals so that nothing is reloaded per pixel: the
+// screen writes could otherwise alias the texture description and the steps.
 template <class Op>
 inline void RunOne(uint32_t* __restrict scr, uint16_t* __restrict zb, int n, Accum& a, const Steps& d,
                    const TexInfo& t) {
+    const uint32_t* __restrict tex = t.pixels;
+    const int lw = t.log2W, sr = t.shiftRow, sc = t.shiftCol;
+    const uint32_t dr = d.r1, dc = d.c1, dk = d.key;
     uint32_t ar = a.r1, ac = a.c1, key = a.key;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if defined(VORK_ENGINE3D_SSE2)
+    if (n >= 4) {
+        __m128i vr = Lanes(ar, dr), vc = Lanes(ac, dc), vk = Lanes(key, dk);
+        const __m128i dr4 = _mm_set1_epi32(static_cast<int>(4 * dr)),
+                      dc4 = _mm_set1_epi32(static_cast<int>(4 * dc));
+        const __m128i dk4 = _mm_set1_epi32(static_cast<int>(4 * dk));
+        const __m128i srv = _mm_cvtsi32_si128(sr), lwv = _mm_cvtsi32_si128(lw), scv = _mm_cvtsi32_si128(sc);
+        for (; i + 4 <= n; i += 4) {
+            DepthQuad q = TestDepth(zb + i, vk);
+            if (_mm_movemask_epi8(q.pass)) {
+                __m128i texel = Gather(tex, TexelIndex(vr, vc, srv, lwv, scv));
+                __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scr + i));
+                StorePixels(scr + i, q.pass, Op::ApplyV(old, texel), old);
+                if constexpr (Op::kWriteDepth) StoreDepth(zb + i, q);
+            }
+            vr = _mm_add_epi32(vr, dr4);
+            vc = _mm_add_epi32(vc, dc4);
+            vk = _mm_add_epi32(vk, dk4);
+        }
+        ar += static_cast<uint32_t>(i) * dr;
+        ac += static_cast<uint32_t>(i) * dc;
+        key += static_cast<uint32_t>(i) * dk;
+    }
+#endif
+    for (; i < n; ++i) {
         uint16_t k = static_cast<uint16_t>(key >> 16);
         if (k >= zb[i]) {
             if constexpr (Op::kWriteDepth) zb[i] = k;
-            scr[i] = Op::Apply(scr[i], Fetch(t, ar, ac));
+            scr[i] = Op::Apply(scr[i], tex[((ar >> sr) << lw) + (ac >> sc)]);
         }
-        ar += d.r1;
-        ac += d.c1;
-        key += d.key;
+        ar += dr;
+        ac += dc;
+        key += dk;
     }
     a.r1 = ar;
     a.c1 = ac;
@@ -181,18 +291,60 @@ inline void RunOne(uint32_t* __restrict scr, uint16_t* __restrict zb, int n, Acc
 template <class Op>
 inline void RunTwo(uint32_t* __restrict scr, uint16_t* __restrict zb, int n, Accum& a, const Steps& d,
                    const TexInfo& t1, const TexInfo& t2) {
+    const uint32_t* __restrict tex1 = t1.pixels;
+    const uint32_t* __restrict tex2 = t2.pixels;
+    const int lw1 = t1.log2W, sr1 = t1.shiftRow, sc1 = t1.shiftCol;
+    const int lw2 = t2.log2W, sr2 = t2.shiftRow, sc2 = t2.shiftCol;
+    const uint32_t dr1 = d.r1, dc1 = d.c1, dr2 = d.r2, dc2 = d.c2, dk = d.key;
     uint32_t ar = a.r1, ac = a.c1, br = a.r2, bc = a.c2, key = a.key;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if defined(VORK_ENGINE3D_SSE2)
+    if (n >= 4) {
+        __m128i vr = Lanes(ar, dr1), vc = Lanes(ac, dc1), wr = Lanes(br, dr2), wc = Lanes(bc, dc2);
+        __m128i vk = Lanes(key, dk);
+        const __m128i dr4 = _mm_set1_epi32(static_cast<int>(4 * dr1)),
+                      dc4 = _mm_set1_epi32(static_cast<int>(4 * dc1));
+        const __m128i er4 = _mm_set1_epi32(static_cast<int>(4 * dr2)),
+                      ec4 = _mm_set1_epi32(static_cast<int>(4 * dc2));
+        const __m128i dk4 = _mm_set1_epi32(static_cast<int>(4 * dk));
+        const __m128i sr1v = _mm_cvtsi32_si128(sr1), lw1v = _mm_cvtsi32_si128(lw1),
+                      sc1v = _mm_cvtsi32_si128(sc1);
+        const __m128i sr2v = _mm_cvtsi32_si128(sr2), lw2v = _mm_cvtsi32_si128(lw2),
+                      sc2v = _mm_cvtsi32_si128(sc2);
+        for (; i + 4 <= n; i += 4) {
+            DepthQuad q = TestDepth(zb + i, vk);
+            if (_mm_movemask_epi8(q.pass)) {
+                __m128i texel1 = Gather(tex1, TexelIndex(vr, vc, sr1v, lw1v, sc1v));
+                __m128i texel2 = Gather(tex2, TexelIndex(wr, wc, sr2v, lw2v, sc2v));
+                __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scr + i));
+                StorePixels(scr + i, q.pass, Op::CombineV(texel1, texel2), old);
+                StoreDepth(zb + i, q);
+            }
+            vr = _mm_add_epi32(vr, dr4);
+            vc = _mm_add_epi32(vc, dc4);
+            wr = _mm_add_epi32(wr, er4);
+            wc = _mm_add_epi32(wc, ec4);
+            vk = _mm_add_epi32(vk, dk4);
+        }
+        ar += static_cast<uint32_t>(i) * dr1;
+        ac += static_cast<uint32_t>(i) * dc1;
+        br += static_cast<uint32_t>(i) * dr2;
+        bc += static_cast<uint32_t>(i) * dc2;
+        key += static_cast<uint32_t>(i) * dk;
+    }
+#endif
+    for (; i < n; ++i) {
         uint16_t k = static_cast<uint16_t>(key >> 16);
         if (k >= zb[i]) {
             zb[i] = k;
-            scr[i] = Op::Combine(Fetch(t1, ar, ac), Fetch(t2, br, bc));
+            scr[i] = Op::Combine(tex1[((ar >> sr1) << lw1) + (ac >> sc1)],
+                                 tex2[((br >> sr2) << lw2) + (bc >> sc2)]);
         }
-        ar += d.r1;
-        ac += d.c1;
-        br += d.r2;
-        bc += d.c2;
-        key += d.key;
+        ar += dr1;
+        ac += dc1;
+        br += dr2;
+        bc += dc2;
+        key += dk;
     }
     a = {ar, ac, br, bc, key};
 }
