@@ -15,9 +15,11 @@
 #include "platform/message_box.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "scene/scene_startup.h"
 #include "screens/clock.h"
 #include "screens/floaters.h"
 #include "screens/menu.h"
+#include "screens/outro.h"
 #include "screens/screen_assets.h"
 #include "screens/title.h"
 #include "sound/music.h"
@@ -136,12 +138,14 @@ void Release(T& holder) {
 int LoadAll() {
     if (!AllocateFrameBuffers()) return 0;
     if (!AllocateSnapshotTexels()) return 0;
+    if (!CreateSceneObjects()) return 0;
     if (!LoadScreenPictures()) return 0;
     if (!LoadClockFont()) {
         FatalError("- error loading clock-font!");
         return 0;
     }
     if (!InitTextEngine()) return 0;
+    if (!LoadOutroScene()) return 0;
     PrepareMenu(g_app.screenBuf.data());
     if (g_app.soundWanted && g_app.soundRunning && !LoadSoundEffects()) return 0;
     return 1;
@@ -160,6 +164,7 @@ void FreeAll() {
     FreeClockFont();
     Release(g_app.snapshotTexels);
     if (g_app.soundWanted && g_app.soundRunning) FreeSoundEffects();
+    FreeSceneObjects();
     DoneTextEngine();
 }
 
@@ -200,6 +205,7 @@ int VorkMain(int argc, char** argv) {
 
     RunTitle();
     RunMenu();
+    RunOutro();
 
     Shutdown();
     return 0;
