@@ -28,24 +28,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s CORPUS_DIR_OR_FILE...\n", argv[0]);
         return 2;
     }
-    int count = 0;
+    // Collect absolute paths first: targets may change the working folder.
+    std::vector<fs::path> files;
     for (int i = 1; i < argc; ++i) {
-        fs::path arg = argv[i];
+        fs::path arg = fs::absolute(argv[i]);
         std::error_code ec;
         if (fs::is_directory(arg, ec)) {
-            std::vector<fs::path> files;
             for (const auto& entry : fs::recursive_directory_iterator(arg))
                 if (entry.is_regular_file()) files.push_back(entry.path());
-            std::sort(files.begin(), files.end());
-            for (const auto& f : files) count += RunFile(f);
-        } else if (!RunFile(arg)) {
-            return 1;
+        } else {
+            files.push_back(arg);
         }
     }
-    if (count == 0 && argc == 2 && fs::is_directory(argv[1])) {
-        std::fprintf(stderr, "replay: no inputs in %s\n", argv[1]);
+    std::sort(files.begin(), files.end());
+    if (files.empty()) {
+        std::fprintf(stderr, "replay: no inputs\n");
         return 1;
     }
-    std::printf("replayed %d inputs\n", count);
+    for (const auto& f : files)
+        if (!RunFile(f)) return 1;
+    std::printf("replayed %zu inputs\n", files.size());
     return 0;
 }
