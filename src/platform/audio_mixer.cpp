@@ -5,10 +5,15 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/audio_module.h"
 #include "platform/audio_mp3.h"
@@ -19,6 +24,14 @@
 #define VORK_HAVE_MXCSR 1
 #endif
 
+// Threads: the main thread makes every call here. The device callback only mixes: it
+// copies decoded music out of each channel's ring, runs the reverb, adds the samples and
+// applies the volumes, allocating nothing. The decoders (libopenmpt allocates now and
+// then while rendering) run ahead on a decoder thread that keeps the rings filled.
+// Locks, always taken in this order: `decodeLock` guards the decoders and the channel
+// table against the decoder thread; `lock` guards the table, the voices and the volumes
+// against the callback and is held only for one mix.
+
 namespace {
 
 enum { KIND_MODULE = 1, KIND_STREAM = 2 };
@@ -26,6 +39,9 @@ enum { VOLUME_MUSIC = 0, VOLUME_SAMPLE = 1, VOLUME_STREAM = 2 };
 // Mixing goes in blocks of this many frames so that every scratch buffer is fixed.
 const int kBlock = 512;
 const int kHandleSlots = 64;  // handle = generation * 64 + slot + 1
+// Decoded frames kept ahead per channel: 186 ms, eight device buffers.
+const int kRingFrames = 8192;
+const int kDecodeBlock = 1024;
 
 struct MixerChannel {
     int kind = 0;
@@ -34,6 +50,10 @@ struct MixerChannel {
     AudioReverb reverb;
     bool reverbOn = false;
     bool playing = false;
+    // Single producer (decoder), single consumer (mixer); positions count frames.
+    std::vector<float> ring = std::vector<float>(2 * size_t(kRingFrames));
+    std::atomic<uint64_t> written{0};
+    std::atomic<uint64_t> read{0};
 };
 
 struct SampleSlot {
@@ -51,10 +71,15 @@ struct Voice {
 };
 
 struct Mixer {
+    std::mutex decodeLock;
     std::mutex lock;
     bool running = false;
     bool offline = false;
     SDL_AudioDeviceID device = 0;
+
+    std::thread decoder;
+    std::condition_variable decoderWake;  // waits on decodeLock
+    bool decoderQuit = false;             // under decodeLock
 
     std::unique_ptr<MixerChannel> music[AUDIO_MUSIC_SLOTS];
     int musicGeneration[AUDIO_MUSIC_SLOTS] = {};
@@ -97,6 +122,58 @@ int SampleSlotOf(int handle) {
 
 int NextGeneration(int generation) {
     return generation >= (1 << 20) ? 1 : generation + 1;
+}
+
+// Decodes into the free part of the ring; returns the frames added. Under decodeLock.
+int Decode(MixerChannel& c, int most) {
+    uint64_t w = c.written.load(std::memory_order_relaxed);
+    int space = kRingFrames - int(w - c.read.load(std::memory_order_acquire));
+    int total = std::min(space, most);
+    int done = 0;
+    while (done < total) {
+        int at = int((w + done) % kRingFrames);
+        int n = std::min(total - done, kRingFrames - at);
+        float* dst = c.ring.data() + 2 * size_t(at);
+        if (c.kind == KIND_MODULE)
+            ModuleRender(c.module.get(), AUDIO_RATE, dst, n);
+        else
+            Mp3Render(c.stream.get(), dst, n);
+        done += n;
+    }
+    c.written.store(w + done, std::memory_order_release);
+    return done;
+}
+
+// Copies up to `frames` decoded frames out of the ring, silence for what is missing.
+void TakeFromRing(MixerChannel& c, float* out, int frames) {
+    uint64_t r = c.read.load(std::memory_order_relaxed);
+    int ready = int(c.written.load(std::memory_order_acquire) - r);
+    int n = std::min(ready, frames);
+    for (int i = 0; i < n; ++i) {
+        const float* src = c.ring.data() + 2 * size_t((r + i) % kRingFrames);
+        out[2 * i] = src[0];
+        out[2 * i + 1] = src[1];
+    }
+    std::fill(out + 2 * n, out + 2 * frames, 0.0f);
+    c.read.store(r + n, std::memory_order_release);
+}
+
+void DecoderThread() {
+    std::unique_lock<std::mutex> hold(g_mixer.decodeLock);
+    while (!g_mixer.decoderQuit) {
+        int added = 0;
+        for (auto& channel : g_mixer.music)
+            if (channel) added += Decode(*channel, kDecodeBlock);
+        if (added) {
+            // Let the main thread in between blocks.
+            hold.unlock();
+            std::this_thread::yield();
+            hold.lock();
+            continue;
+        }
+        // The callback wakes us after every buffer; the timeout is only a safety net.
+        g_mixer.decoderWake.wait_for(hold, std::chrono::milliseconds(100));
+    }
 }
 
 void AddRamped(float* out, const float* in, int frames, float from, float to) {
@@ -152,10 +229,9 @@ void MixLocked(float* out, int frames) {
         }
         for (auto& channel : m.music) {
             if (!channel || !channel->playing) continue;
-            if (channel->kind == KIND_MODULE)
-                ModuleRender(channel->module.get(), AUDIO_RATE, m.scratch, n);
-            else
-                Mp3Render(channel->stream.get(), m.scratch, n);
+            // Offline there is no decoder thread: decode just in time (decodeLock is held).
+            if (m.offline) Decode(*channel, n);
+            TakeFromRing(*channel, m.scratch, n);
             if (channel->reverbOn) ReverbProcess(channel->reverb, m.scratch, n);
             int group = channel->kind == KIND_MODULE ? VOLUME_MUSIC : VOLUME_STREAM;
             AddRamped(out, m.scratch, n, from[group], to[group]);
@@ -172,12 +248,18 @@ void MixLocked(float* out, int frames) {
 }
 
 void DeviceCallback(void*, Uint8* stream, int len) {
-    std::lock_guard<std::mutex> hold(g_mixer.lock);
-    MixLocked(reinterpret_cast<float*>(stream), len / int(2 * sizeof(float)));
+    {
+        std::lock_guard<std::mutex> hold(g_mixer.lock);
+        MixLocked(reinterpret_cast<float*>(stream), len / int(2 * sizeof(float)));
+    }
+    g_mixer.decoderWake.notify_one();
 }
 
 int InstallChannel(std::unique_ptr<MixerChannel> channel) {
     ReverbInit(channel->reverb, AUDIO_RATE);
+    // The first buffers are ready before the channel can be played.
+    if (!g_mixer.offline) Decode(*channel, kRingFrames);
+    std::lock_guard<std::mutex> decoding(g_mixer.decodeLock);
     std::lock_guard<std::mutex> hold(g_mixer.lock);
     for (int slot = 0; slot < AUDIO_MUSIC_SLOTS; ++slot) {
         if (g_mixer.music[slot]) continue;
@@ -192,6 +274,7 @@ void ClearAll() {
     std::unique_ptr<MixerChannel> music[AUDIO_MUSIC_SLOTS];
     std::unique_ptr<AudioSampleData> samples[AUDIO_SAMPLE_SLOTS];
     {
+        std::lock_guard<std::mutex> decoding(g_mixer.decodeLock);
         std::lock_guard<std::mutex> hold(g_mixer.lock);
         for (int i = 0; i < AUDIO_MUSIC_SLOTS; ++i) music[i] = std::move(g_mixer.music[i]);
         for (int i = 0; i < AUDIO_SAMPLE_SLOTS; ++i) samples[i] = std::move(g_mixer.samples[i].data);
@@ -233,6 +316,8 @@ int AudioInit() {
     g_mixer.device = device;
     g_mixer.offline = false;
     g_mixer.running = true;
+    g_mixer.decoderQuit = false;
+    g_mixer.decoder = std::thread(DecoderThread);
     // An early exit must not leave the callback mixing while the mixer is destroyed.
     static const bool closeAtExit = std::atexit(AudioFree) == 0;
     (void)closeAtExit;
@@ -249,6 +334,7 @@ int AudioInitOffline() {
 
 void AudioRenderOffline(float* stereo, int frames) {
     if (!g_mixer.running || !g_mixer.offline || !stereo || frames <= 0) return;
+    std::lock_guard<std::mutex> decoding(g_mixer.decodeLock);
     std::lock_guard<std::mutex> hold(g_mixer.lock);
     MixLocked(stereo, frames);
 }
@@ -263,6 +349,14 @@ void AudioFree() {
         SDL_CloseAudioDevice(g_mixer.device);  // waits for the callback to return
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         g_mixer.device = 0;
+    }
+    if (g_mixer.decoder.joinable()) {
+        {
+            std::lock_guard<std::mutex> decoding(g_mixer.decodeLock);
+            g_mixer.decoderQuit = true;
+        }
+        g_mixer.decoderWake.notify_one();
+        g_mixer.decoder.join();
     }
     ClearAll();
     g_mixer.running = false;
@@ -308,6 +402,7 @@ void AudioChannelStop(int handle) {
 void AudioChannelFree(int handle) {
     std::unique_ptr<MixerChannel> gone;
     {
+        std::lock_guard<std::mutex> decoding(g_mixer.decodeLock);
         std::lock_guard<std::mutex> hold(g_mixer.lock);
         int slot = MusicSlot(handle);
         if (slot >= 0) gone = std::move(g_mixer.music[slot]);
