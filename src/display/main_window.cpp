@@ -1,6 +1,7 @@
 #include "display/main_window.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #include "display/pixels.h"
 #include "platform/cursors.h"
@@ -55,6 +56,25 @@ int Fail(const char* text) {
     return 0;
 }
 
+// The windowed set-up names its steps; a failure shows the failing step, then every
+// earlier one, then the summary. Our steps map onto the nearest of these.
+const char* const kWindowedSteps[] = {"-> DirectDrawCreate", "-> SetCooperativeLevel", "-> CreateSurface",
+                                      "-> CreateClipper",    "-> SetHwnd",             "-> SetClipper",
+                                      "-> Generating BackBuffer"};
+enum { STEP_CREATE = 0, STEP_SURFACE = 2, STEP_BACKBUFFER = 6 };
+// The window system gives no result code of its own; this is the generic failure code.
+constexpr unsigned long kInitFailedCode = 0x80004005ul;
+
+int FailInit(int windowedStep) {
+    std::fprintf(stderr, "vork: display set-up failed: %s\n", VideoErrorText());
+    if (windowedStep >= 0) {
+        for (int s = windowedStep; s >= 0; --s) ShowMessageBox(kCaption, kWindowedSteps[s]);
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "Direct Draw Init Failed (%08lx)\n", kInitFailedCode);
+    return Fail(text);
+}
+
 }  // namespace
 
 int ClassifyPixelFormat(const PixelFormatInfo& f) {
@@ -77,13 +97,17 @@ int OpenDisplay(int width, int height, int depth, int windowed, const char* titl
     d.lastFrame = nullptr;
     d.outputActive = 0;
     SetConvertDepth(depth);
-    if (!VideoStart()) return Fail(kDisplayModeNotSupported);
+    if (!VideoStart()) return FailInit(d.windowed ? STEP_CREATE : -1);
+    if (!WindowCreate(title, width, height, !d.windowed)) return 0;
     PixelFormatInfo desktop;
     if (!DesktopPixelFormat(&desktop) || !ClassifyPixelFormat(desktop)) return Fail(kVideomodeNotSupported);
-    if (!WindowCreate(title, width, height, !d.windowed)) return 0;
     // The surface takes the requested layout, so a reader who picks 16 bits sees 16-bit colours.
     PixelFormatInfo surface;
-    if (!SurfaceCreate(width, height, depth, &surface)) return Fail(kDisplayModeNotSupported);
+    int made = SurfaceCreate(width, height, depth, &surface);
+    if (made != 1) {
+        if (!d.windowed) return Fail(kDisplayModeNotSupported);
+        return FailInit(made == SURFACE_NO_RENDERER ? STEP_SURFACE : STEP_BACKBUFFER);
+    }
     int inForce = ClassifyPixelFormat(surface);
     if (!inForce) return Fail(kVideomodeNotSupported);
     d.depth = inForce;

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/window.h"
+
 struct VideoState {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -24,6 +26,9 @@ struct VideoState {
     std::vector<unsigned char> captured;
     int capturedPitch = 0;
     int showCount = 0;
+    int failStep = 0;
+    int fakeDesktop = 0;
+    PixelFormatInfo desktop;
 };
 
 VideoState& Video();

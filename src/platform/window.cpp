@@ -43,6 +43,10 @@ int PackedRow(const VideoState& v) {
 
 int VideoStart() {
     VideoState& v = Video();
+    if (v.failStep == VIDEO_FAIL_START) {
+        SDL_SetError("video start refused by the test");
+        return 0;
+    }
     if (v.started) return 1;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 0;
@@ -64,6 +68,10 @@ void VideoStop() {
 int VideoStarted() { return Video().started; }
 
 int DesktopPixelFormat(PixelFormatInfo* format) {
+    if (Video().fakeDesktop) {
+        *format = Video().desktop;
+        return 1;
+    }
     SDL_DisplayMode mode;
     if (!Video().started || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
     Describe(mode.format, format);
@@ -72,7 +80,7 @@ int DesktopPixelFormat(PixelFormatInfo* format) {
 
 int WindowCreate(const char* title, int width, int height, int fullscreen) {
     VideoState& v = Video();
-    if (!VideoStart() || v.window) return 0;
+    if (!VideoStart() || v.window || v.failStep == VIDEO_FAIL_WINDOW) return 0;
     SDL_Rect desk{0, 0, width, height};
     SDL_GetDisplayBounds(0, &desk);
     int x = desk.x + desk.w / 2 - width / 2;
@@ -137,15 +145,20 @@ int SurfaceCreate(int width, int height, int depth, PixelFormatInfo* reported) {
     VideoState& v = Video();
     if (!v.window || width <= 0 || height <= 0) return 0;
     SurfaceRelease();
+    if (v.failStep == VIDEO_FAIL_RENDERER) {
+        SDL_SetError("renderer refused by the test");
+        return SURFACE_NO_RENDERER;
+    }
     v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!v.renderer) v.renderer = SDL_CreateRenderer(v.window, -1, 0);
-    if (!v.renderer) return 0;
+    if (!v.renderer) return SURFACE_NO_RENDERER;
     v.width = width;
     v.height = height;
     v.depth = depth == 15 || depth == 16 || depth == 24 ? depth : 32;
-    if (!SurfaceRestore()) {
+    if (v.failStep == VIDEO_FAIL_BUFFER || !SurfaceRestore()) {
+        if (v.failStep == VIDEO_FAIL_BUFFER) SDL_SetError("frame buffer refused by the test");
         SurfaceRelease();
-        return 0;
+        return SURFACE_NO_BUFFER;
     }
     Uint32 format = 0;
     SDL_QueryTexture(v.texture, &format, nullptr, nullptr, nullptr);
@@ -249,3 +262,12 @@ int SurfaceReadShown(std::vector<uint32_t>* pixels, int* width, int* height) {
 }
 
 int SurfaceShowCount() { return Video().showCount; }
+
+const char* VideoErrorText() { return SDL_GetError(); }
+
+void FailVideoStepForTest(int step) { Video().failStep = step; }
+
+void SetDesktopFormatForTest(const PixelFormatInfo* format) {
+    Video().fakeDesktop = format != nullptr;
+    if (format) Video().desktop = *format;
+}

@@ -32,6 +32,8 @@ void WindowPosition(int* x, int* y);
 
 // A width x height surface whose pixels have the layout of depth (15: RGB555, 16: RGB565,
 // 24: bytes B, G, R, 32: XRGB8888). reported receives the layout the display actually uses.
+// 1 on success; SURFACE_NO_RENDERER or SURFACE_NO_BUFFER names the part that failed.
+enum { SURFACE_NO_RENDERER = 0, SURFACE_NO_BUFFER = -1 };
 int SurfaceCreate(int width, int height, int depth, PixelFormatInfo* reported);
 void SurfaceRelease();
 int SurfaceExists();
@@ -42,6 +44,15 @@ void SurfaceUnlock();
 // Shows the surface stretched onto the client rectangle (x, y, width, height), black
 // around it. 0 when the display lost its surfaces.
 int SurfaceShow(int x, int y, int width, int height);
+
+// The window system's own words for the last failure.
+const char* VideoErrorText();
+
+// Test hooks: a step that fails as if the system refused it, and a desktop of another layout.
+enum { VIDEO_FAIL_NONE = 0, VIDEO_FAIL_START, VIDEO_FAIL_WINDOW, VIDEO_FAIL_RENDERER, VIDEO_FAIL_BUFFER };
+void FailVideoStepForTest(int step);
+// Null gives the real desktop back.
+void SetDesktopFormatForTest(const PixelFormatInfo* format);
 
 // Test hooks: a wider row pitch than the display's own, a copy of the bytes written
 // through each lock, the picture last shown and the number of frames shown.

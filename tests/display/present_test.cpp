@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/app_state.h"
@@ -201,6 +202,63 @@ TEST_F(PresentTest, FullScreenMapsTheDesktopOntoTheLogicalScreen) {
     vtest::Pump();
     EXPECT_EQ(g_input.clickX, 320);
     EXPECT_EQ(g_input.clickY, 240);
+}
+
+TEST_F(PresentTest, UnsupportedDesktopEndsWithTheVideomodeMessage) {
+    PixelFormatInfo eightBit{8, 1, 0, 0, 0};
+    SetDesktopFormatForTest(&eightBit);
+    for (int windowed : {1, 0}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(vtest::OpenTestDisplay(32, windowed), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Vork error: Videomode not supported!\nPlease switch to a 16, 24 or 32 BPP mode.\n");
+        EXPECT_FALSE(WindowExists());
+        EXPECT_EQ(g_display.open, 0);
+    }
+}
+
+TEST_F(PresentTest, SixteenBitDesktopStillGetsTheRequestedLayout) {
+    PixelFormatInfo rgb555{15, 2, 0x7C00, 0x03E0, 0x001F};
+    SetDesktopFormatForTest(&rgb555);
+    ASSERT_TRUE(vtest::OpenTestDisplay(32));
+    EXPECT_EQ(g_display.depth, 32);
+}
+
+TEST_F(PresentTest, FailedWindowedStepsAreListedBackToTheFirst) {
+    struct Case {
+        int fail;
+        int windowed;
+        std::string boxes;
+    };
+    const std::string summary = "Vork error: Direct Draw Init Failed (80004005)\n";
+    const Case cases[] = {
+        {VIDEO_FAIL_START, 1, "Vork error: -> DirectDrawCreate\n" + summary},
+        {VIDEO_FAIL_RENDERER, 1,
+         "Vork error: -> CreateSurface\nVork error: -> SetCooperativeLevel\nVork error: -> DirectDrawCreate\n" + summary},
+        {VIDEO_FAIL_BUFFER, 1,
+         "Vork error: -> Generating BackBuffer\nVork error: -> SetClipper\nVork error: -> SetHwnd\n"
+         "Vork error: -> CreateClipper\nVork error: -> CreateSurface\nVork error: -> SetCooperativeLevel\n"
+         "Vork error: -> DirectDrawCreate\n" + summary},
+        {VIDEO_FAIL_START, 0, summary},
+        {VIDEO_FAIL_RENDERER, 0, "Vork error: Display mode not supported!\nPlease select different bit depth\n"},
+        {VIDEO_FAIL_BUFFER, 0, "Vork error: Display mode not supported!\nPlease select different bit depth\n"},
+        // A window that cannot be made fails without a message.
+        {VIDEO_FAIL_WINDOW, 1, ""},
+    };
+    for (const Case& c : cases) {
+        FailVideoStepForTest(c.fail);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(vtest::OpenTestDisplay(32, c.windowed), 0);
+        std::string err = testing::internal::GetCapturedStderr();
+        // Before the summary boxes, the window system's own reason goes to stderr on one line.
+        bool summary = c.boxes.find("Direct Draw Init Failed") != std::string::npos;
+        EXPECT_EQ(err.rfind("vork: display set-up failed: ", 0) == 0, summary) << err;
+        if (summary) err = err.substr(err.find('\n') + 1);
+        EXPECT_EQ(err, c.boxes) << c.fail << " windowed " << c.windowed;
+        EXPECT_FALSE(WindowExists());
+        FailVideoStepForTest(VIDEO_FAIL_NONE);
+    }
+    EXPECT_EQ(vtest::OpenTestDisplay(32, 1), 1);
 }
 
 TEST(PixelFormats, Classification) {

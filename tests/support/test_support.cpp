@@ -27,6 +27,8 @@ void StartHeadless() {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     g_now = 1000000;
     SetClockFunction(TestClock);
+    FailVideoStepForTest(VIDEO_FAIL_NONE);
+    SetDesktopFormatForTest(nullptr);
     g_app = AppState{};
     g_input = InputState{};
     ResetDisplayState();
@@ -39,6 +41,8 @@ void StartHeadless() {
 
 void StopHeadless() {
     SetPumpHook(nullptr);
+    FailVideoStepForTest(VIDEO_FAIL_NONE);
+    SetDesktopFormatForTest(nullptr);
     ResetDisplayState();
     FlushEvents();
     VideoStop();
