@@ -399,21 +399,23 @@ struct PerspSpan {
             int span = count >= 16 ? 16 : count - 1;
             if (span > 0) {
                 float fs = static_cast<float>(span);
+                // Dividing by 16 is multiplying by 2^-4 exactly; only the remainder divides.
+                auto per = [span, fs](float x) { return span == 16 ? x * 0.0625f : x / fs; };
                 rz += fs * p.grad[kR1];
                 cz += fs * p.grad[kC1];
                 iz += fs * p.grad[kDepth];
                 float we = 1.0f / iz;
                 float rowE = rz * we, colE = cz * we;
-                d.r1 = ToFraction(FloorI64((rowE - row) / fs), p.t1.fracRow);
-                d.c1 = ToFraction(FloorI64((colE - col) / fs), p.t1.fracCol);
+                d.r1 = ToFraction(FloorI64(per(rowE - row)), p.t1.fracRow);
+                d.c1 = ToFraction(FloorI64(per(colE - col)), p.t1.fracCol);
                 row = rowE;
                 col = colE;
                 if constexpr (kTwo) {
                     r2z += fs * p.grad[kR2];
                     c2z += fs * p.grad[kC2];
                     float row2E = r2z * we, col2E = c2z * we;
-                    d.r2 = ToFraction(FloorI64((row2E - row2) / fs), p.t2.fracRow);
-                    d.c2 = ToFraction(FloorI64((col2E - col2) / fs), p.t2.fracCol);
+                    d.r2 = ToFraction(FloorI64(per(row2E - row2)), p.t2.fracRow);
+                    d.c2 = ToFraction(FloorI64(per(col2E - col2)), p.t2.fracCol);
                     row2 = row2E;
                     col2 = col2E;
                 }
