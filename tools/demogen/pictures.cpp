@@ -383,6 +383,18 @@ Picture Marble(int size) {
     return p;
 }
 
+// A soft round light for the additive sprites: black adds nothing.
+Picture Glow(int size) {
+    Picture p(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float dx = (x + 0.5f) / size * 2 - 1, dy = (y + 0.5f) / size * 2 - 1;
+            float v = std::max(0.0f, 1 - std::sqrt(dx * dx + dy * dy));
+            p.At(x, y) = Rgb(int(255 * v * v), int(200 * v * v), int(120 * v * v * v));
+        }
+    return p;
+}
+
 Picture Chrome(int size) {
     Picture p(size, size);
     for (int y = 0; y < size; ++y)
@@ -419,9 +431,11 @@ void MakePictures(const OutputDirs& d) {
     Save(d, "gal_thumb2.bmp", Rings(96, 72));
     Save(d, "vorklogo.bmp", TransparentLogo());
     Save(d, "btn_jpeg.bmp", Button("libjpeg-turbo"));
+    Save(d, "btn_sdl.bmp", Button("made with SDL2"));
     Save(d, "disk.bmp", DiskIcon());
 
     Save(d, "tex_checker.jpg", Checker(128, 0xE0E0F0, 0x3050A0, 8));
     Save(d, "tex_marble.jpg", Marble(128));
     Save(d, "env_chrome.jpg", Chrome(128));
+    Save(d, "glow.jpg", Glow(64));
 }

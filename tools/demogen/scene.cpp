@@ -199,9 +199,10 @@ Scene Build() {
     return s;
 }
 
-// Files are Z-up: the second and third coordinates trade places.
-tds::Vec3 File(const Vec3& v) { return {v.x, v.z, v.y}; }
-std::vector<float> FileV(const Vec3& v) { return {v.x, v.z, v.y}; }
+// The scene is built Y-up; the reader turns a file's (x, y, z) into (x, z, y) and the
+// renderer shows growing y downward, so up is written as minus z.
+tds::Vec3 File(const Vec3& v) { return {v.x, v.z, -v.y}; }
+std::vector<float> FileV(const Vec3& v) { return {v.x, v.z, -v.y}; }
 tds::Rgb Colour(const uint8_t c[3]) { return {c[0], c[1], c[2]}; }
 
 tds::Chunk MeshChunk(const Mesh& m) {
@@ -385,7 +386,7 @@ Bytes Write3vs(const Scene& s) {
         }
         if (m.name == "glow") {
             d.trans = 2;
-            d.t1 = {"gal_plasma.jpg", 0.3f, 0x909090, 0, 0, 4, 2, 0};
+            d.t1 = {"glow.jpg", 0, 0x808080, 0, 0, 4, 2, 0};
         }
         if (m.name == "wire") {
             d.wire = 1;

@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# Reads the bundled demo issue with the real vork under Xvfb, from the setup dialog to
+# the end of the outro, and checks every stage on screenshots of the window: setup dialog,
+# splash, title, menu, an opened article, its next page, a hovered link, a saved article
+# with its pictures, the text-screen article, the way back to the menu, the outro and the
+# exit code. SDL's disk audio driver records the sound, which must not be silent.
+# Usage: demo.sh <path of vork> <build dir>
+set -euo pipefail
+
+vork=$(realpath "$1")
+build=$(realpath "$2")
+demo=$build/demo-issue
+vorktool=$build/tools/vorktool
+work=$(mktemp -d "$build/e2e-demo.XXXXXX")
+# VORK_E2E_KEEP=1 keeps the screenshots and the recorded sound for a look afterwards.
+trap '[ -n "${VORK_E2E_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/vork.err" ] && grep -v 'disk i/o audio\|Writing to file' "$work/vork.err" | sed 's/^/  vork: /' >&2
+  exit 1
+}
+
+[ -f "$demo/data/vork.dat" ] && [ -f "$demo/vork.cfg" ] || fail "demo issue not built (cmake --build $build --target demo-issue)"
+[ -x "$vorktool" ] || fail "vorktool not built at $vorktool"
+
+"$vorktool" check "$demo" >"$work/check.out" || fail "vorktool check: $(cat "$work/check.out")"
+
+# The reader runs in a copy, because saving an article writes into its folder.
+issue=$work/issue
+cp -r "$demo" "$issue"
+refs=$work/refs
+mkdir -p "$refs"
+for name in splash.jpg title.jpg _full.jpg _help1.jpg _help2.jpg _topbar.jpg; do
+  "$vorktool" extract "$demo/data/vork.dat" "$name" -o "$refs/$name" >/dev/null || fail "extract $name"
+done
+
+# Stored settings that ask for the setup dialog; the dialog's own Start keeps the choice.
+export XDG_CONFIG_HOME=$work/xdg
+mkdir -p "$XDG_CONFIG_HOME/vork"
+printf 'Show setup=1\nbpp=32\nwindowed=1\nsound=1\n' >"$XDG_CONFIG_HOME/vork/settings"
+
+cat >"$work/inside-x.sh" <<'INNER'
+#!/usr/bin/env bash
+set -uo pipefail
+vork=$1
+work=$2
+issue=$work/issue
+refs=$work/refs
+unset SDL_VIDEODRIVER
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio.raw
+
+note() { echo "$*" >>"$work/x.fail"; }
+stage() { echo "stage: $*" >>"$work/stages"; }
+find_window() {  # name pattern, tenths of a second
+  local w=""
+  for _ in $(seq 1 "$2"); do
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$w" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "$w"
+}
+shot() { import -window "$win" "$work/$1.png" 2>/dev/null || note "$1: no screenshot"; }
+# Normalised RMSE between a region of a screenshot and a region of a reference picture.
+rmse() {  # shot geometry reference reference-geometry
+  convert "$work/$1.png" -crop "$2" +repage "$work/a.png"
+  convert "$3" -crop "$4" +repage "$work/b.png"
+  compare -metric RMSE "$work/a.png" "$work/b.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
+}
+mean() { convert "$work/$1.png" -crop "$2" +repage -format '%[fx:mean]' info:; }
+below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a != "" && a < b) }'; }
+same_png() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = 0 ]; }
+key() { xdotool windowfocus --sync "$win" 2>/dev/null; xdotool key --clearmodifiers "$1"; sleep "${2:-1}"; }
+
+cd "$issue"
+"$vork" --issue "$issue" 2>"$work/vork.err" &
+pid=$!
+
+# Setup dialog: shown, answered with Return (Start).
+win=$(find_window '^Vork Config$' 150)
+if [ -z "$win" ]; then note "setup dialog did not appear"; kill "$pid" 2>/dev/null; wait "$pid"; exit 0; fi
+shot setup
+below "$(mean setup 100x40+0+0)" 0.99 || note "setup dialog is blank"
+stage "setup dialog answered"
+key Return 1
+xdotool mousemove 0 0
+
+# Splash: the picture in the middle of the screen while loading.
+import -window root "$work/root.png" 2>/dev/null
+read -r sw sh < <(identify -format '%w %h' "$refs/splash.jpg")
+read -r rw rh < <(identify -format '%w %h' "$work/root.png")
+d=$(rmse root "${sw}x${sh}+$(((rw - sw) / 2))+$(((rh - sh) / 2))" "$refs/splash.jpg" "${sw}x${sh}+0+0")
+below "$d" 0.08 || note "splash not shown (difference $d)"
+stage "splash"
+
+# Title: fades in over the music and stands for six seconds.
+win=$(find_window '^Vork$' 150)
+if [ -z "$win" ]; then note "no main window"; kill "$pid" 2>/dev/null; wait "$pid"; exit 0; fi
+xdotool mousemove 0 0
+sleep 2
+shot title
+d=$(rmse title 640x480+0+0 "$refs/title.jpg" 640x480+0+0)
+below "$d" 0.08 || note "title picture not shown (difference $d)"
+stage "title"
+
+# Menu: the background and the strip around a box of topics. The pointer may have
+# selected a topic when the window opened under it: Up goes back to the first.
+sleep 6
+for _ in 1 2 3 4 5; do key Up 0.2; done
+shot menu
+d=$(rmse menu 640x80+0+400 "$refs/_help1.jpg" 640x80+0+0)
+below "$d" 0.08 || note "menu strip not shown (difference $d)"
+d=$(rmse menu 200x100+0+20 "$refs/_full.jpg" 200x100+0+20)
+below "$d" 0.08 || note "menu background not shown (difference $d)"
+d=$(rmse menu 120x60+260+170 "$refs/_full.jpg" 120x60+260+170)
+below 0.02 "$d" || note "no menu box over the background"
+stage "menu"
+
+# The first topic's first article, then its second page.
+key Return 2
+shot article1
+d=$(rmse article1 150x80+0+400 "$refs/_help2.jpg" 150x80+0+0)
+below "$d" 0.08 || note "viewer strip not shown (difference $d)"
+d=$(rmse article1 40x18+0+0 "$refs/_topbar.jpg" 40x18+0+0)
+below "$d" 0.08 || note "viewer title bar not shown (difference $d)"
+below 0.02 "$(rmse article1 600x300+20+60 "$refs/_full.jpg" 600x300+20+60)" || note "no article page"
+stage "article opened"
+
+# The picture link of the welcome page (at 460, 375 - 610, 405): hovering brightens it.
+wx=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1/p')
+wy=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\2/p')
+xdotool mousemove $((wx + 535)) $((wy + 390))
+sleep 1
+shot hovered
+same_png article1 hovered && note "hovering the link changed nothing"
+# The title bar: no link and no page zone under the pointer.
+xdotool mousemove $((wx + 320)) $((wy + 10))
+sleep 1
+stage "link hovered"
+
+key s 2
+if [ -f "$issue/Welcome.htm" ]; then
+  for pic in $(grep -o 'src="[^"]*"' "$issue/Welcome.htm" | sed 's/src="\(.*\)"/\1/'); do
+    [ -s "$issue/$pic" ] || note "saved page names $pic, which is not beside it"
+  done
+  grep -q 'src=' "$issue/Welcome.htm" || note "saved page has no pictures"
+else
+  note "article not saved as Welcome.htm"
+fi
+stage "article saved"
+
+key Right 2
+shot article2
+same_png article1 article2 && note "the page did not turn"
+stage "next page"
+
+# The text-screen article: dark blue cells (attribute 1x) over the page.
+key Escape 2
+for _ in 1 2 3 4; do key Down 0.3; done
+key Return 2
+shot textscreen
+blue=$(convert "$work/textscreen.png" -crop 480x350+80+50 +repage -fill white +opaque '#00007F' \
+  -fill black -opaque '#00007F' -format '%[fx:1-mean]' info:)
+below 0.4 "$blue" || note "text screen not shown (dark blue share $blue)"
+key Right 2
+shot textscreen2
+same_png textscreen textscreen2 && note "the next text screen did not show"
+stage "text screens"
+
+key Escape 2
+shot back
+d=$(rmse back 640x80+0+400 "$refs/_help1.jpg" 640x80+0+0)
+below "$d" 0.08 || note "not back in the menu (difference $d)"
+stage "back to the menu"
+
+# The outro: the scene between two black bars, moving.
+key Escape 4
+shot outro1
+sleep 2
+shot outro2
+below "$(mean outro1 640x50+0+5)" 0.02 || note "outro: no black bar at the top"
+below 0.02 "$(mean outro1 640x300+0+90)" || note "outro: the scene band is black"
+same_png outro1 outro2 && note "outro: the picture does not move"
+stage "outro"
+key Escape 1
+
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then note "vork did not end after the outro"; kill "$pid"; fi
+wait "$pid"
+echo $? >"$work/x.rc"
+INNER
+
+timeout 240 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside-x.sh" "$vork" "$work" || fail "xvfb-run failed"
+[ -f "$work/stages" ] && sed 's/^/  /' "$work/stages"
+[ ! -e "$work/x.fail" ] || fail "$(cat "$work/x.fail")"
+[ "$(cat "$work/x.rc")" = 0 ] || fail "vork ended with $(cat "$work/x.rc")"
+[ -s "$work/audio.raw" ] || fail "no sound was written"
+[ "$(tr -d '\000' <"$work/audio.raw" | head -c 4096 | wc -c)" -ge 4096 ] || fail "the sound is silent"
+echo "e2e demo: ok"
