@@ -59,14 +59,17 @@ news second.aua Second~two
 topic more More
 more second.aua Second again
 CFG
-# The outro's scene comes from the demo issue when it has been built.
-demo=$build/demo-issue/data/vork.dat
-if [ -f "$demo" ] && [ -x "$build/tools/vorktool" ]; then
-  grep -i '^!outro' "$build/demo-issue/vork.cfg" >>"$files/vork.cfg" || true
-  for name in $(grep -i '^!outro[[:space:]]*3[dv]s' "$build/demo-issue/vork.cfg" | awk '{print $3}'); do
-    "$build/tools/vorktool" extract "$demo" "$name" "$files/$name" >/dev/null 2>&1 || true
-  done
-fi
+# The outro's scene (and the pictures its description names) come from the demo issue's
+# generator; the issue's own pictures are written over them above.
+demogen=$build/tools/demogen/demogen
+[ -x "$demogen" ] || fail "demogen not built at $demogen"
+here=$(dirname "$(realpath "$0")")
+mkdir -p "$work/demo" "$work/demo-work"
+"$demogen" "$here/../demo" "$work/demo" "$work/demo-work" >/dev/null || fail "demogen"
+for f in "$work/demo"/outro.3ds "$work/demo"/outro.3vs "$work/demo"/*.jpg "$work/demo"/*.bmp; do
+  [ -e "$files/$(basename "$f")" ] || cp "$f" "$files/"
+done
+printf '!outro 3ds outro.3ds\n!outro 3vs outro.3vs\n!outro border 60\n' >>"$files/vork.cfg"
 vorktool=$build/tools/vorktool
 [ -x "$vorktool" ] || fail "vorktool not built at $vorktool"
 "$vorktool" pack "$issue/data/vork.dat" "$files" >/dev/null || fail "vorktool pack"
