@@ -1,6 +1,7 @@
 // Data layer speed: LZRW3 expansion against a plain copy of its output, the packer's
 // ratio on issue-like data, and decoding a full-screen JPEG.
 #include <benchmark/benchmark.h>
+#include <jpeglib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include "data/image.h"
 #include "data/lzrw3.h"
@@ -24,8 +23,9 @@ using Bytes = std::vector<unsigned char>;
 std::vector<Bytes> IssueLikeFiles() {
     std::mt19937 rng(1234);
     std::vector<Bytes> files;
-    const char* words[] = {"the", "scene", "party", "demo", "<b>", "</b>", "music", "issue", "greetings", "code",
-                           "and", "of", "<p>", "</p>", "graphics", "tracker", "disk", "mag", "<br>", "2026"};
+    const char* words[] = {"the",      "scene",     "party", "demo", "<b>",  "</b>", "music",
+                           "issue",    "greetings", "code",  "and",  "of",   "<p>",  "</p>",
+                           "graphics", "tracker",   "disk",  "mag",  "<br>", "2026"};
     for (int a = 0; a < 8; ++a) {
         std::string text;
         while (text.size() < 60000) {
@@ -38,7 +38,8 @@ std::vector<Bytes> IssueLikeFiles() {
         Bytes pic(54 + 320 * 240 * 3);
         for (size_t i = 54; i < pic.size(); ++i) {
             size_t px = (i - 54) / 3;
-            pic[i] = static_cast<unsigned char>((px % 320) / 3 + (px / 320) / 4 + ((rng() % 16 == 0) ? rng() % 8 : 0));
+            pic[i] = static_cast<unsigned char>((px % 320) / 3 + (px / 320) / 4 +
+                                                ((rng() % 16 == 0) ? rng() % 8 : 0));
         }
         files.push_back(pic);
     }
@@ -56,7 +57,8 @@ std::vector<Bytes> IssueLikeFiles() {
                                          static_cast<unsigned char>(row % 5 ? 0 : 0xC0), 0};
                 mod.insert(mod.end(), cell, cell + 4);
             }
-        for (int i = 0; i < 150000; ++i) mod.push_back(static_cast<unsigned char>(128 + 100 * ((i / 40) % 2) - 50));
+        for (int i = 0; i < 150000; ++i)
+            mod.push_back(static_cast<unsigned char>(128 + 100 * ((i / 40) % 2) - 50));
         files.push_back(mod);
     }
     return files;
@@ -139,7 +141,8 @@ std::string WriteTestJpeg() {
         for (int x = 0; x < 640; ++x) {
             row[x * 3] = static_cast<unsigned char>(x / 3);
             row[x * 3 + 1] = static_cast<unsigned char>(cinfo.next_scanline / 2);
-            row[x * 3 + 2] = static_cast<unsigned char>(rng() % 32 + ((x / 40 + cinfo.next_scanline / 40) % 2) * 160);
+            row[x * 3 + 2] =
+                static_cast<unsigned char>(rng() % 32 + ((x / 40 + cinfo.next_scanline / 40) % 2) * 160);
         }
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&cinfo, &r, 1);

@@ -30,7 +30,9 @@ void StoreWord(char* target, const char* word, int lineNumber, const char* what)
     CopyCut(target, word);
 }
 
-bool Lookup(char* out, const char* section, const char* key) { return GetConfigValue(out, section, key) != 0; }
+bool Lookup(char* out, const char* section, const char* key) {
+    return GetConfigValue(out, section, key) != 0;
+}
 
 void GetText(char* target, const char* section, const char* key) {
     char value[kConfigTextSize];
@@ -58,7 +60,9 @@ void GetSwitch(int* target, const char* section, const char* key, const char* on
     if (Lookup(value, section, key) && NameEqualNoCase(value, onWord)) *target = 1;
 }
 
-float Clamp(float v, float low, float high) { return v < low ? low : (v > high ? high : v); }
+float Clamp(float v, float low, float high) {
+    return v < low ? low : (v > high ? high : v);
+}
 
 void ApplyMusic(ConfigValues& c) {
     int track = 0;
@@ -89,7 +93,9 @@ void ApplyMusic(ConfigValues& c) {
     c.musicTitle[track][0] = '\0';
 }
 
-bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
+bool IsLineEnd(int c) {
+    return c == '\r' || c == '\n';
+}
 
 }  // namespace
 

@@ -39,7 +39,7 @@ struct ConfigValues {
     char splashFile[kConfigTextSize] = {};
     int splashPause = 5;  // seconds
     char titleFile[kConfigTextSize] = {};
-    int titlePause = 5;  // seconds
+    int titlePause = 5;      // seconds
     float xfadeTime = 0.5f;  // seconds
 
     int menuColor = 0x14283C;
@@ -52,7 +52,7 @@ struct ConfigValues {
 
     char outro3ds[kConfigTextSize] = {};
     char outro3vs[kConfigTextSize] = {};
-    int outroBack = 0;  // -1: no background colour
+    int outroBack = 0;     // -1: no background colour
     int outroSpeed = 100;  // percent, at least 1
     int outroBorder = 60;
     int outroBlur = 0;

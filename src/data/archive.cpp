@@ -1,11 +1,10 @@
 #include "data/archive.h"
 
-#include <unrar/dll.hpp>
-
 #include <cstdlib>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <unrar/dll.hpp>
 
 #include "data/crc32.h"
 
@@ -150,7 +149,8 @@ int ArchiveCount(const char* diskPath) {
     return static_cast<int>(entries.size());
 }
 
-int ArchiveExtract(const char* name, const char* diskPath, const char* password, std::vector<unsigned char>* out) {
+int ArchiveExtract(const char* name, const char* diskPath, const char* password,
+                   std::vector<unsigned char>* out) {
     out->clear();
     if (!name || !name[0]) return 0;
     try {

@@ -19,7 +19,8 @@ int ArchiveCount(const char* diskPath);
 int ArchiveList(const char* diskPath, std::vector<ArchiveEntryInfo>* entries);
 // Extracts the first entry whose name matches (case ignored, "\", "/" and "_" alike,
 // up to 511 characters) whole into out; 0 and an empty out on any failure.
-int ArchiveExtract(const char* name, const char* diskPath, const char* password, std::vector<unsigned char>* out);
+int ArchiveExtract(const char* name, const char* diskPath, const char* password,
+                   std::vector<unsigned char>* out);
 // Entry names as the archive matches them.
 int ArchiveNamesMatch(const char* a, const char* b);
 

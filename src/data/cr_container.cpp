@@ -107,9 +107,13 @@ int CrProbe(const std::string& diskPath) {
     return 1;
 }
 
-int CrIsOpen() { return g_container.stream != nullptr; }
+int CrIsOpen() {
+    return g_container.stream != nullptr;
+}
 
-int CrEntryCount() { return CrIsOpen() ? static_cast<int>(g_container.directory.size()) : 0; }
+int CrEntryCount() {
+    return CrIsOpen() ? static_cast<int>(g_container.directory.size()) : 0;
+}
 
 const CrEntry* CrGetEntry(int index) {
     if (index < 0 || index >= CrEntryCount()) return nullptr;

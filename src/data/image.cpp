@@ -1,12 +1,12 @@
 #include "data/image.h"
 
+#include <jerror.h>
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <new>
-
-#include <jerror.h>
-#include <jpeglib.h>
 
 #include "data/vfile.h"
 
@@ -57,7 +57,9 @@ struct JpegSource {
 
 const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
 
-void SourceInit(j_decompress_ptr cinfo) { reinterpret_cast<JpegSource*>(cinfo->src)->handedOver = false; }
+void SourceInit(j_decompress_ptr cinfo) {
+    reinterpret_cast<JpegSource*>(cinfo->src)->handedOver = false;
+}
 
 boolean SourceFill(j_decompress_ptr cinfo) {
     JpegSource* src = reinterpret_cast<JpegSource*>(cinfo->src);
@@ -146,7 +148,8 @@ bool DecodeJpegInto(JpegDecoder* d, const unsigned char* data, size_t size, int 
         cinfo->out_color_space = JCS_RGB;
     jpeg_start_decompress(cinfo);
     int components = cinfo->output_components;
-    if (!(components == 1 && !cmyk) && !(components == 3 && !cmyk) && !(components == 4 && cmyk)) return false;
+    if (!(components == 1 && !cmyk) && !(components == 3 && !cmyk) && !(components == 4 && cmyk))
+        return false;
     *result = NewImage(cinfo->output_width, cinfo->output_height);
     ImageData* image = result->get();
     if (!image) return false;

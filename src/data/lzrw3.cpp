@@ -19,7 +19,8 @@ inline unsigned Hash(const unsigned char* p) {
 
 }  // namespace
 
-int Lzrw3Expand(const unsigned char* packed, int packedSize, int unpackedSize, std::vector<unsigned char>* out) {
+int Lzrw3Expand(const unsigned char* packed, int packedSize, int unpackedSize,
+                std::vector<unsigned char>* out) {
     out->clear();
     if (!packed || packedSize < kFlagBytes || unpackedSize < 0) return 0;
     try {

@@ -64,7 +64,9 @@ VFile* NewMemoryFile(std::vector<unsigned char>&& bytes, int size) {
     return file;
 }
 
-bool IsMemory(const VFile* file) { return file->kind != VFILE_STDIO; }
+bool IsMemory(const VFile* file) {
+    return file->kind != VFILE_STDIO;
+}
 
 }  // namespace
 
@@ -175,7 +177,8 @@ int VGetc(VFile* file) {
 
 int VRead(void* destination, int elementSize, int elementCount, VFile* file) {
     if (!file || !destination || elementSize <= 0 || elementCount <= 0) return 0;
-    if (!IsMemory(file)) return static_cast<int>(std::fread(destination, elementSize, elementCount, file->stream));
+    if (!IsMemory(file))
+        return static_cast<int>(std::fread(destination, elementSize, elementCount, file->stream));
     if (file->pos >= file->size) return 0;
     int64_t n = static_cast<int64_t>(elementSize) * elementCount;
     if (n > file->size - file->pos) n = file->size - file->pos;
@@ -234,7 +237,8 @@ int VScanf(VFile* file, const char* format, void* target) {
     int w = oldPos;
     while (w < file->size && isSpace(file->data[w])) ++w;
     int wordLength = 0;
-    while (w + wordLength < file->size && file->data[w + wordLength] != 0 && !isSpace(file->data[w + wordLength]))
+    while (w + wordLength < file->size && file->data[w + wordLength] != 0 &&
+           !isSpace(file->data[w + wordLength]))
         ++wordLength;
     int64_t next = static_cast<int64_t>(p) + wordLength;
     file->pos = next >= file->size ? file->size : static_cast<int>(next);

@@ -10,7 +10,7 @@ enum { VFILE_BUILTIN = 0, VFILE_MEMORY = 1, VFILE_STDIO = 2 };
 
 struct VFile {
     int kind = VFILE_MEMORY;
-    FILE* stream = nullptr;              // VFILE_STDIO only
+    FILE* stream = nullptr;               // VFILE_STDIO only
     const unsigned char* data = nullptr;  // memory kinds: size bytes, then one zero byte
     int pos = 0;
     int size = 0;

@@ -1,13 +1,13 @@
 #include "app/config.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "data/cr_container.h"
@@ -23,12 +23,12 @@ namespace {
 enum class Source { Loose, Container };
 
 class Config : public ::testing::TestWithParam<Source> {
-protected:
+  protected:
     void SetUp() override {
         static std::atomic<int> counter{0};
         previous_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("vork-config-test-" + std::to_string(getpid()) + "-" +
-                                            std::to_string(counter++));
+        dir_ = fs::temp_directory_path() /
+               ("vork-config-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
         fs::create_directories(dir_);
         fs::current_path(dir_);
         SetDataFile("vork.dat");
@@ -58,8 +58,8 @@ protected:
             unsigned char raw[80];
             CrPutEntry(entry, raw);
             out.insert(out.end(), raw, raw + 80);
-            std::ofstream("vork.dat", std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
-                                                              static_cast<std::streamsize>(out.size()));
+            std::ofstream("vork.dat", std::ios::binary)
+                .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
             SetDataFile("vork.dat");
         }
         return ReadConfig();
@@ -71,7 +71,7 @@ protected:
         return out;
     }
 
-private:
+  private:
     fs::path dir_;
     fs::path previous_;
 };
@@ -104,9 +104,10 @@ TEST_P(Config, LookupIgnoresCaseAndTheFirstLineWins) {
 }
 
 TEST_P(Config, MusicListStopsAtTheFirstIncompleteTrack) {
-    Read("!music file1 one.mod\n!music title1 First\n!music reverb1 ON\n!music reverb1mix 5\n"
-         "!music reverb1time 0\n!music file2 two.mp3\n!music title3 Third\n!music file3 three.xm\n"
-         "!music duration 0x3\n");
+    Read(
+        "!music file1 one.mod\n!music title1 First\n!music reverb1 ON\n!music reverb1mix 5\n"
+        "!music reverb1time 0\n!music file2 two.mp3\n!music title3 Third\n!music file3 three.xm\n"
+        "!music duration 0x3\n");
     EXPECT_EQ(g_config.trackCount, 1);
     EXPECT_STREQ(g_config.musicFile[0], "one.mod");
     EXPECT_STREQ(g_config.musicTitle[0], "First");
@@ -116,8 +117,9 @@ TEST_P(Config, MusicListStopsAtTheFirstIncompleteTrack) {
     EXPECT_FLOAT_EQ(g_config.reverb[0].time, 0.001f);
     EXPECT_EQ(g_config.musicDuration, 3);
 
-    Read("!music file1 a\n!music title1 A\n!music reverb1mix -200\n!music reverb1time 99999\n"
-         "!music file2 b\n!music title2 B\n!music reverb2 yes\n!music reverb2mix -12.5\n");
+    Read(
+        "!music file1 a\n!music title1 A\n!music reverb1mix -200\n!music reverb1time 99999\n"
+        "!music file2 b\n!music title2 B\n!music reverb2 yes\n!music reverb2mix -12.5\n");
     EXPECT_EQ(g_config.trackCount, 2);
     EXPECT_EQ(g_config.reverb[0].on, 0);
     EXPECT_FLOAT_EQ(g_config.reverb[0].mix, -96.0f);
@@ -128,16 +130,17 @@ TEST_P(Config, MusicListStopsAtTheFirstIncompleteTrack) {
 }
 
 TEST_P(Config, SettingsTakeTheirTypesAndRules) {
-    Read("!outro speed 0\n!outro back NONE\n!outro blur true \n!outro lowq TRUE\n!dev space false\n"
-         "!xfade time 1.25\n!clock x 010\n!clock y abc\n!backdark color 0\n!titlepic file title.jpg\n"
-         "!outro 3ds scene.3ds\n!aua overflmsg true\n");
+    Read(
+        "!outro speed 0\n!outro back NONE\n!outro blur true \n!outro lowq TRUE\n!dev space false\n"
+        "!xfade time 1.25\n!clock x 010\n!clock y abc\n!backdark color 0\n!titlepic file title.jpg\n"
+        "!outro 3ds scene.3ds\n!aua overflmsg true\n");
     EXPECT_EQ(g_config.outroSpeed, 1);
     EXPECT_EQ(g_config.outroBack, -1);
     EXPECT_EQ(g_config.outroBlur, 0);  // "true " is not "true"
     EXPECT_EQ(g_config.outroLowq, 1);
     EXPECT_EQ(g_config.devSpace, 0);
     EXPECT_FLOAT_EQ(g_config.xfadeTime, 1.25f);
-    EXPECT_EQ(g_config.clockX, 8);     // a leading 0 is octal
+    EXPECT_EQ(g_config.clockX, 8);    // a leading 0 is octal
     EXPECT_EQ(g_config.clockY, 427);  // does not scan: the default stays
     EXPECT_EQ(g_config.backDark, 0);
     EXPECT_STREQ(g_config.titleFile, "title.jpg");

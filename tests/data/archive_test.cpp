@@ -8,7 +8,7 @@
 namespace {
 
 class Archive : public ::testing::Test {
-protected:
+  protected:
     ScopedWorkDir dir;
 };
 
@@ -28,18 +28,10 @@ TEST_F(Archive, ExtractsStoredEntriesByName) {
         const char* name;
         const char* expected;  // null: extraction fails
     } cases[] = {
-        {"VORK.CFG", "!menu x 100\n"},
-        {"DIR\\File.TXT", "unix path"},
-        {"dir_file.txt", "unix path"},
-        {"pics/title.jpg", "dos path"},
-        {"same.txt", "first"},
-        {"empty.bin", ""},
-        {"v13.txt", "thirteen"},
-        {"v29.txt", nullptr},
-        {"v12.txt", nullptr},
-        {"badcrc.txt", nullptr},
-        {"missing.txt", nullptr},
-        {"", nullptr},
+        {"VORK.CFG", "!menu x 100\n"},  {"DIR\\File.TXT", "unix path"}, {"dir_file.txt", "unix path"},
+        {"pics/title.jpg", "dos path"}, {"same.txt", "first"},          {"empty.bin", ""},
+        {"v13.txt", "thirteen"},        {"v29.txt", nullptr},           {"v12.txt", nullptr},
+        {"badcrc.txt", nullptr},        {"missing.txt", nullptr},       {"", nullptr},
     };
     for (const auto& c : cases) {
         std::vector<unsigned char> out;
@@ -86,8 +78,11 @@ TEST(ArchiveNames, MatchWithoutCaseAndWithSeparatorsAlike) {
         const char* a;
         const char* b;
         int match;
-    } cases[] = {{"a/b.txt", "A\\B.TXT", 1}, {"a_b.txt", "a/b.txt", 1}, {"ab.txt", "a/b.txt", 0},
-                 {"a.txt", "a.txt2", 0},     {"", "", 1}};
+    } cases[] = {{"a/b.txt", "A\\B.TXT", 1},
+                 {"a_b.txt", "a/b.txt", 1},
+                 {"ab.txt", "a/b.txt", 0},
+                 {"a.txt", "a.txt2", 0},
+                 {"", "", 1}};
     for (const auto& c : cases) EXPECT_EQ(ArchiveNamesMatch(c.a, c.b), c.match) << c.a << " " << c.b;
     std::string longA(600, 'x'), longB(600, 'x');
     longB[550] = 'y';

@@ -72,7 +72,8 @@ TEST(Lzrw3, CopyFlagBlockIsTheFileItself) {
 TEST(Lzrw3, LengthMustMatchExactly) {
     std::string text = "the quick brown fox jumps over the lazy dog, the quick brown fox again";
     Bytes packed;
-    Lzrw3Compress(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()), &packed);
+    Lzrw3Compress(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()),
+                  &packed);
     int ok = 0;
     EXPECT_EQ(Expand(packed, static_cast<int>(text.size()), &ok), text);
     EXPECT_EQ(ok, 1);
@@ -84,7 +85,8 @@ TEST(Lzrw3, LengthMustMatchExactly) {
 
 TEST(Lzrw3, CompressorRoundTripsVariedData) {
     std::mt19937 rng(7);
-    std::vector<Bytes> inputs = {{}, {'a'}, {'a', 'b'}, Bytes(1000, 'z'), ToBytes("abcabcabcabcabcabcabc123456789")};
+    std::vector<Bytes> inputs = {
+        {}, {'a'}, {'a', 'b'}, Bytes(1000, 'z'), ToBytes("abcabcabcabcabcabcabc123456789")};
     Bytes text;
     for (int i = 0; i < 3000; ++i) {
         std::string word = "word" + std::to_string(rng() % 50) + (i % 13 ? " " : "\r\n");
@@ -100,7 +102,8 @@ TEST(Lzrw3, CompressorRoundTripsVariedData) {
     for (const auto& in : inputs) {
         Bytes packed, out;
         Lzrw3Compress(in.data(), static_cast<int>(in.size()), &packed);
-        ASSERT_EQ(Lzrw3Expand(packed.data(), static_cast<int>(packed.size()), static_cast<int>(in.size()), &out), 1)
+        ASSERT_EQ(
+            Lzrw3Expand(packed.data(), static_cast<int>(packed.size()), static_cast<int>(in.size()), &out), 1)
             << in.size();
         EXPECT_TRUE(std::equal(in.begin(), in.end(), out.begin())) << in.size();
     }
@@ -136,7 +139,7 @@ TEST(Lzrw3, DamagedStreamsFailInsideTheirBuffers) {
 }
 
 class CrContainer : public ::testing::Test {
-protected:
+  protected:
     ScopedWorkDir dir;
 };
 
@@ -157,14 +160,10 @@ TEST_F(CrContainer, ReadsEntriesByTheirMethod) {
         const char* name;
         const char* expected;  // null: the open fails
     } cases[] = {
-        {"stored.txt", "stored bytes"},
-        {"SUB/PACKED.TXT", "packed packed packed packed"},
-        {"copyflag.bin", "raw"},
-        {"short.txt", nullptr},
-        {"long.txt", nullptr},
-        {"method5.txt", nullptr},
-        {"DUP.TXT", "first"},
-        {"missing.txt", nullptr},
+        {"stored.txt", "stored bytes"}, {"SUB/PACKED.TXT", "packed packed packed packed"},
+        {"copyflag.bin", "raw"},        {"short.txt", nullptr},
+        {"long.txt", nullptr},          {"method5.txt", nullptr},
+        {"DUP.TXT", "first"},           {"missing.txt", nullptr},
     };
     for (const auto& c : cases) {
         int index = CrFind(c.name);
@@ -193,7 +192,8 @@ TEST_F(CrContainer, RefusesFilesThatAreNoContainer) {
     for (unsigned v : {16u, 0u, 0u, 0u, 5u, 0u, 0u, 0u}) bad.push_back(static_cast<unsigned char>(v));
     WriteDiskFile("baddir.dat", bad);
     Bytes huge = ToBytes("CRDATA00");
-    for (unsigned v : {16u, 0u, 0u, 0u, 0xFFu, 0xFFu, 0xFFu, 0x7Fu}) huge.push_back(static_cast<unsigned char>(v));
+    for (unsigned v : {16u, 0u, 0u, 0u, 0xFFu, 0xFFu, 0xFFu, 0x7Fu})
+        huge.push_back(static_cast<unsigned char>(v));
     WriteDiskFile("huge.dat", huge);
     for (const char* name : {"missing.dat", "nomagic.dat", "short.dat", "baddir.dat", "huge.dat"}) {
         EXPECT_EQ(CrProbe(name), 0) << name;
@@ -202,7 +202,8 @@ TEST_F(CrContainer, RefusesFilesThatAreNoContainer) {
 }
 
 TEST_F(CrContainer, EntriesPastTheEndOfTheFileFail) {
-    WriteContainer("c.dat", {{"a.txt", ToBytes("abc"), 0, -1, 1000}, {"b.txt", ToBytes("abcabcabc"), 3, 5000}});
+    WriteContainer("c.dat",
+                   {{"a.txt", ToBytes("abc"), 0, -1, 1000}, {"b.txt", ToBytes("abcabcabc"), 3, 5000}});
     ASSERT_EQ(CrProbe("c.dat"), 1);
     std::vector<unsigned char> out;
     EXPECT_EQ(CrRead(CrFind("a.txt"), &out), 0);

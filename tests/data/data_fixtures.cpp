@@ -1,12 +1,12 @@
 #include "data_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 #include "data/cr_container.h"
 #include "data/crc32.h"
@@ -15,7 +15,9 @@
 
 namespace fs = std::filesystem;
 
-Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes ToBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes ReadDiskFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -28,7 +30,9 @@ void WriteDiskFile(const fs::path& path, const Bytes& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-void WriteDiskFile(const fs::path& path, const std::string& text) { WriteDiskFile(path, ToBytes(text)); }
+void WriteDiskFile(const fs::path& path, const std::string& text) {
+    WriteDiskFile(path, ToBytes(text));
+}
 
 ScopedWorkDir::ScopedWorkDir() {
     static std::atomic<int> counter{0};
@@ -48,7 +52,9 @@ ScopedWorkDir::~ScopedWorkDir() {
     fs::remove_all(dir_, ec);
 }
 
-void ResetDataFile() { SetDataFile("no-such-data-file.dat"); }
+void ResetDataFile() {
+    SetDataFile("no-such-data-file.dat");
+}
 
 namespace {
 
@@ -82,7 +88,8 @@ void WriteContainer(const fs::path& path, const std::vector<CrFixtureEntry>& ent
         d.offset = static_cast<int>(out.size());
         d.method = e.method;
         Bytes stored = e.data;
-        if (e.method == CR_METHOD_LZRW3 && !e.raw) Lzrw3Compress(e.data.data(), static_cast<int>(e.data.size()), &stored);
+        if (e.method == CR_METHOD_LZRW3 && !e.raw)
+            Lzrw3Compress(e.data.data(), static_cast<int>(e.data.size()), &stored);
         out.insert(out.end(), stored.begin(), stored.end());
         d.packedSize = e.packedSize >= 0 ? e.packedSize : static_cast<int>(stored.size());
         d.unpackedSize = e.unpackedSize >= 0 ? e.unpackedSize : static_cast<int>(e.data.size());

@@ -16,12 +16,12 @@ void WriteDiskFile(const std::filesystem::path& path, const std::string& text);
 
 // Makes a fresh folder the current directory for the life of the object.
 class ScopedWorkDir {
-public:
+  public:
     ScopedWorkDir();
     ~ScopedWorkDir();
     const std::filesystem::path& path() const { return dir_; }
 
-private:
+  private:
     std::filesystem::path dir_;
     std::filesystem::path previous_;
 };
@@ -46,7 +46,8 @@ struct RarFixtureEntry {
     uint32_t crc = 0;  // 0: the real CRC32
 };
 // RAR 2.0 format with stored (method 0x30) entries; solid sets the main header flag.
-void WriteRar(const std::filesystem::path& path, const std::vector<RarFixtureEntry>& entries, bool solid = false);
+void WriteRar(const std::filesystem::path& path, const std::vector<RarFixtureEntry>& entries,
+              bool solid = false);
 
 // Forgets any data file so that lookups reach only loose files.
 void ResetDataFile();

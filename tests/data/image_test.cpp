@@ -1,11 +1,10 @@
 #include "data/image.h"
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include <cstdio>
 #include <cstdlib>
-
-#include <jpeglib.h>
 
 #include "data_fixtures.h"
 
@@ -37,7 +36,9 @@ Bytes MakeBmp(int width, int height, uint32_t (*colour)(int, int)) {
     return b;
 }
 
-uint32_t Pattern(int x, int y) { return static_cast<uint32_t>((x * 30) << 16 | (y * 50) << 8 | (x + y)); }
+uint32_t Pattern(int x, int y) {
+    return static_cast<uint32_t>((x * 30) << 16 | (y * 50) << 8 | (x + y));
+}
 
 TEST(Bmp, RowsAndFillBytes) {
     for (int width : {5, 6, 7, 8}) {
@@ -76,8 +77,11 @@ TEST(Bmp, RefusesHeadersThatCannotBeRight) {
         const char* what;
         size_t at;
         int32_t value;
-    } cases[] = {{"zero width", 18, 0}, {"zero height", 22, 0}, {"negative width", 18, -4},
-                 {"negative height", 22, -2}, {"absurd", 18, 1 << 20}};
+    } cases[] = {{"zero width", 18, 0},
+                 {"zero height", 22, 0},
+                 {"negative width", 18, -4},
+                 {"negative height", 22, -2},
+                 {"absurd", 18, 1 << 20}};
     for (const auto& c : cases) {
         Bytes bad = good;
         Put32(bad, c.at, c.value);
@@ -110,8 +114,7 @@ Bytes MakeJpeg(int width, int height, J_COLOR_SPACE space, int components, const
     std::vector<unsigned char> row(width * components);
     while (cinfo.next_scanline < cinfo.image_height) {
         for (int x = 0; x < width; ++x)
-            for (int c = 0; c < components; ++c)
-                row[x * components + c] = (x < width / 2 ? left : right)[c];
+            for (int c = 0; c < components; ++c) row[x * components + c] = (x < width / 2 ? left : right)[c];
         // The bottom quarter is white (for CMYK: no ink, Adobe's inverted samples), so
         // that row order shows.
         if (cinfo.next_scanline >= static_cast<unsigned>(height * 3 / 4))
@@ -149,8 +152,10 @@ TEST(Jpeg, DecodesColourGreyAndCmyk) {
         ASSERT_TRUE(image) << c.what;
         EXPECT_EQ(image->width, 32);
         EXPECT_EQ(image->height, 16);
-        EXPECT_TRUE(Near(image->pixels[2 * 32 + 3], c.left)) << c.what << std::hex << image->pixels[2 * 32 + 3];
-        EXPECT_TRUE(Near(image->pixels[2 * 32 + 28], c.right)) << c.what << std::hex << image->pixels[2 * 32 + 28];
+        EXPECT_TRUE(Near(image->pixels[2 * 32 + 3], c.left))
+            << c.what << std::hex << image->pixels[2 * 32 + 3];
+        EXPECT_TRUE(Near(image->pixels[2 * 32 + 28], c.right))
+            << c.what << std::hex << image->pixels[2 * 32 + 28];
         EXPECT_TRUE(Near(image->pixels[15 * 32 + 3], 0xFFFFFF)) << c.what;
     }
     // CMYK with the Adobe marker libjpeg writes, samples inverted as Adobe stores them:

@@ -37,9 +37,9 @@ struct SeekCase {
 
 TEST(VFileMemory, SeekClampsAsTheTableSays) {
     const SeekCase cases[] = {
-        {5, 3, 0, 3},  {5, -1, 0, 0},  {5, 10, 0, 9},  {5, 9, 0, 9},   {5, 11, 0, 9},  // from the start
-        {5, 2, 1, 7},  {5, -9, 1, 0},  {5, 5, 1, 9},   {5, 4, 1, 9},                  // from here
-        {5, 0, 2, 10}, {5, -3, 2, 7},  {5, 4, 2, 10},  {5, -20, 2, 0},                // from the end
+        {5, 3, 0, 3},  {5, -1, 0, 0}, {5, 10, 0, 9}, {5, 9, 0, 9},   {5, 11, 0, 9},  // from the start
+        {5, 2, 1, 7},  {5, -9, 1, 0}, {5, 5, 1, 9},  {5, 4, 1, 9},                   // from here
+        {5, 0, 2, 10}, {5, -3, 2, 7}, {5, 4, 2, 10}, {5, -20, 2, 0},                 // from the end
     };
     for (const auto& c : cases) {
         auto f = MemoryFile("0123456789");
@@ -108,7 +108,8 @@ TEST(VFileMemory, WritesDoNothing) {
 
 std::string KeyFile() {
     std::string s;
-    for (const char* part : {"@width", "640", "@Scale", "0.25", "@hex", "0x10", "@octal", "010", "@word", "abc"}) {
+    for (const char* part :
+         {"@width", "640", "@Scale", "0.25", "@hex", "0x10", "@octal", "010", "@word", "abc"}) {
         s += part;
         s.push_back('\0');
     }
@@ -187,7 +188,7 @@ TEST(VFileDisk, BehavesAsStdio) {
 }
 
 class VFileLookup : public ::testing::Test {
-protected:
+  protected:
     ScopedWorkDir dir;
 };
 
@@ -228,11 +229,9 @@ TEST_F(VFileLookup, NamesIgnoreCaseAndSeparatorsPreferringTheExactOne) {
         const char* name;
         const char* expected;
     } cases[] = {
-        {"DATA\\Vork.DAT", "lower"},
-        {"data/VORK.dat", "lower"},
+        {"DATA\\Vork.DAT", "lower"},     {"data/VORK.dat", "lower"},
         {"data\\sub\\pic.jpg", "mixed"},  // "data" exists but lacks sub: the other spelling has it
-        {"same.txt", "exact lower"},
-        {"Same.txt", "exact upper"},
+        {"same.txt", "exact lower"},     {"Same.txt", "exact upper"},
     };
     for (const auto& c : cases) {
         VFilePtr f(VOpen(c.name, "rb"));
@@ -297,7 +296,7 @@ TEST_F(VFileLookup, ArchiveEntriesBecomeMemoryFiles) {
 }
 
 class VFileBuiltin : public VFileLookup {
-protected:
+  protected:
     void SetUp() override { SetBuiltinTable(kTestBuiltinTable, sizeof kTestBuiltinTable); }
     void TearDown() override { SetBuiltinTable(nullptr, 0); }
 };
@@ -307,7 +306,9 @@ TEST_F(VFileBuiltin, OpensFilesFromTheTableFirst) {
     struct {
         const char* name;
         const char* expected;
-    } cases[] = {{"readme.txt", "built in readme\n"}, {"SUB\\inner.TXT", "inner file"}, {"sub/Inner.txt", "inner file"},
+    } cases[] = {{"readme.txt", "built in readme\n"},
+                 {"SUB\\inner.TXT", "inner file"},
+                 {"sub/Inner.txt", "inner file"},
                  {"shadow.txt", "from the table"}};
     for (const auto& c : cases) {
         VFilePtr f(VOpen(c.name, "rb"));

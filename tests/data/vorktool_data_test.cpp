@@ -22,12 +22,14 @@ bool RegisterCommand(const VorkToolCommand& command) {
     Registry().push_back(command);
     return true;
 }
-const std::vector<VorkToolCommand>& RegisteredCommands() { return Registry(); }
+const std::vector<VorkToolCommand>& RegisteredCommands() {
+    return Registry();
+}
 
 namespace {
 
 int RunTool(const std::string& name, const std::vector<std::string>& args, std::string* out = nullptr,
-        std::string* err = nullptr) {
+            std::string* err = nullptr) {
     for (const auto& c : Registry()) {
         if (name != c.name) continue;
         testing::internal::CaptureStdout();
@@ -44,7 +46,7 @@ int RunTool(const std::string& name, const std::vector<std::string>& args, std::
 }
 
 class VorkTool : public ::testing::Test {
-protected:
+  protected:
     ScopedWorkDir dir;
 };
 
@@ -52,7 +54,8 @@ TEST_F(VorkTool, PackedFilesOpenByteIdenticalThroughTheReader) {
     std::mt19937 rng(3);
     std::vector<std::pair<std::string, Bytes>> files;
     std::string text;
-    for (int i = 0; i < 400; ++i) text += "<p>Line " + std::to_string(i % 37) + " of the article text.</p>\r\n";
+    for (int i = 0; i < 400; ++i)
+        text += "<p>Line " + std::to_string(i % 37) + " of the article text.</p>\r\n";
     files.push_back({"articles/news.aua", ToBytes(text)});
     Bytes picture(54 + 64 * 64 * 3, 0);
     picture[0] = 'B';
@@ -64,7 +67,8 @@ TEST_F(VorkTool, PackedFilesOpenByteIdenticalThroughTheReader) {
     files.push_back({"music/noise.bin", noise});
     files.push_back({"empty.txt", {}});
     Bytes big(1 << 20);
-    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<unsigned char>((i % 4096 < 2048) ? i / 97 : rng());
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<unsigned char>((i % 4096 < 2048) ? i / 97 : rng());
     files.push_back({"big.dat", big});
     files.push_back({"vork.cfg", ToBytes("!menu x 100\ntopic news News\n")});
     for (const auto& f : files) WriteDiskFile(fs::path("issue") / f.first, f.second);
@@ -85,7 +89,8 @@ TEST_F(VorkTool, PackedFilesOpenByteIdenticalThroughTheReader) {
         EXPECT_EQ(contents, f.second) << name;
     }
     int compressed = 0, stored = 0;
-    for (int i = 0; i < CrEntryCount(); ++i) (CrGetEntry(i)->method == CR_METHOD_LZRW3 ? compressed : stored)++;
+    for (int i = 0; i < CrEntryCount(); ++i)
+        (CrGetEntry(i)->method == CR_METHOD_LZRW3 ? compressed : stored)++;
     EXPECT_GE(compressed, 3);
     EXPECT_GE(stored, 2);  // the noise and the empty file do not shrink
 
@@ -150,7 +155,8 @@ TEST_F(VorkTool, ErrorsAndHelp) {
     };
     for (const auto& c : cases) {
         std::string out, err;
-        EXPECT_EQ(RunTool(c.command, c.args, &out, &err), c.rc) << c.command << " " << testing::PrintToString(c.args);
+        EXPECT_EQ(RunTool(c.command, c.args, &out, &err), c.rc)
+            << c.command << " " << testing::PrintToString(c.args);
         const std::string& text = c.rc == 0 ? out : err;
         EXPECT_NE(text.find(c.rc == 0 ? "usage: vorktool" : "vorktool " + std::string(c.command) + ":"),
                   std::string::npos);

@@ -7,7 +7,9 @@
 
 namespace fs = std::filesystem;
 
-bool IsHelpOption(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+bool IsHelpOption(const std::string& arg) {
+    return arg == "--help" || arg == "-h";
+}
 
 int UsageError(const char* command, const char* usage, const std::string& message) {
     std::fprintf(stderr, "vorktool %s: %s\nusage: %s\n", command, message.c_str(), usage);

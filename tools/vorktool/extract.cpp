@@ -83,12 +83,14 @@ int ExtractAll(const std::string& dataFile, const fs::path& dir) {
             shadowed = container ? PathNamesEqual(names[j].c_str(), name.c_str())
                                  : ArchiveNamesMatch(names[j].c_str(), name.c_str());
         if (shadowed) {
-            std::fprintf(stderr, "vorktool extract: skipped '%s': an earlier entry has the same name\n", name.c_str());
+            std::fprintf(stderr, "vorktool extract: skipped '%s': an earlier entry has the same name\n",
+                         name.c_str());
             continue;
         }
         fs::path relative;
         if (!SafeRelativePath(name, &relative)) {
-            std::fprintf(stderr, "vorktool extract: refused '%s': the name leaves the folder\n", name.c_str());
+            std::fprintf(stderr, "vorktool extract: refused '%s': the name leaves the folder\n",
+                         name.c_str());
             ++failures;
             continue;
         }
@@ -142,7 +144,8 @@ int RunExtract(const std::vector<std::string>& args) {
     if (!fs::is_regular_file(dataFile, ec)) return Failure("extract", "'" + dataFile + "' is not a file");
     SetDataFile(dataFile.c_str());
     if (!DataFileFound())
-        return Failure("extract", "'" + dataFile + "' is neither a CR container nor a RAR archive with entries");
+        return Failure("extract",
+                       "'" + dataFile + "' is neither a CR container nor a RAR archive with entries");
     return all ? ExtractAll(dataFile, allDir) : ExtractOne(positional[1], output);
 }
 

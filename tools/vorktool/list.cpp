@@ -52,8 +52,8 @@ int RunList(const std::vector<std::string>& args) {
     if (!std::filesystem::is_regular_file(path, ec)) return Failure("list", "'" + path + "' is not a file");
 
     if (CrProbe(path)) {
-        std::printf("CR container, %d entries\n%-63s %-8s %10s %10s\n", CrEntryCount(), "name", "method", "packed",
-                    "unpacked");
+        std::printf("CR container, %d entries\n%-63s %-8s %10s %10s\n", CrEntryCount(), "name", "method",
+                    "packed", "unpacked");
         for (int i = 0; i < CrEntryCount(); ++i) {
             const CrEntry* e = CrGetEntry(i);
             int packed = e->method == CR_METHOD_STORED ? e->unpackedSize : e->packedSize;
@@ -65,8 +65,8 @@ int RunList(const std::vector<std::string>& args) {
     std::vector<ArchiveEntryInfo> entries;
     if (!ArchiveList(path.c_str(), &entries))
         return Failure("list", "'" + path + "' is neither a CR container nor a RAR archive");
-    std::printf("RAR archive, %zu entries\n%-63s %-8s %10s %10s\n", entries.size(), "name", "method", "packed",
-                "unpacked");
+    std::printf("RAR archive, %zu entries\n%-63s %-8s %10s %10s\n", entries.size(), "name", "method",
+                "packed", "unpacked");
     for (const auto& e : entries)
         std::printf("%-63s %-8s %10llu %10llu\n", e.name.c_str(), RarMethodName(e).c_str(), e.packedSize,
                     e.unpackedSize);

@@ -62,11 +62,14 @@ int RunPack(const std::vector<std::string>& args) {
         if (name.size() > 63) return Failure("pack", "name longer than 63 characters: " + name);
         sources.push_back({it->path(), name});
     }
-    std::sort(sources.begin(), sources.end(), [](const Source& a, const Source& b) { return a.name < b.name; });
+    std::sort(sources.begin(), sources.end(),
+              [](const Source& a, const Source& b) { return a.name < b.name; });
     for (size_t i = 1; i < sources.size(); ++i) {
         for (size_t j = 0; j < i; ++j) {
             if (PathNamesEqual(sources[i].name.c_str(), sources[j].name.c_str())) {
-                std::fprintf(stderr, "vorktool pack: warning: '%s' differs from '%s' only in case; the reader finds the first\n",
+                std::fprintf(stderr,
+                             "vorktool pack: warning: '%s' differs from '%s' only in case; the reader finds "
+                             "the first\n",
                              sources[i].name.c_str(), sources[j].name.c_str());
                 break;
             }
