@@ -313,7 +313,7 @@ bool PageChanged(const Viewer& v) {
 bool BuildPage(Viewer* v) {
     if (g_viewer.hiddenMode) {
         ResetFloaters();
-        if (v->loadedArticle != -1) CopyBuffer(g_app.screenBuf, g_app.pageBuf);
+        if (v->shownPage != -1) CopyBuffer(g_app.screenBuf, g_app.pageBuf);
     }
     if (v->loadedArticle != v->article || v->reload) {
         const int keepPage = v->shownPage;
