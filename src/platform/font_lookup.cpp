@@ -130,7 +130,15 @@ int FindSystemFontFile(const char* windowsDir, const char* fileName, char* path,
     return FindFontFile(buffer, path, pathSize);
 #else
     (void)windowsDir;
-    if (!FcInit()) return 0;
+    // fontconfig's configuration is loaded once and released when the program ends.
+    struct FontconfigHolder {
+        bool ready = FcInit() != 0;
+        ~FontconfigHolder() {
+            if (ready) FcFini();
+        }
+    };
+    static FontconfigHolder fontconfig;
+    if (!fontconfig.ready) return 0;
     FontRequest request = RequestForFileName(fileName);
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return 0;
