@@ -160,6 +160,15 @@ int ArchiveExtract(const char* name, const char* diskPath, const char* password,
         if (!OpenArchive(diskPath, RAR_OM_EXTRACT, &sink, &archive)) return 0;
         if (password && password[0]) RARSetPassword(archive.handle, const_cast<char*>(password));
         bool solid = (archive.flags & ROADF_SOLID) != 0;
+        // Reaching an entry of a solid archive unpacks all before it: look at the names
+        // first, so that a missing one costs a listing only.
+        if (solid) {
+            std::vector<ArchiveEntryInfo> entries;
+            if (!ArchiveList(diskPath, &entries)) return 0;
+            bool present = false;
+            for (const auto& e : entries) present = present || ArchiveNamesMatch(e.name.c_str(), name);
+            if (!present) return 0;
+        }
         auto header = std::make_unique<RARHeaderDataEx>();
         for (;;) {
             std::memset(header.get(), 0, sizeof *header);

@@ -51,6 +51,10 @@ TEST_F(Archive, SolidArchivesReachLaterEntries) {
     std::vector<unsigned char> out;
     ASSERT_EQ(ArchiveExtract("two.txt", "s.rar", "", &out), 1);
     EXPECT_EQ(std::string(out.begin(), out.end()), "two two");
+    ASSERT_EQ(ArchiveExtract("ONE.TXT", "s.rar", "", &out), 1);
+    EXPECT_EQ(std::string(out.begin(), out.end()), "one");
+    EXPECT_EQ(ArchiveExtract("three.txt", "s.rar", "", &out), 0);
+    EXPECT_TRUE(out.empty());
 }
 
 TEST_F(Archive, FilesThatAreNoArchiveGiveNothing) {
