@@ -242,38 +242,13 @@ inline void StorePixels(uint32_t* scr, __m128i pass, __m128i out, __m128i old) {
 // The inner loops copy everything into locals so that nothing is reloaded per pixel: the
 // screen writes could otherwise alias the texture description and the steps.
 template <class Op>
-inline void RunOne(uint32_t* __restrict scr, uint16_t* __restrict zb, int n, Accum& a, const Steps& d,
-                   const TexInfo& t) {
+inline void RunOneScalar(uint32_t* __restrict scr, uint16_t* __restrict zb, int n, Accum& a, const Steps& d,
+                         const TexInfo& t) {
     const uint32_t* __restrict tex = t.pixels;
     const int lw = t.log2W, sr = t.shiftRow, sc = t.shiftCol;
     const uint32_t dr = d.r1, dc = d.c1, dk = d.key;
     uint32_t ar = a.r1, ac = a.c1, key = a.key;
-    int i = 0;
-#if defined(VORK_ENGINE3D_SSE2)
-    if (n >= 4) {
-        __m128i vr = Lanes(ar, dr), vc = Lanes(ac, dc), vk = Lanes(key, dk);
-        const __m128i dr4 = _mm_set1_epi32(static_cast<int>(4 * dr)),
-                      dc4 = _mm_set1_epi32(static_cast<int>(4 * dc));
-        const __m128i dk4 = _mm_set1_epi32(static_cast<int>(4 * dk));
-        const __m128i srv = _mm_cvtsi32_si128(sr), lwv = _mm_cvtsi32_si128(lw), scv = _mm_cvtsi32_si128(sc);
-        for (; i + 4 <= n; i += 4) {
-            DepthQuad q = TestDepth(zb + i, vk);
-            if (_mm_movemask_epi8(q.pass)) {
-                __m128i texel = Gather(tex, TexelIndex(vr, vc, srv, lwv, scv));
-                __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scr + i));
-                StorePixels(scr + i, q.pass, Op::ApplyV(old, texel), old);
-                if constexpr (Op::kWriteDepth) StoreDepth(zb + i, q);
-            }
-            vr = _mm_add_epi32(vr, dr4);
-            vc = _mm_add_epi32(vc, dc4);
-            vk = _mm_add_epi32(vk, dk4);
-        }
-        ar += static_cast<uint32_t>(i) * dr;
-        ac += static_cast<uint32_t>(i) * dc;
-        key += static_cast<uint32_t>(i) * dk;
-    }
-#endif
-    for (; i < n; ++i) {
+    for (int i = 0; i < n; ++i) {
         uint16_t k = static_cast<uint16_t>(key >> 16);
         if (k >= zb[i]) {
             if constexpr (Op::kWriteDepth) zb[i] = k;
@@ -289,51 +264,15 @@ inline void RunOne(uint32_t* __restrict scr, uint16_t* __restrict zb, int n, Acc
 }
 
 template <class Op>
-inline void RunTwo(uint32_t* __restrict scr, uint16_t* __restrict zb, int n, Accum& a, const Steps& d,
-                   const TexInfo& t1, const TexInfo& t2) {
+inline void RunTwoScalar(uint32_t* __restrict scr, uint16_t* __restrict zb, int n, Accum& a, const Steps& d,
+                         const TexInfo& t1, const TexInfo& t2) {
     const uint32_t* __restrict tex1 = t1.pixels;
     const uint32_t* __restrict tex2 = t2.pixels;
     const int lw1 = t1.log2W, sr1 = t1.shiftRow, sc1 = t1.shiftCol;
     const int lw2 = t2.log2W, sr2 = t2.shiftRow, sc2 = t2.shiftCol;
     const uint32_t dr1 = d.r1, dc1 = d.c1, dr2 = d.r2, dc2 = d.c2, dk = d.key;
     uint32_t ar = a.r1, ac = a.c1, br = a.r2, bc = a.c2, key = a.key;
-    int i = 0;
-#if defined(VORK_ENGINE3D_SSE2)
-    if (n >= 4) {
-        __m128i vr = Lanes(ar, dr1), vc = Lanes(ac, dc1), wr = Lanes(br, dr2), wc = Lanes(bc, dc2);
-        __m128i vk = Lanes(key, dk);
-        const __m128i dr4 = _mm_set1_epi32(static_cast<int>(4 * dr1)),
-                      dc4 = _mm_set1_epi32(static_cast<int>(4 * dc1));
-        const __m128i er4 = _mm_set1_epi32(static_cast<int>(4 * dr2)),
-                      ec4 = _mm_set1_epi32(static_cast<int>(4 * dc2));
-        const __m128i dk4 = _mm_set1_epi32(static_cast<int>(4 * dk));
-        const __m128i sr1v = _mm_cvtsi32_si128(sr1), lw1v = _mm_cvtsi32_si128(lw1),
-                      sc1v = _mm_cvtsi32_si128(sc1);
-        const __m128i sr2v = _mm_cvtsi32_si128(sr2), lw2v = _mm_cvtsi32_si128(lw2),
-                      sc2v = _mm_cvtsi32_si128(sc2);
-        for (; i + 4 <= n; i += 4) {
-            DepthQuad q = TestDepth(zb + i, vk);
-            if (_mm_movemask_epi8(q.pass)) {
-                __m128i texel1 = Gather(tex1, TexelIndex(vr, vc, sr1v, lw1v, sc1v));
-                __m128i texel2 = Gather(tex2, TexelIndex(wr, wc, sr2v, lw2v, sc2v));
-                __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scr + i));
-                StorePixels(scr + i, q.pass, Op::CombineV(texel1, texel2), old);
-                StoreDepth(zb + i, q);
-            }
-            vr = _mm_add_epi32(vr, dr4);
-            vc = _mm_add_epi32(vc, dc4);
-            wr = _mm_add_epi32(wr, er4);
-            wc = _mm_add_epi32(wc, ec4);
-            vk = _mm_add_epi32(vk, dk4);
-        }
-        ar += static_cast<uint32_t>(i) * dr1;
-        ac += static_cast<uint32_t>(i) * dc1;
-        br += static_cast<uint32_t>(i) * dr2;
-        bc += static_cast<uint32_t>(i) * dc2;
-        key += static_cast<uint32_t>(i) * dk;
-    }
-#endif
-    for (; i < n; ++i) {
+    for (int i = 0; i < n; ++i) {
         uint16_t k = static_cast<uint16_t>(key >> 16);
         if (k >= zb[i]) {
             zb[i] = k;
@@ -347,6 +286,107 @@ inline void RunTwo(uint32_t* __restrict scr, uint16_t* __restrict zb, int n, Acc
         key += dk;
     }
     a = {ar, ac, br, bc, key};
+}
+
+#if defined(VORK_ENGINE3D_SSE2)
+// Four pixels per step; n is a multiple of 4. Kept out of line so that the short spans of
+// small triangles keep the plain loop's register use.
+template <class Op>
+__attribute__((noinline)) void RunOneSimd(uint32_t* __restrict scr, uint16_t* __restrict zb, int n, Accum& a,
+                                          const Steps& d, const TexInfo& t) {
+    const uint32_t* __restrict tex = t.pixels;
+    __m128i vr = Lanes(a.r1, d.r1), vc = Lanes(a.c1, d.c1), vk = Lanes(a.key, d.key);
+    const __m128i dr4 = _mm_set1_epi32(static_cast<int>(4 * d.r1)),
+                  dc4 = _mm_set1_epi32(static_cast<int>(4 * d.c1));
+    const __m128i dk4 = _mm_set1_epi32(static_cast<int>(4 * d.key));
+    const __m128i srv = _mm_cvtsi32_si128(t.shiftRow), lwv = _mm_cvtsi32_si128(t.log2W);
+    const __m128i scv = _mm_cvtsi32_si128(t.shiftCol);
+    for (int i = 0; i < n; i += 4) {
+        DepthQuad q = TestDepth(zb + i, vk);
+        if (_mm_movemask_epi8(q.pass)) {
+            __m128i texel = Gather(tex, TexelIndex(vr, vc, srv, lwv, scv));
+            __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scr + i));
+            StorePixels(scr + i, q.pass, Op::ApplyV(old, texel), old);
+            if constexpr (Op::kWriteDepth) StoreDepth(zb + i, q);
+        }
+        vr = _mm_add_epi32(vr, dr4);
+        vc = _mm_add_epi32(vc, dc4);
+        vk = _mm_add_epi32(vk, dk4);
+    }
+    a.r1 += static_cast<uint32_t>(n) * d.r1;
+    a.c1 += static_cast<uint32_t>(n) * d.c1;
+    a.key += static_cast<uint32_t>(n) * d.key;
+}
+
+template <class Op>
+__attribute__((noinline)) void RunTwoSimd(uint32_t* __restrict scr, uint16_t* __restrict zb, int n, Accum& a,
+                                          const Steps& d, const TexInfo& t1, const TexInfo& t2) {
+    const uint32_t* __restrict tex1 = t1.pixels;
+    const uint32_t* __restrict tex2 = t2.pixels;
+    __m128i vr = Lanes(a.r1, d.r1), vc = Lanes(a.c1, d.c1), wr = Lanes(a.r2, d.r2), wc = Lanes(a.c2, d.c2);
+    __m128i vk = Lanes(a.key, d.key);
+    const __m128i dr4 = _mm_set1_epi32(static_cast<int>(4 * d.r1)),
+                  dc4 = _mm_set1_epi32(static_cast<int>(4 * d.c1));
+    const __m128i er4 = _mm_set1_epi32(static_cast<int>(4 * d.r2)),
+                  ec4 = _mm_set1_epi32(static_cast<int>(4 * d.c2));
+    const __m128i dk4 = _mm_set1_epi32(static_cast<int>(4 * d.key));
+    const __m128i sr1v = _mm_cvtsi32_si128(t1.shiftRow), lw1v = _mm_cvtsi32_si128(t1.log2W);
+    const __m128i sc1v = _mm_cvtsi32_si128(t1.shiftCol);
+    const __m128i sr2v = _mm_cvtsi32_si128(t2.shiftRow), lw2v = _mm_cvtsi32_si128(t2.log2W);
+    const __m128i sc2v = _mm_cvtsi32_si128(t2.shiftCol);
+    for (int i = 0; i < n; i += 4) {
+        DepthQuad q = TestDepth(zb + i, vk);
+        if (_mm_movemask_epi8(q.pass)) {
+            __m128i texel1 = Gather(tex1, TexelIndex(vr, vc, sr1v, lw1v, sc1v));
+            __m128i texel2 = Gather(tex2, TexelIndex(wr, wc, sr2v, lw2v, sc2v));
+            __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scr + i));
+            StorePixels(scr + i, q.pass, Op::CombineV(texel1, texel2), old);
+            StoreDepth(zb + i, q);
+        }
+        vr = _mm_add_epi32(vr, dr4);
+        vc = _mm_add_epi32(vc, dc4);
+        wr = _mm_add_epi32(wr, er4);
+        wc = _mm_add_epi32(wc, ec4);
+        vk = _mm_add_epi32(vk, dk4);
+    }
+    a.r1 += static_cast<uint32_t>(n) * d.r1;
+    a.c1 += static_cast<uint32_t>(n) * d.c1;
+    a.r2 += static_cast<uint32_t>(n) * d.r2;
+    a.c2 += static_cast<uint32_t>(n) * d.c2;
+    a.key += static_cast<uint32_t>(n) * d.key;
+}
+#endif
+
+// Spans shorter than this stay on the plain loop, whose set-up is cheaper.
+constexpr int kSimdMinSpan = 16;
+
+template <class Op>
+inline void RunOne(uint32_t* scr, uint16_t* zb, int n, Accum& a, const Steps& d, const TexInfo& t) {
+#if defined(VORK_ENGINE3D_SSE2)
+    if (n >= kSimdMinSpan) {
+        int quads = n & ~3;
+        RunOneSimd<Op>(scr, zb, quads, a, d, t);
+        scr += quads;
+        zb += quads;
+        n -= quads;
+    }
+#endif
+    RunOneScalar<Op>(scr, zb, n, a, d, t);
+}
+
+template <class Op>
+inline void RunTwo(uint32_t* scr, uint16_t* zb, int n, Accum& a, const Steps& d, const TexInfo& t1,
+                   const TexInfo& t2) {
+#if defined(VORK_ENGINE3D_SSE2)
+    if (n >= kSimdMinSpan) {
+        int quads = n & ~3;
+        RunTwoSimd<Op>(scr, zb, quads, a, d, t1, t2);
+        scr += quads;
+        zb += quads;
+        n -= quads;
+    }
+#endif
+    RunTwoScalar<Op>(scr, zb, n, a, d, t1, t2);
 }
 
 // Everything a span filler needs that is fixed for the whole polygon.
