@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -694,6 +695,12 @@ p3dsMesh* FindMesh(p3DS& s, const char* name) {
     return nullptr;
 }
 
+// The segment's frame count; a segment of a broken file may not fit 32 bits.
+int32_t FrameCount(int32_t start, int32_t end) {
+    int64_t count = int64_t(end) - int64_t(start) + 1;
+    return int32_t(std::clamp<int64_t>(count, INT32_MIN, INT32_MAX));
+}
+
 void ReadKeyframer(const Image& img, const Chunk& main, p3DS& s) {
     Chunk kf = FindChild(img, main, CHUNK_KFDATA);
     if (!kf.valid) return;
@@ -781,7 +788,7 @@ void ReadKeyframer(const Image& img, const Chunk& main, p3DS& s) {
         if (c.id == CHUNK_KFSEG) {
             s.segmentStart = int32_t(img.U32(c.start + 6, c.end));
             s.segmentEnd = int32_t(img.U32(c.start + 10, c.end));
-            s.frameCount = s.segmentEnd - s.segmentStart + 1;
+            s.frameCount = FrameCount(s.segmentStart, s.segmentEnd);
             return true;
         }
         if (c.id < CHUNK_OBJECT_NODE || c.id > CHUNK_SPOTLIGHT_NODE) return true;
@@ -833,7 +840,7 @@ void ReadKeyframer(const Image& img, const Chunk& main, p3DS& s) {
         });
         return true;
     });
-    s.frameCount = s.segmentEnd - s.segmentStart + 1;
+    s.frameCount = FrameCount(s.segmentStart, s.segmentEnd);
 }
 
 // Vertices into the mesh's own axes relative to its pivot.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <random>
 
 #include "data/image.h"
 #include "data_fixtures.h"
@@ -303,4 +304,49 @@ TEST(Renderer, CameraMatrixZoomAndScale) {
     f.device.GetCamMatrix(m);
     EXPECT_FLOAT_EQ(m.at(0, 0), 1.0f);
     EXPECT_FLOAT_EQ(m.at(3, 2), 0.0f);
+}
+
+TEST(Renderer, BrokenScenesImportAndDrawSafely) {
+    MaterialDesc a, b;
+    a.name = "a";
+    a.textureMap = "none.jpg";
+    a.specular = {100, 100, 100};
+    b.name = "b";
+    b.transparency = 50;
+    MeshDesc q = Quad("q", "a"), r = Quad("r", "b");
+    NodeDesc nq;
+    nq.name = "q";
+    nq.tracks.push_back(Track(MORPH_TRACK_TAG, {NameKey(0, "q"), NameKey(10, "r")}));
+    NodeDesc cam;
+    cam.id = CAMERA_NODE_TAG;
+    cam.name = "c";
+    cam.tracks.push_back(Track(POS_TRACK_TAG, {VecKey(0, {0, -20, 0})}));
+    cam.tracks.push_back(Track(FOV_TRACK_TAG, {VecKey(0, {60})}));
+    std::vector<Chunk> kf = {KfSeg(0, 10), Node(nq), Node(cam)};
+    auto bytes = File({Material(a), Material(b), Mesh(q), Mesh(r), Camera("c", {}, {}, 0, 35)}, &kf);
+    std::vector<uint32_t> screen(640 * 480);
+    std::mt19937 rng(77);
+    for (int round = 0; round < 400; ++round) {
+        auto copy = bytes;
+        if (round % 4 == 0) {
+            copy.resize(rng() % copy.size());
+        } else {
+            for (int i = 0; i < 3; ++i) copy[rng() % copy.size()] ^= uint8_t(1u << (rng() % 8));
+        }
+        pd3Dsoftware device(0, 640, 480);
+        std::unique_ptr<pdTextureManager> manager(device.CreateTextureManager());
+        p3DS scene;
+        rend3ds renderer;
+        if (!load3ds(scene, copy.data(), copy.size(), "b") || !import3ds(renderer, &device, manager.get(), scene)) continue;
+        pdMatrix identity;
+        device.CreateIdentityMatrix(identity);
+        for (float frame : {0.0f, 5.0f, 50.0f}) {
+            device.StartRenderColorBack(screen.data(), 0, 640, 480);
+            eval3ds(scene, frame);
+            morph3ds(scene);
+            setCamera3ds(renderer, &device, scene, 0, 1.0f, identity);
+            draw3ds(renderer, &device, scene);
+            device.EndRender();
+        }
+    }
 }
