@@ -6,6 +6,7 @@
 #include "input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzio::InScratch scratch;
     fuzzio::WriteInput("vork.rar", data, size);
     std::vector<ArchiveEntryInfo> entries;
     ArchiveList("vork.rar", &entries);

@@ -6,6 +6,7 @@
 #include "input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzio::InScratch scratch;
     fuzzio::WriteInput("vork.cfg", data, size);
     ReadConfig();
     char value[kConfigTextSize];

@@ -7,6 +7,7 @@
 #include "input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzio::InScratch scratch;
     fuzzio::WriteInput("vork.dat", data, size);
     SetDataFile("vork.dat");
     int count = CrIsOpen() ? CrEntryCount() : 0;

@@ -5,6 +5,7 @@
 #include "input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzio::InScratch scratch;
     fuzzio::WriteInput("scene.3vs", data, size);
     VFile* f = VOpen("scene.3vs", "rb");
     if (!f) return 0;

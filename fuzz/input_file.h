@@ -1,7 +1,9 @@
 // Fuzz targets whose parser opens a file by name get the input as a file in a private
-// working folder.
+// scratch folder, which is the working folder only while one input runs (libFuzzer
+// reads its corpus by relative paths in between).
 #pragma once
 
+#include <limits.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,18 +13,33 @@
 
 namespace fuzzio {
 
-// Enters a fresh temporary folder once per process.
-inline void EnterScratchFolder() {
-    static bool entered = false;
-    if (entered) return;
-    entered = true;
-    char dir[] = "/tmp/vork-fuzz-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+inline const std::string& ScratchFolder() {
+    static std::string folder = [] {
+        char dir[] = "/tmp/vork-fuzz-XXXXXX";
+        if (!mkdtemp(dir)) std::abort();
+        return std::string(dir);
+    }();
+    return folder;
 }
 
-// Writes the bytes to `name` in the scratch folder.
+// Makes the scratch folder the working folder for one input.
+class InScratch {
+public:
+    InScratch() {
+        if (!getcwd(previous_, sizeof previous_) || chdir(ScratchFolder().c_str()) != 0) std::abort();
+    }
+    ~InScratch() {
+        if (chdir(previous_) != 0) std::abort();
+    }
+    InScratch(const InScratch&) = delete;
+    InScratch& operator=(const InScratch&) = delete;
+
+private:
+    char previous_[PATH_MAX] = {};
+};
+
+// Writes the bytes to `name` in the working folder (call inside an InScratch).
 inline void WriteInput(const char* name, const uint8_t* data, size_t size) {
-    EnterScratchFolder();
     FILE* f = std::fopen(name, "wb");
     if (!f) std::abort();
     if (size && std::fwrite(data, 1, size, f) != size) std::abort();
