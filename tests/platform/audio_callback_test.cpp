@@ -27,6 +27,18 @@ void NoteAllocation() {
 }
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VORK_OWN_ALLOCATOR 0  // AddressSanitizer brings its own, which must stay whole
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORK_OWN_ALLOCATOR 0
+#endif
+#endif
+#ifndef VORK_OWN_ALLOCATOR
+#define VORK_OWN_ALLOCATOR 1
+#endif
+
+#if VORK_OWN_ALLOCATOR
 // These replace the global ones for the whole test program; they only count.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -51,12 +63,14 @@ void operator delete[](void* p, size_t) noexcept {
     std::free(p);
 }
 #pragma GCC diagnostic pop
+#endif
 
 namespace {
 
 using namespace audio_fixtures;
 
 TEST(AudioCallback, MixesWithoutAllocating) {
+    if (!VORK_OWN_ALLOCATOR) GTEST_SKIP() << "the sanitizer's allocator cannot be counted";
     char pattern[] = "/tmp/vork-callback-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     std::string raw = std::string(pattern) + "/out.raw";
