@@ -201,4 +201,11 @@ timeout 240 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside-x.sh" "$vo
 [ "$(cat "$work/x.rc")" = 0 ] || fail "vork ended with $(cat "$work/x.rc")"
 [ -s "$work/audio.raw" ] || fail "no sound was written"
 [ "$(tr -d '\000' <"$work/audio.raw" | head -c 4096 | wc -c)" -ge 4096 ] || fail "the sound is silent"
+# VORK_E2E_SHOTS=DIR keeps the menu, an article page and the outro (the README's pictures).
+if [ -n "${VORK_E2E_SHOTS:-}" ]; then
+  mkdir -p "$VORK_E2E_SHOTS"
+  cp "$work/menu.png" "$VORK_E2E_SHOTS/menu.png"
+  cp "$work/article1.png" "$VORK_E2E_SHOTS/article.png"
+  cp "$work/outro1.png" "$VORK_E2E_SHOTS/outro.png"
+fi
 echo "e2e demo: ok"
