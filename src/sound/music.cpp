@@ -18,6 +18,7 @@ MusicState g_music;
 namespace {
 
 const int kTicksPerMinute = 3000;
+const int kMaxDurationMinutes = 100000;
 const int kTrackFadeTicks = 200;  // 4 s at the end of every track
 const int kSelectFadeTicks = 50;  // 1 s when a digit key cuts a track short
 const float kHighFrequencyRatio = 0.001f;
@@ -106,7 +107,8 @@ void LoadPlaylist() {
     }
     for (int i = 0; i < kPlaylistTracks; ++i) g_playlist.trackReverb[i] = g_config.reverb[i];
     g_playlist.trackCount = std::clamp(g_config.trackCount, 0, kPlaylistTracks);
-    g_playlist.durationMinutes = g_config.musicDuration;
+    // A negative duration would start a new track on every frame; a huge one overflows.
+    g_playlist.durationMinutes = std::clamp(g_config.musicDuration, 0, kMaxDurationMinutes);
 }
 
 int InitSound() {

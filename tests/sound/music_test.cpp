@@ -181,6 +181,16 @@ TEST_F(MusicTest, ASingleTrackPlaysOnForever) {
     EXPECT_GT(Loudness(1.28), 0.05);
 }
 
+TEST_F(MusicTest, ANegativeDurationActsAsZero) {
+    SetTracks({{"one.mod", "First"}, {"two.mod", "Second"}}, -1);
+    ASSERT_EQ(PlayNextTrack(0), 1);
+    Run(2.0);
+    EXPECT_TRUE(g_shown.empty());  // fading, not switching on every frame
+    EXPECT_NEAR(MusicVolume(), 50, 1);
+    Run(2.02);
+    EXPECT_EQ(g_shown.size(), 1u);
+}
+
 TEST_F(MusicTest, NoMusicConfiguredFailsTheStart) {
     SetTracks({}, 5);
     EXPECT_EQ(PlayNextTrack(0), 0);
