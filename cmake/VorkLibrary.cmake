@@ -26,6 +26,11 @@ function(vork_test_folder folder)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} vork_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE VORK_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/xdg")
+  # The test environment goes in front of the command: a list in an ENVIRONMENT property
+  # given to gtest_discover_tests is split into separate properties and only its first
+  # variable would be set. This also gives the test listing the same environment.
+  find_program(VORK_ENV_PROGRAM env REQUIRED)
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${VORK_ENV_PROGRAM};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/xdg")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
 endfunction()
