@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Reads the bundled demo issue with the real vork under Xvfb, from the setup dialog to
+# Checks the bundled demo issue with vorktool check (and a damaged copy of it), then
+# reads it with the real vork under Xvfb, from the setup dialog to
 # the end of the outro, and checks every stage on screenshots of the window: setup dialog,
 # splash, title, menu, an opened article, its next page, a hovered link, a saved article
 # with its pictures, the text-screen article, the way back to the menu, the outro and the
@@ -25,6 +26,29 @@ fail() {
 [ -x "$vorktool" ] || fail "vorktool not built at $vorktool"
 
 "$vorktool" check "$demo" >"$work/check.out" || fail "vorktool check: $(cat "$work/check.out")"
+
+# A damaged copy, through loose files that override the packed ones: every problem is
+# reported, with its line and column, and the exit code says so.
+broken=$work/broken
+cp -r "$demo" "$broken"
+printf '!splash pasue 3\ntopic empty Nothing here\n' >>"$broken/vork.cfg"
+printf '<size 18>Broken article<br>\nA word <colour FF0000>red\n' >"$broken/welcome.aua"
+convert -size 320x240 xc:navy "$broken/title.jpg"
+sox -n -b 16 -r 22050 -c 1 "$broken/page.wav" synth 0.1 sine 440
+set +e
+"$vorktool" check "$broken" >"$work/broken.out"
+rc=$?
+set -e
+[ "$rc" = 1 ] || fail "vorktool check of a damaged issue ended with $rc"
+cfg_lines=$(wc -l <"$broken/vork.cfg")
+for want in "vork.cfg:$((cfg_lines - 1)): warning: unknown key 'pasue' in section '!splash'" \
+  "welcome.aua:2:8: error: unknown tag 'colour'!" \
+  "vork.cfg: error: topic 'empty' has no articles" \
+  "title.jpg: error: is 320 x 240, the reader expects 640 x 480" \
+  "page.wav: error: is 16-bit with 1 channel(s); samples have to be 8-bit mono wav" \
+  "4 error(s), 1 warning(s)"; do
+  grep -qxF "$want" "$work/broken.out" || fail "vorktool check did not say: $want; it said: $(cat "$work/broken.out")"
+done
 
 # The reader runs in a copy, because saving an article writes into its folder.
 issue=$work/issue
