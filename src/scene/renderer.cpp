@@ -431,6 +431,10 @@ void setCamera3ds(rend3ds& r, pd3D* device, p3DS& scene, int index, float zoomFa
     float zoom = zoomFactor / std::tan(camera.fov / 2.0f);
     for (int row = 0; row < 4; ++row) {
         for (int col = 0; col < 3; ++col) m.at(row, col) *= r.scale;
+        // The scene is Y-up, the device's camera space has y growing down the screen:
+        // without this mirror every scene would stand on its head, with its front faces
+        // culled as back faces.
+        m.at(row, 1) = -m.at(row, 1);
     }
     pdMatrix result;
     device->MultiplyMatrix(result, extra, m);

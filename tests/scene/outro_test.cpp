@@ -25,7 +25,7 @@ std::vector<uint8_t> OutroScene(int frames) {
     MeshDesc m;
     m.name = "screen";
     m.points = {{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}};
-    m.faces = {{0, 2, 1, 7}, {0, 3, 2, 7}};
+    m.faces = {{0, 1, 2, 7}, {0, 2, 3, 7}};  // facing the camera, in the file's own sense
     NodeDesc cam;
     cam.id = CAMERA_NODE_TAG;
     cam.name = "cam";

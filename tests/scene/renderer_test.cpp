@@ -298,6 +298,13 @@ TEST(Renderer, CameraMatrixZoomAndScale) {
     f.device.SetWorldMatrix(identity);
     f.device.Transform(out, origin);
     EXPECT_NEAR(out.z, 20.0f, 1e-4);
+    // Up in the scene is up on the screen, where rows grow downward.
+    pdVector above{0, 5, 0};
+    f.device.Transform(out, above);
+    EXPECT_NEAR(out.y, -10.0f, 1e-4);
+    pdVector right{3, 0, 0};
+    f.device.Transform(out, right);
+    EXPECT_NEAR(out.x, 6.0f, 1e-4);
     EXPECT_NEAR(m.at(0, 0), 2.0f, 1e-5);
     EXPECT_NEAR(f.device.zoom, 1.0f, 1e-4);  // 1 / tan(45 degrees)
     setCamera3ds(f.renderer, &f.device, f.scene, 5, 1.0f, identity);
