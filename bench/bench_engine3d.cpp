@@ -69,6 +69,7 @@ BENCHMARK(BM_Memset);
 // Two triangles covering the whole target; perspective types get a floor-like depth slope.
 void BM_FullScreen(benchmark::State& state) {
     int type = static_cast<int>(state.range(0));
+    pd3DsoftSetSimd(static_cast<int>(state.range(1)));
     Target t;
     float zTop = IsPerspective(type) ? 400.0f : 320.0f, zBottom = IsPerspective(type) ? 200.0f : 320.0f;
     pdVector a[3] = {At(-330, -250, zTop), At(-330, 250, zBottom), At(330, 250, zBottom)};
@@ -85,8 +86,10 @@ void BM_FullScreen(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * pixels);
+    pd3DsoftSetSimd(1);
 }
-BENCHMARK(BM_FullScreen)->DenseRange(0, 9);
+// Second argument: 1 with the SIMD span loops, 0 with the plain ones.
+BENCHMARK(BM_FullScreen)->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {1, 0}});
 
 // 5,000 triangles of about 100 pixels spread over the target.
 void BM_SmallTriangles(benchmark::State& state) {

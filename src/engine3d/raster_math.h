@@ -44,35 +44,24 @@ inline uint32_t ToFraction(int64_t v, int shift) {
     return static_cast<uint32_t>(static_cast<uint64_t>(v) << shift);
 }
 
-// Per byte min(255, a + b) for blue, green and red; the top byte comes from b.
-inline uint32_t AddSaturate(uint32_t a, uint32_t b) {
-#if defined(VORK_ENGINE3D_SSE2)
-    uint32_t s = static_cast<uint32_t>(_mm_cvtsi128_si32(
-        _mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)))));
-#else
+// Portable forms of the saturating byte arithmetic; the SIMD forms below must match them.
+
+// All four bytes min(255, a + b), without carries between bytes.
+inline uint32_t AddSaturate4Portable(uint32_t a, uint32_t b) {
     uint32_t high = (a ^ b) & 0x80808080u;
     uint32_t both = a & b & 0x80808080u;
     uint32_t low = (a & 0x7F7F7F7Fu) + (b & 0x7F7F7F7Fu);
     uint32_t carry = both | (high & low);
-    uint32_t s = (low ^ high) | ((carry >> 7) * 0xFFu);
-#endif
-    return (s & 0x00FFFFFFu) | (b & 0xFF000000u);
+    return (low ^ high) | ((carry >> 7) * 0xFFu);
 }
 
-// Per byte max(0, a - b) for blue, green and red; the top byte comes from a.
-inline uint32_t SubSaturate(uint32_t a, uint32_t b) {
-#if defined(VORK_ENGINE3D_SSE2)
-    uint32_t s = static_cast<uint32_t>(_mm_cvtsi128_si32(
-        _mm_subs_epu8(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)))));
-    return (s & 0x00FFFFFFu) | (a & 0xFF000000u);
-#else
+inline uint32_t SubSaturate4Portable(uint32_t a, uint32_t b) {
     uint32_t s = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
+    for (int shift = 0; shift < 32; shift += 8) {
         int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
         s |= static_cast<uint32_t>(d > 0 ? d : 0) << shift;
     }
-    return s | (a & 0xFF000000u);
-#endif
+    return s;
 }
 
 // All four bytes min(255, a + b), as the sprites add.
@@ -81,12 +70,27 @@ inline uint32_t AddSaturate4(uint32_t a, uint32_t b) {
     return static_cast<uint32_t>(_mm_cvtsi128_si32(
         _mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)))));
 #else
-    uint32_t high = (a ^ b) & 0x80808080u;
-    uint32_t both = a & b & 0x80808080u;
-    uint32_t low = (a & 0x7F7F7F7Fu) + (b & 0x7F7F7F7Fu);
-    uint32_t carry = both | (high & low);
-    return (low ^ high) | ((carry >> 7) * 0xFFu);
+    return AddSaturate4Portable(a, b);
 #endif
+}
+
+inline uint32_t SubSaturate4(uint32_t a, uint32_t b) {
+#if defined(VORK_ENGINE3D_SSE2)
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(
+        _mm_subs_epu8(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)))));
+#else
+    return SubSaturate4Portable(a, b);
+#endif
+}
+
+// Per byte min(255, a + b) for blue, green and red; the top byte comes from b.
+inline uint32_t AddSaturate(uint32_t a, uint32_t b) {
+    return (AddSaturate4(a, b) & 0x00FFFFFFu) | (b & 0xFF000000u);
+}
+
+// Per byte max(0, a - b) for blue, green and red; the top byte comes from a.
+inline uint32_t SubSaturate(uint32_t a, uint32_t b) {
+    return (SubSaturate4(a, b) & 0x00FFFFFFu) | (a & 0xFF000000u);
 }
 
 inline uint32_t HalfBlend(uint32_t pixel, uint32_t texel) {

@@ -9,10 +9,27 @@
 
 namespace {
 int g_contextCounter = 0;
-}
+bool g_simdEnabled = true;
+}  // namespace
 
 int pd3DsoftPixelPathPresent() {
     return 1;
+}
+
+int pd3DsoftSimdBuilt() {
+#if defined(VORK_ENGINE3D_SSE2)
+    return 1;
+#else
+    return 0;
+#endif
+}
+
+void pd3DsoftSetSimd(int enabled) {
+    g_simdEnabled = enabled != 0;
+}
+
+int pd3DsoftSimdEnabled() {
+    return g_simdEnabled && pd3DsoftSimdBuilt();
 }
 
 void pd3DsoftSetViewport(pd3DsoftContext* ctx, int width, int height, float zoom) {
@@ -363,7 +380,7 @@ constexpr int kSimdMinSpan = 16;
 template <class Op>
 inline void RunOne(uint32_t* scr, uint16_t* zb, int n, Accum& a, const Steps& d, const TexInfo& t) {
 #if defined(VORK_ENGINE3D_SSE2)
-    if (n >= kSimdMinSpan) {
+    if (g_simdEnabled && n >= kSimdMinSpan) {
         int quads = n & ~3;
         RunOneSimd<Op>(scr, zb, quads, a, d, t);
         scr += quads;
@@ -378,7 +395,7 @@ template <class Op>
 inline void RunTwo(uint32_t* scr, uint16_t* zb, int n, Accum& a, const Steps& d, const TexInfo& t1,
                    const TexInfo& t2) {
 #if defined(VORK_ENGINE3D_SSE2)
-    if (n >= kSimdMinSpan) {
+    if (g_simdEnabled && n >= kSimdMinSpan) {
         int quads = n & ~3;
         RunTwoSimd<Op>(scr, zb, quads, a, d, t1, t2);
         scr += quads;

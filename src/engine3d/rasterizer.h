@@ -62,5 +62,12 @@ void UV_Tex_Poly(pd3DsoftContext* ctx, int count, const pdVector* vertices, cons
                  const pdTexel* pairs2, const uint32_t* pixels1, int w1, int h1, const uint32_t* pixels2,
                  int w2, int h2, int type);
 
-// The view of the build's pixel path: 1 when the SIMD or the portable span code is built in.
+// 1 when the build's span code is present: the SIMD path or the portable one, so the engine
+// starts on every processor.
 int pd3DsoftPixelPathPresent();
+// 1 when the SIMD span loops are built in.
+int pd3DsoftSimdBuilt();
+// Switches the SIMD span loops off (0) or back on; both give the same bytes. For comparing
+// the two paths in tests and benchmarks.
+void pd3DsoftSetSimd(int enabled);
+int pd3DsoftSimdEnabled();

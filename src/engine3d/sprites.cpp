@@ -44,11 +44,12 @@ void SpriteBlit(pd3DsoftContext* ctx, int64_t left, int64_t top, const uint32_t*
     if (w < 1 || h < 1 || skipCols < 0 || skipRows < 0) return;
 
     uint32_t* dst = ctx->screen + top * width + left;
+    [[maybe_unused]] const bool simd = pd3DsoftSimdEnabled() != 0;
     for (int64_t y = 0; y < h; ++y, dst += width) {
         const uint32_t* src = pixels + (skipRows + ((y * stepY) >> 16)) * texWidth + skipCols;
         int64_t x = 0;
 #if defined(VORK_ENGINE3D_SSE2)
-        for (; x + 4 <= w; x += 4) {
+        for (; simd && x + 4 <= w; x += 4) {
             __m128i t = _mm_set_epi32(static_cast<int>(src[((x + 3) * stepX) >> 16]),
                                       static_cast<int>(src[((x + 2) * stepX) >> 16]),
                                       static_cast<int>(src[((x + 1) * stepX) >> 16]),
