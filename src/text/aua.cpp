@@ -39,6 +39,14 @@ int ParseNumber(const char* text) {
     return static_cast<int>(v);
 }
 
+// Limits that keep every line height, glyph raster and page position far from overflow.
+const int kMaxSize = 1000;
+const int kMaxOffset = 32767;
+
+int ClampTo(int v, int low, int high) {
+    return v < low ? low : (v > high ? high : v);
+}
+
 int Clamp255(int v) {
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
@@ -200,7 +208,7 @@ struct Parser {
         } else if (EqualNoCase(n, "/ul")) {
             style.underline = 0;
         } else if (EqualNoCase(n, "size")) {
-            style.size = N[0];
+            style.size = ClampTo(N[0], 0, kMaxSize);
         } else if (EqualNoCase(n, "br")) {
             return AddFormat(AUA_BR, style.size + 5, true);
         } else if (EqualNoCase(n, "left")) {
@@ -235,8 +243,8 @@ struct Parser {
             if (static_cast<int>(Page().positioned.size()) >= kAuaMaxPositioned)
                 return Fail("too many imagexy in page!");
             auto atom = ImageAtom(A1, EqualNoCase(n, "imagexytrans") ? 1 : 0);
-            atom->x = N[1];
-            atom->y = N[2];
+            atom->x = ClampTo(N[1], -kMaxOffset, kMaxOffset);
+            atom->y = ClampTo(N[2], -kMaxOffset, kMaxOffset);
             atom->link = LinkCopy();
             Page().positioned.push_back(std::move(atom));
         } else if (EqualNoCase(n, "link")) {

@@ -163,6 +163,14 @@ TEST_F(AuaTest, OverlongWordsAndArgumentsAreCutAndMissingNumbersAreZero) {
     EXPECT_EQ(0, Atom(5, 0).style.size);
 }
 
+TEST_F(AuaTest, SizesAndPositionsStayWithinBounds) {
+    ASSERT_EQ(1, Parse("<size 999999>a <size -7>b <imagexy p.jpg 99999999 -99999999>"));
+    EXPECT_EQ(1000, Atom(0, 0).style.size);
+    EXPECT_EQ(0, Atom(1, 0).style.size);
+    EXPECT_EQ(32767, Page().positioned[0]->x);
+    EXPECT_EQ(-32767, Page().positioned[0]->y);
+}
+
 TEST_F(AuaTest, MarkupErrorsAreReportedAndStopLoading) {
     std::string many;
     for (int i = 0; i < 50; i++) many += "<newpage>";
