@@ -27,6 +27,7 @@ struct FontEntry {
     char name[256] = {};
     FT_Face face = nullptr;
     int charmapCount = 0;
+    int sizeSet = -1;                   // setting the same size again would rerun the font's hinting set-up
     std::vector<unsigned char> memory;  // face bytes when it came out of the data file
 };
 
@@ -196,7 +197,8 @@ int ChooseSlot() {
 // Rasterises one character of the current font into a slot; -1 after a report.
 int RenderGlyph(int fontIndex, int character) {
     if (g_text.currentFont < 0) return -1;
-    FT_Face face = g_text.fonts[g_text.currentFont].face;
+    FontEntry& font = g_text.fonts[g_text.currentFont];
+    FT_Face face = font.face;
     int size = g_text.style.size;
 
     int s = ChooseSlot();
@@ -222,8 +224,12 @@ int RenderGlyph(int fontIndex, int character) {
         return -1;
     };
 
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size) * 64, 96, 96))
-        return fail("Could not reset instance");
+    if (font.sizeSet != size) {
+        font.sizeSet = -1;
+        if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size) * 64, 96, 96))
+            return fail("Could not reset instance");
+        font.sizeSet = size;
+    }
     int xPpem = face->size->metrics.x_ppem;
     int yPpem = face->size->metrics.y_ppem;
 
