@@ -67,7 +67,8 @@ void BM_BlitCopy(benchmark::State& s) {
     Run(s, [](Buffers& d) { BlitCopy(d.a.data(), kWidth, kHeight, 0, 0, d.b.data(), kWidth, kHeight); });
 }
 void BM_BlitTransparent(benchmark::State& s) {
-    Run(s, [](Buffers& d) { BlitTransparent(d.a.data(), kWidth, kHeight, 0, 0, d.b.data(), kWidth, kHeight); });
+    Run(s,
+        [](Buffers& d) { BlitTransparent(d.a.data(), kWidth, kHeight, 0, 0, d.b.data(), kWidth, kHeight); });
 }
 void BM_BlitAdditive(benchmark::State& s) {
     Run(s, [](Buffers& d) { BlitAdditive(d.a.data(), kWidth, kHeight, 0, 0, d.b.data(), kWidth, kHeight); });

@@ -59,7 +59,8 @@ void ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
             // Straight into the archive layer, which keeps it scrambled; never kept here.
             SetArchivePassword(value ? value : "");
         } else if (Valued(arg, "--bpp", argc, argv, &i, &value)) {
-            if (value && (!std::strcmp(value, "16") || !std::strcmp(value, "24") || !std::strcmp(value, "32"))) {
+            if (value &&
+                (!std::strcmp(value, "16") || !std::strcmp(value, "24") || !std::strcmp(value, "32"))) {
                 out->colorDepth = value[0] == '1' ? 16 : value[0] == '2' ? 24 : 32;
             } else {
                 out->setupForced = 1;

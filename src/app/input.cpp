@@ -16,11 +16,16 @@ PumpHook g_pumpHook = nullptr;
 
 int ShapeOfCode(int code) {
     switch (code) {
-        case CURSOR_CODE_ARROW: return CURSOR_ARROW;
-        case CURSOR_CODE_PAGE_BACK: return CURSOR_PAGE_BACK;
-        case CURSOR_CODE_PAGE_FORWARD: return CURSOR_PAGE_FORWARD;
-        case CURSOR_CODE_HAND: return CURSOR_HAND;
-        default: return -1;
+        case CURSOR_CODE_ARROW:
+            return CURSOR_ARROW;
+        case CURSOR_CODE_PAGE_BACK:
+            return CURSOR_PAGE_BACK;
+        case CURSOR_CODE_PAGE_FORWARD:
+            return CURSOR_PAGE_FORWARD;
+        case CURSOR_CODE_HAND:
+            return CURSOR_HAND;
+        default:
+            return -1;
     }
 }
 
@@ -30,8 +35,10 @@ void MouseRules(const PlatformEvent& e) {
     // The position as the window system's 16-bit parameter: outside the picture it wraps.
     unsigned px = static_cast<unsigned>(e.x - d.pictureX) & 0xFFFF;
     unsigned py = static_cast<unsigned>(e.y - d.pictureY) & 0xFFFF;
-    int x = static_cast<int>(px * static_cast<unsigned>(g_app.screenWidth) / static_cast<unsigned>(d.pictureWidth));
-    int y = static_cast<int>(py * static_cast<unsigned>(g_app.screenHeight) / static_cast<unsigned>(d.pictureHeight));
+    int x = static_cast<int>(px * static_cast<unsigned>(g_app.screenWidth) /
+                             static_cast<unsigned>(d.pictureWidth));
+    int y = static_cast<int>(py * static_cast<unsigned>(g_app.screenHeight) /
+                             static_cast<unsigned>(d.pictureHeight));
     g_input.mouseX = x;
     g_input.mouseY = y;
     int left = (e.buttons & BUTTON_LEFT_BIT) ? 1 : 0;
@@ -101,7 +108,9 @@ int TicksSince(int start) {
     return static_cast<int>(static_cast<uint32_t>(GetTicks()) - static_cast<uint32_t>(start));
 }
 
-void RequestCursor(int code) { g_input.cursorRequest = code; }
+void RequestCursor(int code) {
+    g_input.cursorRequest = code;
+}
 
 void SetCursorShape(int code) {
     if (code == 0) code = g_input.cursorShape;
@@ -109,4 +118,6 @@ void SetCursorShape(int code) {
     ShowCursorShape(ShapeOfCode(code));
 }
 
-void SetPumpHook(PumpHook hook) { g_pumpHook = hook; }
+void SetPumpHook(PumpHook hook) {
+    g_pumpHook = hook;
+}

@@ -20,7 +20,12 @@ struct InputState {
 extern InputState g_input;
 
 // Cursor codes, written by the screens as characters.
-enum { CURSOR_CODE_ARROW = 'h', CURSOR_CODE_PAGE_BACK = '{', CURSOR_CODE_PAGE_FORWARD = '|', CURSOR_CODE_HAND = '}' };
+enum {
+    CURSOR_CODE_ARROW = 'h',
+    CURSOR_CODE_PAGE_BACK = '{',
+    CURSOR_CODE_PAGE_FORWARD = '|',
+    CURSOR_CODE_HAND = '}'
+};
 
 // Handles every waiting message, then runs the music tick; never blocks.
 void PumpMessages();

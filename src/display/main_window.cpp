@@ -46,7 +46,9 @@ void RefreshAndPresent() {
     }
 }
 
-int BytesPerPixel(int depth) { return depth == 24 ? 3 : depth == 32 ? 4 : 2; }
+int BytesPerPixel(int depth) {
+    return depth == 24 ? 3 : depth == 32 ? 4 : 2;
+}
 
 int Fail(const char* text) {
     if (text) ShowMessageBox(kCaption, text);
@@ -58,9 +60,9 @@ int Fail(const char* text) {
 
 // The windowed set-up names its steps; a failure shows the failing step, then every
 // earlier one, then the summary. Our steps map onto the nearest of these.
-const char* const kWindowedSteps[] = {"-> DirectDrawCreate", "-> SetCooperativeLevel", "-> CreateSurface",
-                                      "-> CreateClipper",    "-> SetHwnd",             "-> SetClipper",
-                                      "-> Generating BackBuffer"};
+const char* const kWindowedSteps[] = {
+    "-> DirectDrawCreate", "-> SetCooperativeLevel", "-> CreateSurface",        "-> CreateClipper",
+    "-> SetHwnd",          "-> SetClipper",          "-> Generating BackBuffer"};
 enum { STEP_CREATE = 0, STEP_SURFACE = 2, STEP_BACKBUFFER = 6 };
 // The window system gives no result code of its own; this is the generic failure code.
 constexpr unsigned long kInitFailedCode = 0x80004005ul;
@@ -82,9 +84,12 @@ int ClassifyPixelFormat(const PixelFormatInfo& f) {
         case 15:
         case 16:
             return f.redMask == 0x7C00 && f.greenMask == 0x03E0 && f.blueMask == 0x001F ? 15 : 16;
-        case 24: return 24;
-        case 32: return 32;
-        default: return 0;
+        case 24:
+            return 24;
+        case 32:
+            return 32;
+        default:
+            return 0;
     }
 }
 

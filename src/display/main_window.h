@@ -18,16 +18,16 @@ struct DisplayState {
     int windowed = 1;  // 0 = full screen
     int width = 0;
     int height = 0;
-    int depth = 32;  // the depth in force
+    int depth = 32;         // the depth in force
     ClientRect clientRect;  // where the frame lands, in screen coordinates
     int pictureX = 0;       // the same rectangle relative to the window's client area
     int pictureY = 0;
     int pictureWidth = 0;
     int pictureHeight = 0;
-    int outputActive = 0;  // 0 while minimized
+    int outputActive = 0;                 // 0 while minimized
     const uint32_t* lastFrame = nullptr;  // borrowed from the screen that presented it
-    int stopped = 0;          // set by the fatal-error path; nothing is presented afterwards
-    int redrawRequested = 0;  // set on every redraw request; read and cleared by the menu
+    int stopped = 0;                      // set by the fatal-error path; nothing is presented afterwards
+    int redrawRequested = 0;              // set on every redraw request; read and cleared by the menu
 };
 
 extern DisplayState g_display;

@@ -22,8 +22,12 @@ int g_convertDepth = 32;
 bool g_useSse2 = true;
 bool g_useWider = true;
 
-inline uint32_t SatSub(uint32_t a, uint32_t b) { return a > b ? a - b : 0; }
-inline uint32_t SatAdd(uint32_t a, uint32_t b) { return std::min<uint32_t>(a + b, 255); }
+inline uint32_t SatSub(uint32_t a, uint32_t b) {
+    return a > b ? a - b : 0;
+}
+inline uint32_t SatAdd(uint32_t a, uint32_t b) {
+    return std::min<uint32_t>(a + b, 255);
+}
 
 // Applies op to each of the four bytes of a and b.
 template <typename Op>
@@ -35,8 +39,12 @@ inline uint32_t PerByte(uint32_t a, uint32_t b, Op op) {
     return out;
 }
 
-inline uint16_t To15(uint32_t p) { return ((p >> 9) & 0x7C00) | ((p >> 6) & 0x03E0) | ((p >> 3) & 0x001F); }
-inline uint16_t To16(uint32_t p) { return ((p >> 8) & 0xF800) | ((p >> 5) & 0x07C0) | ((p >> 3) & 0x001F); }
+inline uint16_t To15(uint32_t p) {
+    return ((p >> 9) & 0x7C00) | ((p >> 6) & 0x03E0) | ((p >> 3) & 0x001F);
+}
+inline uint16_t To16(uint32_t p) {
+    return ((p >> 8) & 0xF800) | ((p >> 5) & 0x07C0) | ((p >> 3) & 0x001F);
+}
 
 // One group of four pixels as three little-endian words: bytes B, G, R of each pixel in turn.
 inline void Group24(unsigned char* out, const uint32_t* p) {
@@ -52,8 +60,12 @@ inline void Group24(unsigned char* out, const uint32_t* p) {
 }
 
 #if VORK_PIXELS_SSE2
-inline __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i Load(const uint32_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store(uint32_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
 // Eight pixels to eight 16-bit words; the words are sign-extended so the signed pack keeps their bits.
 template <int kDepth>
@@ -189,7 +201,9 @@ void Convert24(unsigned char* out, const uint32_t* in, int count) {
 }
 
 // Pixels touched by the pair-wise operations; a negative count touches nothing.
-inline int PairPixels(int count) { return count < 2 ? 0 : (count / 2) * 2; }
+inline int PairPixels(int count) {
+    return count < 2 ? 0 : (count / 2) * 2;
+}
 
 struct Clip {
     int rows = 0;
@@ -215,22 +229,35 @@ Clip ClipBlit(int dstWidth, int dstHeight, int x, int y, int srcWidth, int srcHe
 
 }  // namespace
 
-void SetConvertDepth(int depth) { g_convertDepth = depth; }
+void SetConvertDepth(int depth) {
+    g_convertDepth = depth;
+}
 
 void LimitPixelPaths(int level) {
     g_useSse2 = level >= 1;
     g_useWider = level >= 2;
 }
-int GetConvertDepth() { return g_convertDepth; }
+int GetConvertDepth() {
+    return g_convertDepth;
+}
 
 void ConvertPixels(void* out, const uint32_t* in, int count) {
     if (count <= 0) return;
     switch (g_convertDepth) {
-        case 15: Convert16<15>(static_cast<uint16_t*>(out), in, count); break;
-        case 16: Convert16<16>(static_cast<uint16_t*>(out), in, count); break;
-        case 24: Convert24(static_cast<unsigned char*>(out), in, count); break;
-        case 32: std::memcpy(out, in, static_cast<size_t>(count) * 4); break;
-        default: break;
+        case 15:
+            Convert16<15>(static_cast<uint16_t*>(out), in, count);
+            break;
+        case 16:
+            Convert16<16>(static_cast<uint16_t*>(out), in, count);
+            break;
+        case 24:
+            Convert24(static_cast<unsigned char*>(out), in, count);
+            break;
+        case 32:
+            std::memcpy(out, in, static_cast<size_t>(count) * 4);
+            break;
+        default:
+            break;
     }
 }
 
@@ -322,8 +349,8 @@ void BlitTransparent(uint32_t* dst, int dstWidth, int dstHeight, int x, int y, c
     }
 }
 
-void BlitAdditive(uint32_t* dst, int dstWidth, int dstHeight, int x, int y, const uint32_t* src,
-                  int srcWidth, int srcHeight) {
+void BlitAdditive(uint32_t* dst, int dstWidth, int dstHeight, int x, int y, const uint32_t* src, int srcWidth,
+                  int srcHeight) {
     Clip c = ClipBlit(dstWidth, dstHeight, x, y, srcWidth, srcHeight);
     uint32_t* d = dst + c.dstOffset;
     const uint32_t* s = src + c.srcOffset;

@@ -28,5 +28,5 @@ void BlitCopy(uint32_t* dst, int dstWidth, int dstHeight, int x, int y, const ui
 void BlitTransparent(uint32_t* dst, int dstWidth, int dstHeight, int x, int y, const uint32_t* src,
                      int srcWidth, int srcHeight);
 // Per-byte saturating addition; black leaves the target unchanged.
-void BlitAdditive(uint32_t* dst, int dstWidth, int dstHeight, int x, int y, const uint32_t* src,
-                  int srcWidth, int srcHeight);
+void BlitAdditive(uint32_t* dst, int dstWidth, int dstHeight, int x, int y, const uint32_t* src, int srcWidth,
+                  int srcHeight);

@@ -7,30 +7,106 @@
 namespace {
 
 // Rows shorter than 32 characters, and missing rows, are transparent.
+// clang-format off
 const CursorImage kImages[CURSOR_COUNT] = {
-    {{"X", "XX", "X.X", "X..X", "X...X", "X....X", "X.....X", "X......X", "X.......X", "X........X",
-      "X.........X", "X......XXXXX", "X...X..X", "X..XX..X", "X.X  X..X", "XX   X..X", "X     X..X",
-      "      X..X", "       X..X", "       X..X", "        XX"},
+    // arrow
+    {{
+         "X",
+         "XX",
+         "X.X",
+         "X..X",
+         "X...X",
+         "X....X",
+         "X.....X",
+         "X......X",
+         "X.......X",
+         "X........X",
+         "X.........X",
+         "X......XXXXX",
+         "X...X..X",
+         "X..XX..X",
+         "X.X  X..X",
+         "XX   X..X",
+         "X     X..X",
+         "      X..X",
+         "       X..X",
+         "       X..X",
+         "        XX",
+     },
      0,
      0},
-    {{" XXXXXXXXXXXXXX", " X............X", " X............X", " X............X", " X............X",
-      " X............X", " X............X", " X............X", " X............X", " X............X",
-      " X............X", " X............X", " XXXXXX.......X", "  X...X.......X", "   X..X.......X",
-      "    X.X.......X", "     XX.......X", "      XXXXXXXXX"},
+    // page with a folded lower-left corner
+    {{
+         " XXXXXXXXXXXXXX",
+         " X............X",
+         " X............X",
+         " X............X",
+         " X............X",
+         " X............X",
+         " X............X",
+         " X............X",
+         " X............X",
+         " X............X",
+         " X............X",
+         " X............X",
+         " XXXXXX.......X",
+         "  X...X.......X",
+         "   X..X.......X",
+         "    X.X.......X",
+         "     XX.......X",
+         "      XXXXXXXXX",
+     },
      1,
      0},
-    {{"  XXXXXXXXXXXXXX", "  X............X", "  X............X", "  X............X", "  X............X",
-      "  X............X", "  X............X", "  X............X", "  X............X", "  X............X",
-      "  X............X", "  X............X", "  X.......XXXXXX", "  X.......X...X", "  X.......X..X",
-      "  X.......X.X", "  X.......XX", "  XXXXXXXXX"},
+    // page with a folded lower-right corner
+    {{
+         "  XXXXXXXXXXXXXX",
+         "  X............X",
+         "  X............X",
+         "  X............X",
+         "  X............X",
+         "  X............X",
+         "  X............X",
+         "  X............X",
+         "  X............X",
+         "  X............X",
+         "  X............X",
+         "  X............X",
+         "  X.......XXXXXX",
+         "  X.......X...X",
+         "  X.......X..X",
+         "  X.......X.X",
+         "  X.......XX",
+         "  XXXXXXXXX",
+     },
      2,
      0},
-    {{"  XX", " X..X", " X..X", " X..X", " X..X", " X..XXX", " X..X..XXX", " X..X..X..XX", " X..X..X..X.X",
-      "XX..X..X..X..X", "X.X...........X", "X..X..........X", " X............X", "  X...........X",
-      "  X..........X", "   X.........X", "   X.........X", "    X.......X", "    XXXXXXXXX"},
+    // pointing hand
+    {{
+         "  XX",
+         " X..X",
+         " X..X",
+         " X..X",
+         " X..X",
+         " X..XXX",
+         " X..X..XXX",
+         " X..X..X..XX",
+         " X..X..X..X.X",
+         "XX..X..X..X..X",
+         "X.X...........X",
+         "X..X..........X",
+         " X............X",
+         "  X...........X",
+         "  X..........X",
+         "   X.........X",
+         "   X.........X",
+         "    X.......X",
+         "    XXXXXXXXX",
+     },
      2,
      1},
 };
+// clang-format on
 
 SDL_Cursor* g_cursors[CURSOR_COUNT] = {};
 int g_shown = CURSOR_ARROW;
@@ -76,7 +152,9 @@ void ShowCursorShape(int shape) {
     SDL_ShowCursor(SDL_ENABLE);
 }
 
-int ShownCursorShape() { return g_shown; }
+int ShownCursorShape() {
+    return g_shown;
+}
 
 void FreeCursors() {
     for (SDL_Cursor*& c : g_cursors) {

@@ -4,16 +4,16 @@
 
 enum PlatformEventType {
     PEV_NONE = 0,
-    PEV_QUIT,               // the quit message posted by PostQuitEvent
-    PEV_CLOSE,              // the user asked to close the window (or the program was interrupted)
-    PEV_KEY_DOWN,           // key = virtual-key code; repeats included
+    PEV_QUIT,      // the quit message posted by PostQuitEvent
+    PEV_CLOSE,     // the user asked to close the window (or the program was interrupted)
+    PEV_KEY_DOWN,  // key = virtual-key code; repeats included
     PEV_MOUSE_MOVE,
     PEV_LEFT_DOWN,
     PEV_LEFT_UP,
     PEV_RIGHT_DOWN,
     PEV_RIGHT_UP,
-    PEV_ACTIVATE,           // minimized tells whether the window is minimized
-    PEV_SIZE,               // minimized = 1: minimized or hidden; else restored or resized
+    PEV_ACTIVATE,  // minimized tells whether the window is minimized
+    PEV_SIZE,      // minimized = 1: minimized or hidden; else restored or resized
     PEV_MOVE,
     PEV_REDRAW,             // the window system wants the picture drawn again
     PEV_RENDER_RESET,       // the display lost its surfaces

@@ -5,7 +5,9 @@
 
 namespace {
 
-Uint32 WindowId() { return Video().window ? SDL_GetWindowID(Video().window) : 0; }
+Uint32 WindowId() {
+    return Video().window ? SDL_GetWindowID(Video().window) : 0;
+}
 
 void PushKey(SDL_Keycode key, Uint16 mod) {
     SDL_Event e{};
@@ -22,7 +24,8 @@ void PushKey(SDL_Keycode key, Uint16 mod) {
 }
 
 Uint32 MaskOfButtons(unsigned buttons) {
-    return ((buttons & BUTTON_LEFT_BIT) ? SDL_BUTTON_LMASK : 0) | ((buttons & BUTTON_RIGHT_BIT) ? SDL_BUTTON_RMASK : 0);
+    return ((buttons & BUTTON_LEFT_BIT) ? SDL_BUTTON_LMASK : 0) |
+           ((buttons & BUTTON_RIGHT_BIT) ? SDL_BUTTON_RMASK : 0);
 }
 
 }  // namespace
@@ -73,10 +76,18 @@ void InjectWindowEvent(int kind) {
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = WindowId();
     switch (kind) {
-        case INJECT_MINIMIZE: e.window.event = SDL_WINDOWEVENT_MINIMIZED; break;
-        case INJECT_RESTORE: e.window.event = SDL_WINDOWEVENT_RESTORED; break;
-        case INJECT_EXPOSE: e.window.event = SDL_WINDOWEVENT_EXPOSED; break;
-        default: e.window.event = SDL_WINDOWEVENT_CLOSE; break;
+        case INJECT_MINIMIZE:
+            e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+            break;
+        case INJECT_RESTORE:
+            e.window.event = SDL_WINDOWEVENT_RESTORED;
+            break;
+        case INJECT_EXPOSE:
+            e.window.event = SDL_WINDOWEVENT_EXPOSED;
+            break;
+        default:
+            e.window.event = SDL_WINDOWEVENT_CLOSE;
+            break;
     }
     SDL_PushEvent(&e);
 }

@@ -14,10 +14,14 @@ namespace {
 
 Uint32 SdlFormatOfDepth(int depth) {
     switch (depth) {
-        case 15: return SDL_PIXELFORMAT_RGB555;
-        case 16: return SDL_PIXELFORMAT_RGB565;
-        case 24: return SDL_PIXELFORMAT_BGR24;
-        default: return SDL_PIXELFORMAT_RGB888;
+        case 15:
+            return SDL_PIXELFORMAT_RGB555;
+        case 16:
+            return SDL_PIXELFORMAT_RGB565;
+        case 24:
+            return SDL_PIXELFORMAT_BGR24;
+        default:
+            return SDL_PIXELFORMAT_RGB888;
     }
 }
 
@@ -65,7 +69,9 @@ void VideoStop() {
     v.buttons = 0;
 }
 
-int VideoStarted() { return Video().started; }
+int VideoStarted() {
+    return Video().started;
+}
 
 int DesktopPixelFormat(PixelFormatInfo* format) {
     if (Video().fakeDesktop) {
@@ -107,7 +113,9 @@ void WindowDestroy() {
     v.window = nullptr;
 }
 
-int WindowExists() { return Video().window != nullptr; }
+int WindowExists() {
+    return Video().window != nullptr;
+}
 
 int WindowIsMinimized() {
     SDL_Window* w = Video().window;
@@ -175,7 +183,9 @@ void SurfaceRelease() {
     v.renderer = nullptr;
 }
 
-int SurfaceExists() { return Video().texture != nullptr; }
+int SurfaceExists() {
+    return Video().texture != nullptr;
+}
 
 int SurfaceRestore() {
     VideoState& v = Video();
@@ -255,17 +265,24 @@ int SurfaceReadShown(std::vector<uint32_t>* pixels, int* width, int* height) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(v.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return 0;
     pixels->assign(static_cast<size_t>(w) * h, 0);
-    if (SDL_RenderReadPixels(v.renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels->data(), w * 4) != 0) return 0;
+    if (SDL_RenderReadPixels(v.renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels->data(), w * 4) != 0)
+        return 0;
     *width = w;
     *height = h;
     return 1;
 }
 
-int SurfaceShowCount() { return Video().showCount; }
+int SurfaceShowCount() {
+    return Video().showCount;
+}
 
-const char* VideoErrorText() { return SDL_GetError(); }
+const char* VideoErrorText() {
+    return SDL_GetError();
+}
 
-void FailVideoStepForTest(int step) { Video().failStep = step; }
+void FailVideoStepForTest(int step) {
+    Video().failStep = step;
+}
 
 void SetDesktopFormatForTest(const PixelFormatInfo* format) {
     Video().fakeDesktop = format != nullptr;

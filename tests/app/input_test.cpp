@@ -13,7 +13,7 @@
 namespace {
 
 class InputTest : public vtest::HeadlessTest {
-protected:
+  protected:
     void SetUp() override {
         vtest::HeadlessTest::SetUp();
         ASSERT_TRUE(vtest::OpenTestDisplay());
@@ -33,10 +33,11 @@ TEST_F(InputTest, KeysArriveAsVirtualKeyCodes) {
         const char* name;
         unsigned vk;
     };
-    const Case cases[] = {{"Return", 13}, {"Escape", 27}, {"Space", 32}, {"PageUp", 33}, {"PageDown", 34},
-                          {"End", 35},    {"Home", 36},   {"Left", 37},  {"Up", 38},       {"Right", 39},
-                          {"Down", 40},   {"0", 48},      {"9", 57},     {"A", 65},        {"x", 88},
-                          {"Z", 90},      {"F1", 112},    {"Keypad Enter", 13}};
+    const Case cases[] = {{"Return", 13},   {"Escape", 27},      {"Space", 32}, {"PageUp", 33},
+                          {"PageDown", 34}, {"End", 35},         {"Home", 36},  {"Left", 37},
+                          {"Up", 38},       {"Right", 39},       {"Down", 40},  {"0", 48},
+                          {"9", 57},        {"A", 65},           {"x", 88},     {"Z", 90},
+                          {"F1", 112},      {"Keypad Enter", 13}};
     for (const Case& c : cases) {
         g_input.lastKey = 0;
         ASSERT_TRUE(vtest::PressKeyNamed(c.name)) << c.name;
@@ -127,7 +128,11 @@ TEST_F(InputTest, CursorRequestsApplyAtTheNextPump) {
     const struct {
         int code;
         int shape;
-    } codes[] = {{'h', CURSOR_ARROW}, {'{', CURSOR_PAGE_BACK}, {'|', CURSOR_PAGE_FORWARD}, {'}', CURSOR_HAND}, {'x', -1}};
+    } codes[] = {{'h', CURSOR_ARROW},
+                 {'{', CURSOR_PAGE_BACK},
+                 {'|', CURSOR_PAGE_FORWARD},
+                 {'}', CURSOR_HAND},
+                 {'x', -1}};
     for (const auto& c : codes) {
         SetCursorShape(c.code);
         EXPECT_EQ(ShownCursorShape(), c.shape) << c.code;
@@ -166,7 +171,8 @@ TEST(GetTicks, DifferencesHoldAcrossTheWrap) {
     vtest::StartHeadless();
     // Seconds times 50 passes 2^32 ticks here.
     const uint64_t wrapSeconds = (uint64_t{1} << 32) / 50;
-    for (uint64_t start : {wrapSeconds * 1000 - 200, (wrapSeconds + 1) * 1000 - 10, uint64_t{0x7FFFFFFF} * 20 - 40}) {
+    for (uint64_t start :
+         {wrapSeconds * 1000 - 200, (wrapSeconds + 1) * 1000 - 10, uint64_t{0x7FFFFFFF} * 20 - 40}) {
         vtest::SetClock(start);
         int t0 = GetTicks();
         vtest::AdvanceClock(5000);

@@ -74,7 +74,8 @@ TEST_F(StartupTest, PartialLoadAllIsReportedAndFreedSafely) {
 TEST_F(StartupTest, MissingDataFileEndsStartUpWithItsMessage) {
     namespace fs = std::filesystem;
     fs::path before = fs::current_path();
-    fs::path empty = fs::temp_directory_path() / ("vork-startup-" + std::to_string(reinterpret_cast<uintptr_t>(&before)));
+    fs::path empty =
+        fs::temp_directory_path() / ("vork-startup-" + std::to_string(reinterpret_cast<uintptr_t>(&before)));
     fs::create_directories(empty / "data");
     std::string dir = empty.string();
     char arg0[] = "vork", arg1[] = "--issue";
@@ -96,7 +97,8 @@ TEST_F(StartupTest, MissingIssueFolderIsReported) {
     char* argv[] = {arg0, arg1, arg2, nullptr};
     testing::internal::CaptureStderr();
     EXPECT_EQ(VorkMain(3, argv), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Vork error: Issue folder '/nonexistent/vork-issue' not found!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Vork error: Issue folder '/nonexistent/vork-issue' not found!\n");
 }
 
 TEST(CommandLineTest, OptionsAndWhatForcesTheSetup) {

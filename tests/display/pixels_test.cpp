@@ -11,7 +11,7 @@ namespace {
 
 // Every test runs with plain C++, with SSE2, and with the widest instruction set there is.
 class PixelsAt : public ::testing::TestWithParam<int> {
-protected:
+  protected:
     void SetUp() override { LimitPixelPaths(GetParam()); }
     void TearDown() override { LimitPixelPaths(2); }
 };
@@ -26,9 +26,10 @@ struct ConvertCase {
 
 TEST_P(PixelsAt, ConvertSixteenBitWords) {
     const ConvertCase cases[] = {
-        {15, 0x00FFFFFF, 0x7FFF}, {15, 0x00FF0000, 0x7C00}, {15, 0x00070707, 0x0000}, {15, 0x0000FF00, 0x03E0},
-        {15, 0x000000FF, 0x001F}, {16, 0x00FFFFFF, 0xFFDF}, {16, 0x0000FF00, 0x07C0}, {16, 0x00FF0000, 0xF800},
-        {16, 0x000000FF, 0x001F}, {16, 0x00070707, 0x0000}, {15, 0xFF000000, 0x0000}, {16, 0xFF000000, 0x0000},
+        {15, 0x00FFFFFF, 0x7FFF}, {15, 0x00FF0000, 0x7C00}, {15, 0x00070707, 0x0000},
+        {15, 0x0000FF00, 0x03E0}, {15, 0x000000FF, 0x001F}, {16, 0x00FFFFFF, 0xFFDF},
+        {16, 0x0000FF00, 0x07C0}, {16, 0x00FF0000, 0xF800}, {16, 0x000000FF, 0x001F},
+        {16, 0x00070707, 0x0000}, {15, 0xFF000000, 0x0000}, {16, 0xFF000000, 0x0000},
     };
     for (const ConvertCase& c : cases) {
         SetConvertDepth(c.depth);
@@ -36,7 +37,8 @@ TEST_P(PixelsAt, ConvertSixteenBitWords) {
         std::vector<uint32_t> in(27, c.pixel);
         std::vector<uint16_t> out(28, 0xABCD);
         ConvertPixels(out.data(), in.data(), 27);
-        for (int i = 0; i < 27; ++i) EXPECT_EQ(out[i], c.word) << "depth " << c.depth << " pixel " << std::hex << c.pixel;
+        for (int i = 0; i < 27; ++i)
+            EXPECT_EQ(out[i], c.word) << "depth " << c.depth << " pixel " << std::hex << c.pixel;
         EXPECT_EQ(out[27], 0xABCD);
     }
 }
@@ -51,7 +53,8 @@ TEST_P(PixelsAt, ConvertTwentyFourBitGroups) {
 
     // Long runs go through the vector body; every pixel must land at its own three bytes.
     std::vector<uint32_t> run(70);
-    for (size_t i = 0; i < run.size(); ++i) run[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x030507 + 0x010203);
+    for (size_t i = 0; i < run.size(); ++i)
+        run[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x030507 + 0x010203);
     std::vector<unsigned char> bytes(run.size() * 3 + 8, 0xEE);
     ConvertPixels(bytes.data(), run.data(), static_cast<int>(run.size()));
     for (size_t i = 0; i < 68; ++i) {
@@ -96,25 +99,43 @@ struct BlendCase {
 
 TEST_P(PixelsAt, PairwiseEdgeCases) {
     const BlendCase cases[] = {
-        {"average white and 010101", 0x00FFFFFF, 0x00010101, [](uint32_t* d, const uint32_t* s, int n) { AverageBuffers(d, s, n); }, 0x007F7F7F},
-        {"average FF and FF", 0xFFFFFFFF, 0xFFFFFFFF, [](uint32_t* d, const uint32_t* s, int n) { AverageBuffers(d, s, n); }, 0xFEFEFEFE},
-        {"average 01 and 01", 0x01010101, 0x01010101, [](uint32_t* d, const uint32_t* s, int n) { AverageBuffers(d, s, n); }, 0},
-        {"darken 40", 0x00FF8040, 0, [](uint32_t* d, const uint32_t*, int n) { DarkenBuffer(d, n, 0x40); }, 0x00BF4000},
-        {"darken 300 acts as 255", 0x00FFFFFF, 0, [](uint32_t* d, const uint32_t*, int n) { DarkenBuffer(d, n, 300); }, 0},
-        {"darken 0 does nothing", 0x00FF8040, 0, [](uint32_t* d, const uint32_t*, int n) { DarkenBuffer(d, n, 0); }, 0x00FF8040},
-        {"darken -5 does nothing", 0x00FF8040, 0, [](uint32_t* d, const uint32_t*, int n) { DarkenBuffer(d, n, -5); }, 0x00FF8040},
-        {"crossfade 0 copies src", 0x00123456, 0x00ABCDEF, [](uint32_t* d, const uint32_t* s, int n) { CrossFadeBuffers(d, s, 0, n); }, 0x00ABCDEF},
-        {"crossfade 255 keeps dst", 0x00123456, 0x00ABCDEF, [](uint32_t* d, const uint32_t* s, int n) { CrossFadeBuffers(d, s, 255, n); }, 0x00123456},
-        {"crossfade 128 white over white", 0x00FFFFFF, 0x00FFFFFF, [](uint32_t* d, const uint32_t* s, int n) { CrossFadeBuffers(d, s, 128, n); }, 0x00FFFFFF},
-        {"crossfade -10 acts as 0", 0x00123456, 0x00ABCDEF, [](uint32_t* d, const uint32_t* s, int n) { CrossFadeBuffers(d, s, -10, n); }, 0x00ABCDEF},
-        {"crossfade 999 acts as 255", 0x00123456, 0x00ABCDEF, [](uint32_t* d, const uint32_t* s, int n) { CrossFadeBuffers(d, s, 999, n); }, 0x00123456},
+        {"average white and 010101", 0x00FFFFFF, 0x00010101,
+         [](uint32_t* d, const uint32_t* s, int n) { AverageBuffers(d, s, n); }, 0x007F7F7F},
+        {"average FF and FF", 0xFFFFFFFF, 0xFFFFFFFF,
+         [](uint32_t* d, const uint32_t* s, int n) { AverageBuffers(d, s, n); }, 0xFEFEFEFE},
+        {"average 01 and 01", 0x01010101, 0x01010101,
+         [](uint32_t* d, const uint32_t* s, int n) { AverageBuffers(d, s, n); }, 0},
+        {"darken 40", 0x00FF8040, 0, [](uint32_t* d, const uint32_t*, int n) { DarkenBuffer(d, n, 0x40); },
+         0x00BF4000},
+        {"darken 300 acts as 255", 0x00FFFFFF, 0,
+         [](uint32_t* d, const uint32_t*, int n) { DarkenBuffer(d, n, 300); }, 0},
+        {"darken 0 does nothing", 0x00FF8040, 0,
+         [](uint32_t* d, const uint32_t*, int n) { DarkenBuffer(d, n, 0); }, 0x00FF8040},
+        {"darken -5 does nothing", 0x00FF8040, 0,
+         [](uint32_t* d, const uint32_t*, int n) { DarkenBuffer(d, n, -5); }, 0x00FF8040},
+        {"crossfade 0 copies src", 0x00123456, 0x00ABCDEF,
+         [](uint32_t* d, const uint32_t* s, int n) { CrossFadeBuffers(d, s, 0, n); }, 0x00ABCDEF},
+        {"crossfade 255 keeps dst", 0x00123456, 0x00ABCDEF,
+         [](uint32_t* d, const uint32_t* s, int n) { CrossFadeBuffers(d, s, 255, n); }, 0x00123456},
+        {"crossfade 128 white over white", 0x00FFFFFF, 0x00FFFFFF,
+         [](uint32_t* d, const uint32_t* s, int n) { CrossFadeBuffers(d, s, 128, n); }, 0x00FFFFFF},
+        {"crossfade -10 acts as 0", 0x00123456, 0x00ABCDEF,
+         [](uint32_t* d, const uint32_t* s, int n) { CrossFadeBuffers(d, s, -10, n); }, 0x00ABCDEF},
+        {"crossfade 999 acts as 255", 0x00123456, 0x00ABCDEF,
+         [](uint32_t* d, const uint32_t* s, int n) { CrossFadeBuffers(d, s, 999, n); }, 0x00123456},
         // 0x80 - 0x40 = 0x40 from src, 0x80 - (255 - 0x40) = 0 from dst.
-        {"crossfade 40 subtracts", 0x00808080, 0x00808080, [](uint32_t* d, const uint32_t* s, int n) { CrossFadeBuffers(d, s, 0x40, n); }, 0x00404040},
-        {"mix full levels saturate", 0x00C08040, 0x00808080, [](uint32_t* d, const uint32_t* s, int n) { MixBuffers(d, s, 255, 255, n); }, 0x00FFFFC0},
-        {"mix removes src at 0", 0x00C08040, 0x00808080, [](uint32_t* d, const uint32_t* s, int n) { MixBuffers(d, s, 0, 255, n); }, 0x00C08040},
-        {"mix removes dst at 0", 0x00C08040, 0x00808080, [](uint32_t* d, const uint32_t* s, int n) { MixBuffers(d, s, 255, 0, n); }, 0x00808080},
-        {"mix uses low 8 bits of levels", 0x00C08040, 0x00808080, [](uint32_t* d, const uint32_t* s, int n) { MixBuffers(d, s, 0x1FF, 0x100, n); }, 0x00808080},
-        {"mix half levels", 0x00C08040, 0x00808080, [](uint32_t* d, const uint32_t* s, int n) { MixBuffers(d, s, 0xC0, 0xE0, n); }, 0x00E2A262},
+        {"crossfade 40 subtracts", 0x00808080, 0x00808080,
+         [](uint32_t* d, const uint32_t* s, int n) { CrossFadeBuffers(d, s, 0x40, n); }, 0x00404040},
+        {"mix full levels saturate", 0x00C08040, 0x00808080,
+         [](uint32_t* d, const uint32_t* s, int n) { MixBuffers(d, s, 255, 255, n); }, 0x00FFFFC0},
+        {"mix removes src at 0", 0x00C08040, 0x00808080,
+         [](uint32_t* d, const uint32_t* s, int n) { MixBuffers(d, s, 0, 255, n); }, 0x00C08040},
+        {"mix removes dst at 0", 0x00C08040, 0x00808080,
+         [](uint32_t* d, const uint32_t* s, int n) { MixBuffers(d, s, 255, 0, n); }, 0x00808080},
+        {"mix uses low 8 bits of levels", 0x00C08040, 0x00808080,
+         [](uint32_t* d, const uint32_t* s, int n) { MixBuffers(d, s, 0x1FF, 0x100, n); }, 0x00808080},
+        {"mix half levels", 0x00C08040, 0x00808080,
+         [](uint32_t* d, const uint32_t* s, int n) { MixBuffers(d, s, 0xC0, 0xE0, n); }, 0x00E2A262},
     };
     for (const BlendCase& c : cases) {
         std::vector<uint32_t> dst(9, c.dst), src(9, c.src);
@@ -147,20 +168,25 @@ TEST_P(PixelsAt, PairwiseMixedPixelsAcrossTheVectorBody) {
     auto sat = [](int v) { return static_cast<uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
     auto perByte = [](uint32_t a, uint32_t b, auto f) {
         uint32_t out = 0;
-        for (int s = 0; s < 32; s += 8) out |= f(static_cast<int>((a >> s) & 0xFF), static_cast<int>((b >> s) & 0xFF)) << s;
+        for (int s = 0; s < 32; s += 8)
+            out |= f(static_cast<int>((a >> s) & 0xFF), static_cast<int>((b >> s) & 0xFF)) << s;
         return out;
     };
     std::vector<uint32_t> d = dst;
     CrossFadeBuffers(d.data(), src.data(), 100, 37);
     for (int i = 0; i < 36; ++i) {
-        uint32_t want = perByte(dst[i], src[i], [&](int dv, int sv) { return sat(static_cast<int>(sat(sv - 100) + sat(dv - 155))); });
+        uint32_t want = perByte(dst[i], src[i], [&](int dv, int sv) {
+            return sat(static_cast<int>(sat(sv - 100) + sat(dv - 155)));
+        });
         EXPECT_EQ(d[i], want) << i;
     }
     EXPECT_EQ(d[36], dst[36]);
     d = dst;
     AverageBuffers(d.data(), src.data(), 37);
     for (int i = 0; i < 36; ++i) {
-        EXPECT_EQ(d[i], perByte(dst[i], src[i], [](int dv, int sv) { return static_cast<uint32_t>((dv >> 1) + (sv >> 1)); })) << i;
+        EXPECT_EQ(d[i], perByte(dst[i], src[i],
+                                [](int dv, int sv) { return static_cast<uint32_t>((dv >> 1) + (sv >> 1)); }))
+            << i;
     }
 }
 
@@ -175,7 +201,8 @@ struct Picture {
 Picture Numbered(int w, int h) {
     Picture p(w, h, 0);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) p.px[static_cast<size_t>(y) * w + x] = static_cast<uint32_t>((y << 8 | x) + 1);
+        for (int x = 0; x < w; ++x)
+            p.px[static_cast<size_t>(y) * w + x] = static_cast<uint32_t>((y << 8 | x) + 1);
     return p;
 }
 

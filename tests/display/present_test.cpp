@@ -18,7 +18,9 @@ namespace {
 std::vector<uint32_t> TestFrame() {
     std::vector<uint32_t> f(640 * 480);
     for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) f[y * 640 + x] = static_cast<uint32_t>(((x * 7) & 0xFF) << 16 | ((y * 3) & 0xFF) << 8 | ((x + y) & 0xFF));
+        for (int x = 0; x < 640; ++x)
+            f[y * 640 + x] =
+                static_cast<uint32_t>(((x * 7) & 0xFF) << 16 | ((y * 3) & 0xFF) << 8 | ((x + y) & 0xFF));
     f[0] = 0x00070707;
     return f;
 }
@@ -28,10 +30,18 @@ std::vector<unsigned char> Expected(int depth, uint32_t p) {
     unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
     unsigned w = 0;
     switch (depth) {
-        case 15: w = (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3); break;
-        case 16: w = (r >> 3) << 11 | (g >> 3) << 6 | (b >> 3); break;
-        case 24: return {static_cast<unsigned char>(b), static_cast<unsigned char>(g), static_cast<unsigned char>(r)};
-        default: return {static_cast<unsigned char>(b), static_cast<unsigned char>(g), static_cast<unsigned char>(r), 0};
+        case 15:
+            w = (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
+            break;
+        case 16:
+            w = (r >> 3) << 11 | (g >> 3) << 6 | (b >> 3);
+            break;
+        case 24:
+            return {static_cast<unsigned char>(b), static_cast<unsigned char>(g),
+                    static_cast<unsigned char>(r)};
+        default:
+            return {static_cast<unsigned char>(b), static_cast<unsigned char>(g),
+                    static_cast<unsigned char>(r), 0};
     }
     return {static_cast<unsigned char>(w & 0xFF), static_cast<unsigned char>(w >> 8)};
 }
@@ -75,7 +85,8 @@ TEST_F(PresentTest, EachDepthPresentsItsOwnBytes) {
             EXPECT_EQ(shown[0], 0u) << depth;
             for (int i : {1000, 50000, 200000}) {
                 for (int s : {0, 8, 16}) {
-                    int a = static_cast<int>((shown[i] >> s) & 0xFF), b = static_cast<int>((frame[i] >> s) & 0xFF);
+                    int a = static_cast<int>((shown[i] >> s) & 0xFF),
+                        b = static_cast<int>((frame[i] >> s) & 0xFF);
                     EXPECT_LE(std::abs(a - b), 8) << depth << " pixel " << i;
                 }
             }
@@ -100,13 +111,16 @@ TEST_F(PresentTest, WiderPitchIsFilledRowByRow) {
             ASSERT_EQ(bytes[y * 1536 + x * 2], want[0]) << y;
             ASSERT_EQ(bytes[y * 1536 + x * 2 + 1], want[1]) << y;
         }
-        for (int i = 1280; i < 1536; ++i) ASSERT_EQ(bytes[y * 1536 + i], 0xAA) << "row " << y << " byte " << i;
+        for (int i = 1280; i < 1536; ++i)
+            ASSERT_EQ(bytes[y * 1536 + i], 0xAA) << "row " << y << " byte " << i;
     }
     std::vector<uint32_t> shown;
     int w = 0, h = 0;
     ASSERT_TRUE(vtest::ReadShownFrame(shown, w, h));
     EXPECT_EQ(shown[0], 0u);
-    EXPECT_LE(std::abs(static_cast<int>(shown[479 * 640 + 639] & 0xFF) - static_cast<int>(frame[479 * 640 + 639] & 0xFF)), 8);
+    EXPECT_LE(std::abs(static_cast<int>(shown[479 * 640 + 639] & 0xFF) -
+                       static_cast<int>(frame[479 * 640 + 639] & 0xFF)),
+              8);
 }
 
 TEST_F(PresentTest, MinimizedWindowPresentsNothingAndRestoreShowsTheLastFrame) {
@@ -165,7 +179,8 @@ TEST_F(PresentTest, ResizedWindowStretchesThePicture) {
     ASSERT_TRUE(vtest::OpenTestDisplay(32));
     std::vector<uint32_t> frame(640 * 480);
     for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) frame[y * 640 + x] = x < 320 ? 0x00FF0000 : (y < 240 ? 0x0000FF00 : 0x000000FF);
+        for (int x = 0; x < 640; ++x)
+            frame[y * 640 + x] = x < 320 ? 0x00FF0000 : (y < 240 ? 0x0000FF00 : 0x000000FF);
     PresentFrame(frame.data(), 640 * 480);
     vtest::ResizeClient(1280, 960);
     vtest::Pump();
@@ -198,7 +213,8 @@ TEST_F(PresentTest, FullScreenMapsTheDesktopOntoTheLogicalScreen) {
     ASSERT_GT(g_display.pictureWidth, 0);
     // The picture keeps its 4:3 shape inside whatever the desktop is.
     EXPECT_NEAR(g_display.pictureWidth * 3, g_display.pictureHeight * 4, 4);
-    vtest::ClickLeft(g_display.pictureX + g_display.pictureWidth / 2, g_display.pictureY + g_display.pictureHeight / 2);
+    vtest::ClickLeft(g_display.pictureX + g_display.pictureWidth / 2,
+                     g_display.pictureY + g_display.pictureHeight / 2);
     vtest::Pump();
     EXPECT_EQ(g_input.clickX, 320);
     EXPECT_EQ(g_input.clickY, 240);
@@ -234,14 +250,19 @@ TEST_F(PresentTest, FailedWindowedStepsAreListedBackToTheFirst) {
     const Case cases[] = {
         {VIDEO_FAIL_START, 1, "Vork error: -> DirectDrawCreate\n" + summary},
         {VIDEO_FAIL_RENDERER, 1,
-         "Vork error: -> CreateSurface\nVork error: -> SetCooperativeLevel\nVork error: -> DirectDrawCreate\n" + summary},
+         "Vork error: -> CreateSurface\nVork error: -> SetCooperativeLevel\nVork error: -> "
+         "DirectDrawCreate\n" +
+             summary},
         {VIDEO_FAIL_BUFFER, 1,
          "Vork error: -> Generating BackBuffer\nVork error: -> SetClipper\nVork error: -> SetHwnd\n"
          "Vork error: -> CreateClipper\nVork error: -> CreateSurface\nVork error: -> SetCooperativeLevel\n"
-         "Vork error: -> DirectDrawCreate\n" + summary},
+         "Vork error: -> DirectDrawCreate\n" +
+             summary},
         {VIDEO_FAIL_START, 0, summary},
-        {VIDEO_FAIL_RENDERER, 0, "Vork error: Display mode not supported!\nPlease select different bit depth\n"},
-        {VIDEO_FAIL_BUFFER, 0, "Vork error: Display mode not supported!\nPlease select different bit depth\n"},
+        {VIDEO_FAIL_RENDERER, 0,
+         "Vork error: Display mode not supported!\nPlease select different bit depth\n"},
+        {VIDEO_FAIL_BUFFER, 0,
+         "Vork error: Display mode not supported!\nPlease select different bit depth\n"},
         // A window that cannot be made fails without a message.
         {VIDEO_FAIL_WINDOW, 1, ""},
     };
@@ -267,9 +288,14 @@ TEST(PixelFormats, Classification) {
         int depth;
     };
     const Case cases[] = {
-        {{16, 2, 0x7C00, 0x03E0, 0x001F}, 15}, {{15, 2, 0x7C00, 0x03E0, 0x001F}, 15}, {{16, 2, 0xF800, 0x07E0, 0x001F}, 16},
-        {{15, 2, 0x001F, 0x03E0, 0x7C00}, 16}, {{24, 3, 0, 0, 0}, 24},                 {{32, 4, 0xFF0000, 0xFF00, 0xFF}, 32},
-        {{8, 1, 0, 0, 0}, 0},                  {{12, 2, 0xF00, 0xF0, 0xF}, 0},
+        {{16, 2, 0x7C00, 0x03E0, 0x001F}, 15},
+        {{15, 2, 0x7C00, 0x03E0, 0x001F}, 15},
+        {{16, 2, 0xF800, 0x07E0, 0x001F}, 16},
+        {{15, 2, 0x001F, 0x03E0, 0x7C00}, 16},
+        {{24, 3, 0, 0, 0}, 24},
+        {{32, 4, 0xFF0000, 0xFF00, 0xFF}, 32},
+        {{8, 1, 0, 0, 0}, 0},
+        {{12, 2, 0xF00, 0xF0, 0xF}, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(ClassifyPixelFormat(c.format), c.depth) << c.format.bitsPerPixel;
 }

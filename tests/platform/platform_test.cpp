@@ -18,7 +18,8 @@ namespace {
 TEST(Cursors, FourTwoColourBitmapsWithTheirHotSpots) {
     const struct {
         int shape, hotX, hotY;
-    } want[] = {{CURSOR_ARROW, 0, 0}, {CURSOR_PAGE_BACK, 1, 0}, {CURSOR_PAGE_FORWARD, 2, 0}, {CURSOR_HAND, 2, 1}};
+    } want[] = {
+        {CURSOR_ARROW, 0, 0}, {CURSOR_PAGE_BACK, 1, 0}, {CURSOR_PAGE_FORWARD, 2, 0}, {CURSOR_HAND, 2, 1}};
     std::set<std::string> pictures;
     for (const auto& w : want) {
         const CursorImage& image = CursorImageOf(w.shape);
@@ -60,7 +61,9 @@ TEST_F(PlatformTest, OtherShapesHideThePointer) {
     }
 }
 
-uint64_t FixedClock() { return 123456789; }
+uint64_t FixedClock() {
+    return 123456789;
+}
 
 TEST(Clock, CanBeReplacedAndPutBack) {
     SetClockFunction(FixedClock);
@@ -133,9 +136,12 @@ TEST_F(PlatformTest, ButtonStatesFollowPressesAndReleases) {
 TEST(Keys, EveryVirtualKeyMapsBackToAKeyThatGivesIt) {
     for (unsigned vk = 1; vk < 256; ++vk) {
         int key = KeycodeOfVirtualKey(vk);
-        if (key) EXPECT_EQ(VirtualKeyOfKeycode(key), vk) << vk;
+        if (key) {
+            EXPECT_EQ(VirtualKeyOfKeycode(key), vk) << vk;
+        }
     }
-    for (unsigned vk : {13u, 27u, 32u, 33u, 34u, 35u, 36u, 37u, 38u, 39u, 40u, 48u, 57u, 65u, 80u, 83u, 88u, 90u}) {
+    for (unsigned vk :
+         {13u, 27u, 32u, 33u, 34u, 35u, 36u, 37u, 38u, 39u, 40u, 48u, 57u, 65u, 80u, 83u, 88u, 90u}) {
         EXPECT_NE(KeycodeOfVirtualKey(vk), 0) << vk;
     }
     EXPECT_EQ(VirtualKeyOfKeycode('q'), 81u);
@@ -148,7 +154,8 @@ TEST(MessageBox, HeadlessGoesOnlyToStandardError) {
     testing::internal::CaptureStderr();
     ShowMessageBox("Vork error", "Couldn't load module");
     ShowMessageBox("Vork error", "two\nlines\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Vork error: Couldn't load module\nVork error: two\nlines\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Vork error: Couldn't load module\nVork error: two\nlines\n");
 }
 
 TEST(System, ChangeDirectoryReportsFailure) {

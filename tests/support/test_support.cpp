@@ -17,7 +17,9 @@ namespace vtest {
 namespace {
 
 uint64_t g_now = 0;
-uint64_t TestClock() { return g_now; }
+uint64_t TestClock() {
+    return g_now;
+}
 FrameDriver* g_driver = nullptr;
 
 }  // namespace
@@ -49,22 +51,36 @@ void StopHeadless() {
     SetClockFunction(nullptr);
 }
 
-void SetClock(uint64_t ms) { g_now = ms; }
-void AdvanceClock(uint64_t ms) { g_now += ms; }
-uint64_t ClockNow() { return g_now; }
+void SetClock(uint64_t ms) {
+    g_now = ms;
+}
+void AdvanceClock(uint64_t ms) {
+    g_now += ms;
+}
+uint64_t ClockNow() {
+    return g_now;
+}
 
 int OpenTestDisplay(int depth, int windowed) {
     return OpenDisplay(g_app.screenWidth, g_app.screenHeight, depth, windowed, "Vork");
 }
 
-void PressKey(unsigned vk) { EXPECT_TRUE(InjectVirtualKey(vk)) << "no key gives " << vk; }
-int PressKeyNamed(const char* sdlName) { return InjectKeyName(sdlName); }
+void PressKey(unsigned vk) {
+    EXPECT_TRUE(InjectVirtualKey(vk)) << "no key gives " << vk;
+}
+int PressKeyNamed(const char* sdlName) {
+    return InjectKeyName(sdlName);
+}
 
 void MoveMouse(int x, int y, bool leftHeld, bool rightHeld) {
     InjectMouseMove(x, y, (leftHeld ? BUTTON_LEFT_BIT : 0u) | (rightHeld ? BUTTON_RIGHT_BIT : 0u));
 }
-void PressLeft(int x, int y) { InjectMouseButton(0, 1, x, y); }
-void ReleaseLeft(int x, int y) { InjectMouseButton(0, 0, x, y); }
+void PressLeft(int x, int y) {
+    InjectMouseButton(0, 1, x, y);
+}
+void ReleaseLeft(int x, int y) {
+    InjectMouseButton(0, 0, x, y);
+}
 void ClickLeft(int x, int y) {
     PressLeft(x, y);
     ReleaseLeft(x, y);
@@ -73,12 +89,24 @@ void ClickRight(int x, int y) {
     InjectMouseButton(1, 1, x, y);
     InjectMouseButton(1, 0, x, y);
 }
-void CloseWindow() { InjectWindowEvent(INJECT_CLOSE); }
-void MinimizeWindow() { InjectWindowEvent(INJECT_MINIMIZE); }
-void RestoreWindow() { InjectWindowEvent(INJECT_RESTORE); }
-void ExposeWindow() { InjectWindowEvent(INJECT_EXPOSE); }
-void ResizeClient(int width, int height) { ResizeWindow(width, height); }
-void Pump() { PumpMessages(); }
+void CloseWindow() {
+    InjectWindowEvent(INJECT_CLOSE);
+}
+void MinimizeWindow() {
+    InjectWindowEvent(INJECT_MINIMIZE);
+}
+void RestoreWindow() {
+    InjectWindowEvent(INJECT_RESTORE);
+}
+void ExposeWindow() {
+    InjectWindowEvent(INJECT_EXPOSE);
+}
+void ResizeClient(int width, int height) {
+    ResizeWindow(width, height);
+}
+void Pump() {
+    PumpMessages();
+}
 
 FrameDriver::FrameDriver(int msPerFrame, int maxFrames) : msPerFrame_(msPerFrame), maxFrames_(maxFrames) {
     g_driver = this;
@@ -90,8 +118,12 @@ FrameDriver::~FrameDriver() {
     g_driver = nullptr;
 }
 
-void FrameDriver::At(int frame, std::function<void()> action) { actions_.emplace_back(frame, std::move(action)); }
-void FrameDriver::EveryFrame(std::function<void()> action) { every_ = std::move(action); }
+void FrameDriver::At(int frame, std::function<void()> action) {
+    actions_.emplace_back(frame, std::move(action));
+}
+void FrameDriver::EveryFrame(std::function<void()> action) {
+    every_ = std::move(action);
+}
 
 void FrameDriver::Hook() {
     if (g_driver) g_driver->Step();
@@ -117,12 +149,20 @@ bool ReadShownFrame(std::vector<uint32_t>& pixels, int& width, int& height) {
     return true;
 }
 
-void CaptureConvertedBytes(bool on) { SurfaceSetCapture(on ? 1 : 0); }
+void CaptureConvertedBytes(bool on) {
+    SurfaceSetCapture(on ? 1 : 0);
+}
 
-std::vector<unsigned char> ConvertedBytes(int* pitch) { return SurfaceCapturedBytes(pitch); }
+std::vector<unsigned char> ConvertedBytes(int* pitch) {
+    return SurfaceCapturedBytes(pitch);
+}
 
-int ShownFrameCount() { return SurfaceShowCount(); }
+int ShownFrameCount() {
+    return SurfaceShowCount();
+}
 
-void SetSurfacePitch(int pitch) { SurfaceSetTestPitch(pitch); }
+void SetSurfacePitch(int pitch) {
+    SurfaceSetTestPitch(pitch);
+}
 
 }  // namespace vtest

@@ -16,7 +16,7 @@ void StartHeadless();
 void StopHeadless();
 
 class HeadlessTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { StartHeadless(); }
     void TearDown() override { StopHeadless(); }
 };
@@ -49,7 +49,7 @@ void Pump();
 // the test clock by msPerFrame, then runs the actions scheduled for it. After maxFrames
 // the window is closed, so a loop that never ends on its own still returns.
 class FrameDriver {
-public:
+  public:
     explicit FrameDriver(int msPerFrame = 20, int maxFrames = 100000);
     ~FrameDriver();
     FrameDriver(const FrameDriver&) = delete;
@@ -61,7 +61,7 @@ public:
     void EveryFrame(std::function<void()> action);
     int Frames() const { return frames_; }
 
-private:
+  private:
     static void Hook();
     void Step();
 
