@@ -240,7 +240,9 @@ int ExportHTMLSource(const char* outputName, const char* pageTitle, const unsign
             }
             // No closing bracket nearby: not a tag, the byte is text.
         }
-        if (byte == 13) {
+        // A line break becomes one blank: the carriage return of CR LF, or a line feed
+        // alone (sources written on Unix), which would otherwise join two words.
+        if (byte == 13 || (byte == 10 && (i == 0 || source[i - 1] != 13))) {
             out.push_back(' ');
         } else if (byte >= 32) {
             out.push_back(static_cast<char>(byte));

@@ -71,8 +71,10 @@ TEST_F(ExportTest, TranslatesTagsAndText) {
     const std::string f = kFont;
     const Case cases[] = {
         {"Hello", f + "Hello"},
-        // Line feeds vanish, carriage returns become blanks.
+        // A line break is one blank, whether CR LF or a line feed alone; tabs vanish.
         {"one\r\ntwo", f + "one two"},
+        {"one\ntwo\tthree", f + "one twothree"},
+        {"one\r\rtwo", f + "one  two"},
         {"<b>bold</b>", f + "</font><b>" + f + "bold</font></b>" + f},
         {"<ul>u</ul><i>i</i>",
          f + "</font><u>" + f + "u</font></u>" + f + "</font><i>" + f + "i</font></i>" + f},
@@ -102,7 +104,7 @@ TEST_F(ExportTest, TranslatesTagsAndText) {
 
 TEST_F(ExportTest, RunsOfBrCollapse) {
     std::string body = Export("a<br> \r\n<BR>\n<br>b<br>c");
-    EXPECT_EQ(std::string(kFont) + "a<br>  b<br>c", body);
+    EXPECT_EQ(std::string(kFont) + "a<br>   b<br>c", body);
     EXPECT_EQ(2, Count(body, "<br>"));
 }
 
