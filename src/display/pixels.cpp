@@ -145,6 +145,19 @@ __attribute__((target("avx2"))) int Convert16Avx2(uint16_t* out, const uint32_t*
     return i;
 }
 
+// One row of the colour-keyed blit, eight pixels per step; returns how many it did.
+__attribute__((target("avx2"))) int TransparentRowAvx2(uint32_t* d, const uint32_t* s, int cols) {
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= cols; i += 8) {
+        __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i keep = _mm256_cmpeq_epi32(sv, zero);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(sv, dv, keep));
+    }
+    return i;
+}
+
 // Sixteen pixels per step into 48 bytes; returns how many groups of four it converted.
 __attribute__((target("ssse3"))) int Convert24Ssse3(unsigned char* out, const uint32_t* in, int groups) {
     const __m128i squeeze = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
@@ -333,8 +346,14 @@ void BlitTransparent(uint32_t* dst, int dstWidth, int dstHeight, int x, int y, c
     Clip c = ClipBlit(dstWidth, dstHeight, x, y, srcWidth, srcHeight);
     uint32_t* d = dst + c.dstOffset;
     const uint32_t* s = src + c.srcOffset;
+#if VORK_PIXELS_DISPATCH
+    const bool wide = g_useWider && HasAvx2();
+#endif
     for (int r = 0; r < c.rows; ++r, d += dstWidth, s += srcWidth) {
         int i = 0;
+#if VORK_PIXELS_DISPATCH
+        if (wide) i = TransparentRowAvx2(d, s, c.cols);
+#endif
 #if VORK_PIXELS_SSE2
         const __m128i zero = _mm_setzero_si128();
         for (; g_useSse2 && i + 4 <= c.cols; i += 4) {

@@ -251,11 +251,14 @@ TEST_P(PixelsAt, BlitLeftOverhangShowsColumnsThreeAndUp) {
 }
 
 TEST_P(PixelsAt, BlitTransparentSkipsOnlyExactZero) {
-    Picture src(4, 1, 0);
-    src.px = {0, 0x01000000, 0x00000001, 0};
-    Picture dst(4, 1, 0x00777777);
-    BlitTransparent(dst.px.data(), 4, 1, 0, 0, src.px.data(), 4, 1);
-    EXPECT_EQ(dst.px, (std::vector<uint32_t>{0x00777777, 0x01000000, 0x00000001, 0x00777777}));
+    // Thirteen pixels: eight for the widest body, four for SSE2, one for the tail.
+    const std::vector<uint32_t> row = {0,          0x01000000, 0x00000001, 0, 0x00FFFFFF, 0, 0,
+                                       0x00808080, 0,          0x00000100, 0, 0x00010000, 0};
+    Picture src(13, 1, 0);
+    src.px = row;
+    Picture dst(13, 1, 0x00777777);
+    BlitTransparent(dst.px.data(), 13, 1, 0, 0, src.px.data(), 13, 1);
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(dst.px[i], row[i] ? row[i] : 0x00777777u) << i;
 }
 
 TEST_P(PixelsAt, BlitTransparentClipsLikeCopy) {
