@@ -33,8 +33,8 @@ const uint16_t kCp437[256] = {
     0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7,
     0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
-const char* const kFontFiles[] = {"/usr/share/fonts/X11/misc/6x13.pcf.gz", "/usr/share/fonts/X11/misc/6x13.pcf",
-                                  nullptr};
+const char* const kFontFiles[] = {"/usr/share/fonts/X11/misc/6x13.pcf.gz",
+                                  "/usr/share/fonts/X11/misc/6x13.pcf", nullptr};
 }  // namespace
 
 int UnicodeToCp437(uint32_t codepoint) {
@@ -70,8 +70,9 @@ void MakeDosFont(const OutputDirs& dirs) {
                     int x = g->bitmap_left + int(c);
                     if (x < 0 || x >= 6) continue;
                     const uint8_t* line = g->bitmap.buffer + r * unsigned(g->bitmap.pitch);
-                    bool ink = g->bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (line[c >> 3] >> (7 - (c & 7))) & 1
-                                                                         : line[c] >= 128;
+                    bool ink = g->bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                                   ? (line[c >> 3] >> (7 - (c & 7))) & 1
+                                   : line[c] >= 128;
                     if (ink) rows[y] |= uint8_t(0x80 >> x);
                 }
             }

@@ -67,7 +67,8 @@ static void MakeDir(const std::string& path) {
         mkdir(path.substr(0, slash).c_str(), 0755);
     if (mkdir(path.c_str(), 0755) != 0) {
         struct stat st;
-        if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) Fail("cannot create folder %s", path.c_str());
+        if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            Fail("cannot create folder %s", path.c_str());
     }
 }
 

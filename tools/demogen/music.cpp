@@ -1,10 +1,9 @@
 // The music: two 4-channel ProTracker modules composed here with synthesised samples, and a
 // third tune rendered to PCM (through libopenmpt) that the build encodes to MP3 with lame.
-#include <libopenmpt/libopenmpt.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <libopenmpt/libopenmpt.hpp>
 #include <sstream>
 
 #include "demogen.h"
@@ -23,7 +22,7 @@ struct Sample {
     std::vector<int8_t> data;
     int volume = 64;
     size_t loopStart = 0, loopLength = 0;  // bytes; 0 = no loop
-    int baseMidi = 48;                      // musical note heard at ProTracker C-1
+    int baseMidi = 48;                     // musical note heard at ProTracker C-1
 };
 
 struct Cell {
@@ -44,18 +43,22 @@ struct Song {
     std::vector<int> order;
 };
 
-int8_t ToS8(float v) { return int8_t(std::clamp(int(std::lround(v * 127.0f)), -128, 127)); }
+int8_t ToS8(float v) {
+    return int8_t(std::clamp(int(std::lround(v * 127.0f)), -128, 127));
+}
 
 // A band-limited sawtooth cycle: the harmonics fall off as 1/n, the top ones softened.
 float Saw(float phase, int harmonics) {
     float v = 0;
-    for (int n = 1; n <= harmonics; ++n) v += std::sin(phase * float(n)) / float(n) * (1.0f - 0.5f * n / harmonics);
+    for (int n = 1; n <= harmonics; ++n)
+        v += std::sin(phase * float(n)) / float(n) * (1.0f - 0.5f * n / harmonics);
     return v * 0.6f;
 }
 
 float Pulse(float phase, float duty, int harmonics) {
     float v = 0;
-    for (int n = 1; n <= harmonics; ++n) v += std::sin(kPi * n * duty) / float(n) * std::cos(phase * float(n));
+    for (int n = 1; n <= harmonics; ++n)
+        v += std::sin(kPi * n * duty) / float(n) * std::cos(phase * float(n));
     return v * 0.9f;
 }
 
@@ -70,7 +73,9 @@ Sample Looped(const std::string& name, int cycleLength, int cycles, int baseMidi
     for (int i = 0; i < n; ++i) {
         float p = 2 * kPi * float(i) / float(cycleLength);
         float v = wave(p, cycleLength / 4);
-        if (detuneCycles) v = 0.5f * v + 0.5f * wave(2 * kPi * float(i) * float(cycles + detuneCycles) / float(n), cycleLength / 4);
+        if (detuneCycles)
+            v = 0.5f * v +
+                0.5f * wave(2 * kPi * float(i) * float(cycles + detuneCycles) / float(n), cycleLength / 4);
         s.data[size_t(i)] = ToS8(v);
     }
     s.loopStart = 0;
@@ -78,10 +83,18 @@ Sample Looped(const std::string& name, int cycleLength, int cycles, int baseMidi
     return s;
 }
 
-float SawWave(float p, int h) { return Saw(p, std::min(h, 12)); }
-float SoftWave(float p, int) { return 0.7f * std::sin(p) + 0.2f * std::sin(2 * p) + 0.1f * std::sin(3 * p); }
-float PulseWave(float p, int h) { return Pulse(p, 0.25f, std::min(h, 7)); }
-float BassWave(float p, int) { return 0.8f * std::sin(p) + 0.35f * std::sin(2 * p) + 0.15f * std::sin(3 * p); }
+float SawWave(float p, int h) {
+    return Saw(p, std::min(h, 12));
+}
+float SoftWave(float p, int) {
+    return 0.7f * std::sin(p) + 0.2f * std::sin(2 * p) + 0.1f * std::sin(3 * p);
+}
+float PulseWave(float p, int h) {
+    return Pulse(p, 0.25f, std::min(h, 7));
+}
+float BassWave(float p, int) {
+    return 0.8f * std::sin(p) + 0.35f * std::sin(2 * p) + 0.15f * std::sin(3 * p);
+}
 
 // Drums are made for playback at C-3, twice the C-2 rate.
 Sample Kick() {
@@ -108,7 +121,8 @@ Sample Snare() {
         float t = float(i) / rate;
         float noise = rng.Signed();
         lp += (noise - lp) * 0.6f;
-        float v = 0.7f * lp * std::exp(-t * 18.0f) + 0.5f * std::sin(2 * kPi * 185.0f * t) * std::exp(-t * 30.0f);
+        float v =
+            0.7f * lp * std::exp(-t * 18.0f) + 0.5f * std::sin(2 * kPi * 185.0f * t) * std::exp(-t * 30.0f);
         s.data[i] = ToS8(v);
     }
     s.volume = 48;
@@ -219,7 +233,8 @@ struct Composer {
         for (size_t i = 0; i < chords.size(); ++i) {
             int row = int(i) * rows;
             Put(p, row, ch, sample, chords[i].root + 12, 0x0, chords[i].minor ? 0x37 : 0x47);
-            for (int r = row + 1; r < row + rows && r < 64; ++r) Put(p, r, ch, 0, 0, 0x0, chords[i].minor ? 0x37 : 0x47);
+            for (int r = row + 1; r < row + rows && r < 64; ++r)
+                Put(p, r, ch, 0, 0, 0x0, chords[i].minor ? 0x37 : 0x47);
         }
     }
 
@@ -230,12 +245,14 @@ struct Composer {
             int tones[4] = {0, third, 7, 12};
             for (int r = 0, k = 0; r < rows; r += step, ++k) {
                 int row = int(i) * rows + r;
-                if (row < 64) Put(p, row, ch, sample, chords[i].root + 12 + tones[(k % 6 < 4) ? k % 4 : 6 - k % 6]);
+                if (row < 64)
+                    Put(p, row, ch, sample, chords[i].root + 12 + tones[(k % 6 < 4) ? k % 4 : 6 - k % 6]);
             }
         }
     }
 
-    void Bass(Pattern& p, int ch, int sample, const std::vector<Chord>& chords, int rows, const char* rhythm) {
+    void Bass(Pattern& p, int ch, int sample, const std::vector<Chord>& chords, int rows,
+              const char* rhythm) {
         // rhythm: one character per 2 rows: R root, O octave, F fifth, '-' hold, '.' rest
         size_t len = std::strlen(rhythm);
         for (size_t i = 0; i < chords.size(); ++i) {
@@ -252,7 +269,8 @@ struct Composer {
     }
 
     // One character per row of a 16-row bar, repeated: K kick, S snare, H hat, '.' none.
-    void Drums(Pattern& p, int ch, const char* bar, int kick, int snare, int hat, int fromRow = 0, int toRow = 64) {
+    void Drums(Pattern& p, int ch, const char* bar, int kick, int snare, int hat, int fromRow = 0,
+               int toRow = 64) {
         for (int row = fromRow; row < toRow; ++row) {
             char c = bar[row % 16];
             if (c == 'K') Put(p, row, ch, kick, 60);
@@ -323,8 +341,12 @@ void Tempo(Pattern& p, int speed, int bpm) {
 Song ThemeSong() {
     Song s;
     s.title = "Vork Theme";
-    s.samples = {Kick(), Snare(), Hat(), Looped("bass", 64, 8, 36, 56, BassWave),
-                 Looped("chord", 32, 64, 48, 30, SawWave, 1), Looped("lead", 32, 16, 48, 40, PulseWave)};
+    s.samples = {Kick(),
+                 Snare(),
+                 Hat(),
+                 Looped("bass", 64, 8, 36, 56, BassWave),
+                 Looped("chord", 32, 64, 48, 30, SawWave, 1),
+                 Looped("lead", 32, 16, 48, 40, PulseWave)};
     enum { K = 1, S, H, BASS, CHORD, LEAD };
     Composer c(s);
     auto A = Chords("Am F C G"), B = Chords("F G Em Am"), C = Chords("Dm G C E");
@@ -339,7 +361,8 @@ Song ThemeSong() {
     c.Drums(p[1], 0, beat, K, S, H);
     c.Bass(p[1], 1, BASS, A, 16, "R-RORFRO");
     c.ArpChords(p[1], 2, CHORD, A, 16);
-    c.Melody(p[1], 3, LEAD, 2, "A4 - C5 - E5 - D5 C5 | A4 - - - C5 - A4 - | G4 - C5 - E5 - G5 - | D5 - - - B4 - - -");
+    c.Melody(p[1], 3, LEAD, 2,
+             "A4 - C5 - E5 - D5 C5 | A4 - - - C5 - A4 - | G4 - C5 - E5 - G5 - | D5 - - - B4 - - -");
     c.Drums(p[2], 0, beat, K, S, H);
     c.Bass(p[2], 1, BASS, A, 16, "R-RORFRO");
     c.ArpChords(p[2], 2, CHORD, A, 16);
@@ -349,12 +372,14 @@ Song ThemeSong() {
     c.Drums(p[3], 0, fill, K, S, H, 48, 64);
     c.Bass(p[3], 1, BASS, B, 16, "R-RORFRO");
     c.ArpChords(p[3], 2, CHORD, B, 16);
-    c.Melody(p[3], 3, LEAD, 2, "A5 - - G5 F5 - E5 - D5 - - E5 F5 - G5 - E5 - - D5 B4 - G4 - A4 - - - . - - -");
+    c.Melody(p[3], 3, LEAD, 2,
+             "A5 - - G5 F5 - E5 - D5 - - E5 F5 - G5 - E5 - - D5 B4 - G4 - A4 - - - . - - -");
     c.Drums(p[4], 0, beat, K, S, H, 0, 48);
     c.Drums(p[4], 0, fill, K, S, H, 48, 64);
     c.Bass(p[4], 1, BASS, C, 16, "R-RORFRO");
     c.ArpChords(p[4], 2, CHORD, C, 16);
-    c.Melody(p[4], 3, LEAD, 2, "F5 - E5 - D5 - A4 - B4 - D5 - G5 - F5 - E5 - G5 - A5 - G5 - G#5 - - B5 - - E5 -");
+    c.Melody(p[4], 3, LEAD, 2,
+             "F5 - E5 - D5 - A4 - B4 - D5 - G5 - F5 - E5 - G5 - A5 - G5 - G#5 - - B5 - - E5 -");
     c.Bass(p[5], 1, BASS, A, 16, "R---R---");
     c.ArpChords(p[5], 2, CHORD, A, 16);
     c.Melody(p[5], 3, LEAD, 4, "E5 - - - C5 - - - E5 - G5 - D5 - - .");
@@ -397,8 +422,12 @@ Song NightSong() {
 Song FlightSong() {
     Song s;
     s.title = "Outro Flight";
-    s.samples = {Kick(), Snare(), Hat(), Looped("bass", 64, 8, 36, 54, BassWave),
-                 Looped("pluck", 32, 16, 48, 34, PulseWave), Looped("pad", 32, 64, 48, 34, SawWave, 1)};
+    s.samples = {Kick(),
+                 Snare(),
+                 Hat(),
+                 Looped("bass", 64, 8, 36, 54, BassWave),
+                 Looped("pluck", 32, 16, 48, 34, PulseWave),
+                 Looped("pad", 32, 64, 48, 34, SawWave, 1)};
     enum { K = 1, S, H, BASS, PLUCK, PAD };
     Composer c(s);
     auto A = Chords("Em C G D"), B = Chords("Am C Em D");
@@ -432,7 +461,8 @@ void WriteWav16Stereo(const std::string& path, const std::vector<float>& lr, int
     PutU16(b, 16);
     b.insert(b.end(), {'d', 'a', 't', 'a'});
     PutU32(b, dataBytes);
-    for (float v : lr) PutU16(b, uint16_t(int16_t(std::clamp(int(std::lround(v * 32767.0f)), -32768, 32767))));
+    for (float v : lr)
+        PutU16(b, uint16_t(int16_t(std::clamp(int(std::lround(v * 32767.0f)), -32768, 32767))));
     if (!WriteFile(path, b)) Fail("cannot write %s", path.c_str());
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 
+// jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
 #include "demogen.h"
@@ -111,7 +112,9 @@ bool WriteBmp(const std::string& path, const Picture& picture) {
 // Text goes through the reader's own text engine, with the fonts it finds (Verdana, or the
 // system's substitute for it).
 namespace {
-void OnTextError(const char*, const char* message) { Fail("text engine: %s", message); }
+void OnTextError(const char*, const char* message) {
+    Fail("text engine: %s", message);
+}
 
 // Sizes are given in pixels of the em; the engine counts points at 96 dpi.
 void Style(int pixelSize, uint32_t color, bool bold) {

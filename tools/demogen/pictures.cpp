@@ -16,14 +16,16 @@ void Save(const OutputDirs& d, const std::string& name, const Picture& p) {
 }
 
 float Plasma(float x, float y, float t) {
-    float v = std::sin(x * 0.031f + t) + std::sin(y * 0.023f - t * 0.7f) + std::sin((x + y) * 0.017f + t * 1.3f) +
+    float v = std::sin(x * 0.031f + t) + std::sin(y * 0.023f - t * 0.7f) +
+              std::sin((x + y) * 0.017f + t * 1.3f) +
               std::sin(std::sqrt((x - 320) * (x - 320) + (y - 240) * (y - 240)) * 0.029f);
     return v * 0.25f;  // -1 .. 1
 }
 
 uint32_t Palette(float v, float shift) {  // v in -1..1
     float a = (v + 1) * kPi + shift;
-    return Rgb(int(128 + 127 * std::sin(a)), int(128 + 127 * std::sin(a + 2.094f)), int(128 + 127 * std::sin(a + 4.188f)));
+    return Rgb(int(128 + 127 * std::sin(a)), int(128 + 127 * std::sin(a + 2.094f)),
+               int(128 + 127 * std::sin(a + 4.188f)));
 }
 
 void FillRect(Picture& p, int x0, int y0, int x1, int y1, uint32_t c, float alpha = 1.0f) {
@@ -43,7 +45,8 @@ void Shadowed(Picture& p, int x, int y, const std::string& s, int size, uint32_t
     DrawText(p, x, y, s, size, c, bold);
 }
 
-void ShadowedCentered(Picture& p, int cx, int y, const std::string& s, int size, uint32_t c, bool bold = false) {
+void ShadowedCentered(Picture& p, int cx, int y, const std::string& s, int size, uint32_t c,
+                      bool bold = false) {
     Shadowed(p, cx - MeasureText(s, size, bold) / 2, y, s, size, c, bold);
 }
 
@@ -78,8 +81,8 @@ Picture MenuStrip() {
     Shadowed(p, 16, 24, "VORK", 18, 0xC8D8FF, true);
     Shadowed(p, 16, 44, "issue 1", 11, 0x8090C0);
     DrawText(p, 110, 26, "Up / Down or mouse: choose a topic     Enter or click: open it", 11, 0xD0D8F0);
-    DrawText(p, 110, 44, "Esc: leave the magazine (the outro plays)     1 - 8: pick a track     P: volume", 11,
-             0xD0D8F0);
+    DrawText(p, 110, 44, "Esc: leave the magazine (the outro plays)     1 - 8: pick a track     P: volume",
+             11, 0xD0D8F0);
     DrawText(p, 110, 64, "Read the topic \"Reading Vork\" first: it explains every key.", 10, 0x8898C8);
     FillRect(p, 604, 22, 640, 44, 0x000000, 0.5f);  // under the clock
     return p;
@@ -136,7 +139,8 @@ Picture HelpOverlay() {
         DrawText(p, 340, y, k[1], 13, 0xE8E8E8);
         y += 22;
     }
-    ShadowedCentered(p, 320, 405, "There is one more mode. Its name is what a stone does to a pond.", 11, 0x8898C8);
+    ShadowedCentered(p, 320, 405, "There is one more mode. Its name is what a stone does to a pond.", 11,
+                     0x8898C8);
     return p;
 }
 
@@ -151,8 +155,8 @@ void Logo(Picture& p, int cx, int baseline, int size) {
             DrawText(tmp, cx - w / 2 + dx, baseline + dy, "VORK", size, glow, true);
             for (size_t i = 0; i < p.pixels.size(); ++i) {
                 uint32_t a1 = p.pixels[i], b1 = tmp.pixels[i];
-                p.pixels[i] = Rgb(std::max(a1 >> 16 & 255, b1 >> 16 & 255), std::max(a1 >> 8 & 255, b1 >> 8 & 255),
-                                  std::max(a1 & 255, b1 & 255));
+                p.pixels[i] = Rgb(std::max(a1 >> 16 & 255, b1 >> 16 & 255),
+                                  std::max(a1 >> 8 & 255, b1 >> 8 & 255), std::max(a1 & 255, b1 & 255));
             }
         }
     }
@@ -180,7 +184,8 @@ Picture Title() {
 Picture Splash() {
     Picture p(400, 220);
     for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) p.At(x, y) = Mix(0x000000, Palette(Plasma(x * 2.0f, y * 2.0f, 5.0f), 1.0f), 0.3f);
+        for (int x = 0; x < p.width; ++x)
+            p.At(x, y) = Mix(0x000000, Palette(Plasma(x * 2.0f, y * 2.0f, 5.0f), 1.0f), 0.3f);
     FillRect(p, 0, 0, 400, 2, 0x8090D0);
     FillRect(p, 0, 218, 400, 220, 0x8090D0);
     Logo(p, 200, 120, 64);
@@ -222,7 +227,8 @@ Picture BubbleCreature(uint32_t body, bool winking) {
             float dx = (x - 15.5f) / 14.0f, dy = (y - 15.0f) / 13.0f;
             float d = dx * dx + dy * dy;
             if (d > 1) continue;
-            float light = std::clamp(1.0f - ((dx + 0.4f) * (dx + 0.4f) + (dy + 0.5f) * (dy + 0.5f)) * 0.6f, 0.3f, 1.0f);
+            float light =
+                std::clamp(1.0f - ((dx + 0.4f) * (dx + 0.4f) + (dy + 0.5f) * (dy + 0.5f)) * 0.6f, 0.3f, 1.0f);
             p.At(x, y) = Mix(0x000000, body, light);
             if (d > 0.82f) p.At(x, y) = Mix(body, 0x000000, 0.6f);
         }
@@ -315,7 +321,8 @@ Picture Fire(int w, int h) {
         for (int y = 0; y < h - 1; ++y)
             for (int x = 0; x < w; ++x) {
                 float s = heat[size_t(y + 1) * w + x] + heat[size_t(y + 1) * w + (x + w - 1) % w] +
-                          heat[size_t(y + 1) * w + (x + 1) % w] + heat[size_t(std::min(y + 2, h - 1)) * w + x];
+                          heat[size_t(y + 1) * w + (x + 1) % w] +
+                          heat[size_t(std::min(y + 2, h - 1)) * w + x];
                 heat[size_t(y) * w + x] = std::max(0.0f, s / 4.0f - 0.012f);
             }
     }
@@ -332,12 +339,14 @@ Picture TransparentLogo() {
     for (int y = 8; y < 56; ++y)
         for (int x = 4; x < 176; ++x) {
             float dx = (x - 90) / 86.0f, dy = (y - 32) / 24.0f;
-            if (dx * dx * dx * dx + dy * dy * dy * dy <= 1) p.At(x, y) = Mix(0x203060, 0x5070C0, float(y - 8) / 48);
+            if (dx * dx * dx * dx + dy * dy * dy * dy <= 1)
+                p.At(x, y) = Mix(0x203060, 0x5070C0, float(y - 8) / 48);
         }
     DrawTextCentered(p, 90, 46, "VORK", 34, 0xFFFFFF, true);
     // No anti-aliasing against magenta: a blended edge would show a pink fringe.
     for (auto& px : p.pixels)
-        if (px != kMagenta && ((px >> 16) & 255) > 200 && (px & 255) > 200 && ((px >> 8) & 255) < 120) px = kMagenta;
+        if (px != kMagenta && ((px >> 16) & 255) > 200 && (px & 255) > 200 && ((px >> 8) & 255) < 120)
+            px = kMagenta;
     return p;
 }
 

@@ -27,10 +27,10 @@ struct Mesh {
     std::vector<Vec3> vertices;  // world positions at frame 0
     std::vector<float> uv;       // two per vertex, or empty
     std::vector<Face> faces;
-    Vec3 origin{0, 0, 0};        // node position, also the MESH_MATRIX origin
-    int parent = -1;             // keyframer node number of the parent
-    Vec3 nodePosition{0, 0, 0};  // position key relative to the parent
-    float spinDegreesPerKey = 0; // rotation about the vertical axis, one key every 50 frames
+    Vec3 origin{0, 0, 0};         // node position, also the MESH_MATRIX origin
+    int parent = -1;              // keyframer node number of the parent
+    Vec3 nodePosition{0, 0, 0};   // position key relative to the parent
+    float spinDegreesPerKey = 0;  // rotation about the vertical axis, one key every 50 frames
     Vec3 spinAxis{0, 1, 0};
 };
 
@@ -60,7 +60,8 @@ void Quad(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, float u0, float v0, float u1,
 Mesh Box(const std::string& name, const std::string& mat, Vec3 c, float h) {
     Mesh m = NewMesh(name, mat);
     Vec3 p[8];
-    for (int i = 0; i < 8; ++i) p[i] = {c.x + ((i & 1) ? h : -h), c.y + ((i & 2) ? h : -h), c.z + ((i & 4) ? h : -h)};
+    for (int i = 0; i < 8; ++i)
+        p[i] = {c.x + ((i & 1) ? h : -h), c.y + ((i & 2) ? h : -h), c.z + ((i & 4) ? h : -h)};
     Quad(m, p[0], p[1], p[3], p[2], 0, 0, 1, 1);
     Quad(m, p[4], p[6], p[7], p[5], 0, 0, 1, 1);
     Quad(m, p[0], p[4], p[5], p[1], 0, 0, 1, 1);
@@ -84,8 +85,8 @@ Mesh Torus(const std::string& name, const std::string& mat, Vec3 c, float r, flo
         }
     for (int i = 0; i < seg; ++i)
         for (int j = 0; j < sides; ++j) {
-            int a = i * sides + j, b = ((i + 1) % seg) * sides + j, cc = ((i + 1) % seg) * sides + (j + 1) % sides,
-                d = i * sides + (j + 1) % sides;
+            int a = i * sides + j, b = ((i + 1) % seg) * sides + j,
+                cc = ((i + 1) % seg) * sides + (j + 1) % sides, d = i * sides + (j + 1) % sides;
             m.faces.push_back({a, b, cc});
             m.faces.push_back({a, cc, d});
         }
@@ -96,8 +97,11 @@ Mesh Torus(const std::string& name, const std::string& mat, Vec3 c, float r, flo
 
 Mesh Pyramid(const std::string& name, const std::string& mat, Vec3 c, float w, float h) {
     Mesh m = NewMesh(name, mat);
-    m.vertices = {{c.x - w, c.y, c.z - w}, {c.x + w, c.y, c.z - w}, {c.x + w, c.y, c.z + w},
-                  {c.x - w, c.y, c.z + w}, {c.x, c.y + h, c.z}};
+    m.vertices = {{c.x - w, c.y, c.z - w},
+                  {c.x + w, c.y, c.z - w},
+                  {c.x + w, c.y, c.z + w},
+                  {c.x - w, c.y, c.z + w},
+                  {c.x, c.y + h, c.z}};
     m.uv = {0, 0, 1, 0, 1, 1, 0, 1, 0.5f, 0.5f};
     m.faces = {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}, {0, 2, 1}, {0, 3, 2}};
     m.origin = c;
@@ -109,12 +113,12 @@ Mesh Pyramid(const std::string& name, const std::string& mat, Vec3 c, float w, f
 Mesh Icosahedron(const std::string& name, const std::string& mat, Vec3 c, float r) {
     Mesh m = NewMesh(name, mat);
     float t = (1 + std::sqrt(5.0f)) / 2, s = r / std::sqrt(1 + t * t);
-    Vec3 v[12] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                  {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    Vec3 v[12] = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                  {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
     for (auto& p : v) m.vertices.push_back({c.x + p.x * s, c.y + p.y * s, c.z + p.z * s});
-    m.faces = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+    m.faces = {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
                {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
-               {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+               {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
     m.origin = c;
     m.nodePosition = c;
     return m;
@@ -201,9 +205,15 @@ Scene Build() {
 
 // The scene is built Y-up; the reader turns a file's (x, y, z) into (x, z, y) and the
 // renderer shows growing y downward, so up is written as minus z.
-tds::Vec3 File(const Vec3& v) { return {v.x, v.z, -v.y}; }
-std::vector<float> FileV(const Vec3& v) { return {v.x, v.z, -v.y}; }
-tds::Rgb Colour(const uint8_t c[3]) { return {c[0], c[1], c[2]}; }
+tds::Vec3 File(const Vec3& v) {
+    return {v.x, v.z, -v.y};
+}
+std::vector<float> FileV(const Vec3& v) {
+    return {v.x, v.z, -v.y};
+}
+tds::Rgb Colour(const uint8_t c[3]) {
+    return {c[0], c[1], c[2]};
+}
 
 tds::Chunk MeshChunk(const Mesh& m) {
     tds::MeshDesc d;
@@ -284,7 +294,8 @@ Bytes Write3ds(const Scene& s) {
     // Node numbers: 0 screen, 1 floor, 2 ring, 3 the dummy "orbit", 4..6 cubes, then the rest.
     std::vector<tds::Chunk> kf;
     kf.push_back(tds::KfSeg(0, kLastFrame));
-    for (size_t i = 0; i < 3; ++i) kf.push_back(ObjectNode(s.meshes[i].name, s.meshes[i].parent, s.meshes[i]));
+    for (size_t i = 0; i < 3; ++i)
+        kf.push_back(ObjectNode(s.meshes[i].name, s.meshes[i].parent, s.meshes[i]));
     Mesh orbit = NewMesh("orbit", "");
     orbit.nodePosition = {0, 360, 0};
     orbit.spinDegreesPerKey = 60;
@@ -302,19 +313,23 @@ Bytes Write3ds(const Scene& s) {
                                                                   {360, {-600, 200, -600}},
                                                                   {480, {-520, 260, 560}},
                                                                   {kLastFrame, {0, 160, 420}}})));
-    cam.tracks.push_back(tds::Track(tds::FOV_TRACK_TAG, ScalarKeys({{0, 55}, {240, 75}, {480, 60}, {kLastFrame, 48}})));
-    cam.tracks.push_back(tds::Track(tds::ROLL_TRACK_TAG, ScalarKeys({{0, 0}, {200, 12}, {400, -10}, {kLastFrame, 0}})));
+    cam.tracks.push_back(
+        tds::Track(tds::FOV_TRACK_TAG, ScalarKeys({{0, 55}, {240, 75}, {480, 60}, {kLastFrame, 48}})));
+    cam.tracks.push_back(
+        tds::Track(tds::ROLL_TRACK_TAG, ScalarKeys({{0, 0}, {200, 12}, {400, -10}, {kLastFrame, 0}})));
     kf.push_back(tds::Node(cam));
     tds::NodeDesc target;
     target.id = tds::TARGET_NODE_TAG;
     target.name = "Camera01.Target";
     target.tracks.push_back(tds::Track(
-        tds::POS_TRACK_TAG, PathKeys({{0, {0, 160, 0}}, {240, {0, 240, 0}}, {480, {0, 160, 0}}, {kLastFrame, {0, 160, 0}}})));
+        tds::POS_TRACK_TAG,
+        PathKeys({{0, {0, 160, 0}}, {240, {0, 240, 0}}, {480, {0, 160, 0}}, {kLastFrame, {0, 160, 0}}})));
     kf.push_back(tds::Node(target));
     tds::NodeDesc light;
     light.id = tds::LIGHT_NODE_TAG;
     light.name = "Light01";
-    light.tracks.push_back(tds::Track(tds::POS_TRACK_TAG, PathKeys({{0, {300, 800, 600}}, {kLastFrame, {-300, 800, 600}}})));
+    light.tracks.push_back(
+        tds::Track(tds::POS_TRACK_TAG, PathKeys({{0, {300, 800, 600}}, {kLastFrame, {-300, 800, 600}}})));
     kf.push_back(tds::Node(light));
     return tds::File(mdata, &kf);
 }

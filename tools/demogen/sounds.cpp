@@ -26,7 +26,9 @@ void WriteWav8(const std::string& path, const std::vector<float>& samples) {
     if (!WriteFile(path, b)) Fail("cannot write %s", path.c_str());
 }
 
-std::vector<float> Samples(float seconds) { return std::vector<float>(size_t(seconds * kRate)); }
+std::vector<float> Samples(float seconds) {
+    return std::vector<float>(size_t(seconds * kRate));
+}
 
 // A paper-like swish: noise through a band that sweeps upward, soft attack.
 std::vector<float> PageTurn() {
@@ -92,7 +94,8 @@ std::vector<float> Noise(int kind) {
                 v = lp * 3.0f;
                 break;
             case 3:  // mains buzz under hiss
-                v = 0.6f * (std::fmod(float(i) * 100.0f / kRate, 1.0f) < 0.5f ? 1.0f : -1.0f) + 0.3f * rng.Signed();
+                v = 0.6f * (std::fmod(float(i) * 100.0f / kRate, 1.0f) < 0.5f ? 1.0f : -1.0f) +
+                    0.3f * rng.Signed();
                 break;
             default:  // bit-crushed digital noise, sample and hold
                 if (i % 37 == 0) held = rng.Signed();

@@ -84,7 +84,8 @@ void Cells(ScreenFile& f, const std::vector<uint32_t>& text, int lineNo,
             continue;
         }
         int code = UnicodeToCp437(c);
-        if (code < 0) Fail("%s.txt line %d: character U+%04X has no code page 437 form", f.name.c_str(), lineNo, c);
+        if (code < 0)
+            Fail("%s.txt line %d: character U+%04X has no code page 437 form", f.name.c_str(), lineNo, c);
         cells.push_back({uint8_t(code), uint8_t(f.attr)});
     }
 }
@@ -144,7 +145,8 @@ void MakeTextScreens(const OutputDirs& dirs) {
     std::vector<std::string> names;
     while (dirent* e = readdir(d)) {
         std::string n = e->d_name;
-        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0) names.push_back(n.substr(0, n.size() - 4));
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0)
+            names.push_back(n.substr(0, n.size() - 4));
     }
     closedir(d);
     std::sort(names.begin(), names.end());

@@ -47,7 +47,9 @@ struct Report {
 };
 
 std::vector<std::string> g_textMessages;
-void CollectTextMessage(const char*, const char* message) { g_textMessages.push_back(message); }
+void CollectTextMessage(const char*, const char* message) {
+    g_textMessages.push_back(message);
+}
 
 std::string Lower(std::string s) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -192,10 +194,12 @@ void CheckConfigLines(Issue& issue, const std::vector<int>& lineNumbers) {
     }
     for (int i = 0; i < g_config.count; ++i) {
         const ConfigLine& l = g_config.lines[i];
-        std::string where = "vork.cfg:" + std::to_string(i < int(lineNumbers.size()) ? lineNumbers[size_t(i)] : 0);
+        std::string where =
+            "vork.cfg:" + std::to_string(i < int(lineNumbers.size()) ? lineNumbers[size_t(i)] : 0);
         std::string section = Lower(l.section), key = Lower(l.key), value = l.value;
         if (section == "topic" || issue.topics.count(section)) {
-            if (section == "topic" && value.empty()) issue.report.Warning(where, "topic '" + key + "' has no menu text");
+            if (section == "topic" && value.empty())
+                issue.report.Warning(where, "topic '" + key + "' has no menu text");
             continue;
         }
         auto it = known.find(section);
@@ -215,32 +219,37 @@ void CheckConfigLines(Issue& issue, const std::vector<int>& lineNumbers) {
             }
         }
         if (!found) {
-            issue.report.Warning(where, "unknown key '" + std::string(l.key) + "' in section '" + l.section + "'");
+            issue.report.Warning(where,
+                                 "unknown key '" + std::string(l.key) + "' in section '" + l.section + "'");
             continue;
         }
         if (!ScansAs(value, kind))
-            issue.report.Warning(where, "value '" + value + "' of '" + l.key + "' is not a number; the default stays");
+            issue.report.Warning(
+                where, "value '" + value + "' of '" + l.key + "' is not a number; the default stays");
         if (kind == kSwitch && Lower(value) != "true" && Lower(value) != "on" && Lower(value) != "false" &&
             Lower(value) != "off")
-            issue.report.Warning(where, "switch '" + std::string(l.key) + "' is off unless it is exactly 'true'");
+            issue.report.Warning(where,
+                                 "switch '" + std::string(l.key) + "' is off unless it is exactly 'true'");
         if ((kind == kFile || kind == kSwitch) && !value.empty() && value.back() == ' ')
-            issue.report.Warning(where, "value of '" + std::string(l.key) + "' ends in a blank, which belongs to it");
+            issue.report.Warning(
+                where, "value of '" + std::string(l.key) + "' ends in a blank, which belongs to it");
     }
     for (int t = 1; t <= kConfigMaxTracks; ++t) {
         char file[kConfigTextSize], title[kConfigTextSize];
         int hasFile = GetConfigValue(file, "!music", ("file" + std::to_string(t)).c_str());
         int hasTitle = GetConfigValue(title, "!music", ("title" + std::to_string(t)).c_str());
         if (hasFile != hasTitle) {
-            issue.report.Warning("vork.cfg", "track " + std::to_string(t) + " has a " + (hasFile ? "file" : "title") +
-                                                 " but no " + (hasFile ? "title" : "file") +
-                                                 ": the playlist ends before it");
+            issue.report.Warning(
+                "vork.cfg", "track " + std::to_string(t) + " has a " + (hasFile ? "file" : "title") +
+                                " but no " + (hasFile ? "title" : "file") + ": the playlist ends before it");
             break;
         }
         if (!hasFile) break;
     }
 }
 
-bool NeedFile(Issue& issue, const std::string& where, const std::string& name, std::vector<unsigned char>& bytes) {
+bool NeedFile(Issue& issue, const std::string& where, const std::string& name,
+              std::vector<unsigned char>& bytes) {
     if (ReadVFile(name, bytes)) return true;
     issue.report.Error(where, "file '" + name + "' not found");
     return false;
@@ -263,8 +272,8 @@ void CheckPicture(Issue& issue, const std::string& where, const std::string& nam
     }
     if ((width && image->width != width) || (height && image->height != height)) {
         char msg[160];
-        std::snprintf(msg, sizeof msg, "is %d x %d, the reader expects %s%d x %s%d", image->width, image->height,
-                      "", width ? width : image->width, "", height ? height : image->height);
+        std::snprintf(msg, sizeof msg, "is %d x %d, the reader expects %s%d x %s%d", image->width,
+                      image->height, "", width ? width : image->width, "", height ? height : image->height);
         issue.report.Error(name, msg);
     }
 }
@@ -335,6 +344,24 @@ void CheckMusicFile(Issue& issue, const std::string& where, const std::string& n
     }
 }
 
+// A message that quotes a file name ("Image: file 'x.jpg' not found!") points at the first
+// tag that names it; anything else keeps the page as its place.
+std::string WhereInSource(const std::vector<unsigned char>& source, const std::string& article,
+                          const std::string& message, const std::string& fallback) {
+    size_t open = message.find('\''), close = message.rfind('\'');
+    if (open == std::string::npos || close <= open + 1) return fallback;
+    std::string quoted = message.substr(open + 1, close - open - 1);
+    std::string text(source.begin(), source.end());
+    for (size_t at = text.find(quoted); at != std::string::npos; at = text.find(quoted, at + 1)) {
+        size_t tag = text.rfind('<', at);
+        if (tag == std::string::npos || text.find('>', tag) < at) continue;
+        int line, column;
+        LineAndColumn(source, int(tag), &line, &column);
+        return article + ":" + std::to_string(line) + ":" + std::to_string(column);
+    }
+    return fallback;
+}
+
 void CheckArticle(Issue& issue, const std::string& name) {
     std::vector<unsigned char> source;
     if (!ReadVFile(name, source)) {
@@ -378,7 +405,8 @@ void CheckArticle(Issue& issue, const std::string& name) {
         g_textMessages.clear();
         RenderAUA(page.data(), 640, 480, &article, p);
         std::string where = name + ": page " + std::to_string(p + 1);
-        for (const std::string& m : g_textMessages) issue.report.Error(where, m);
+        for (const std::string& m : g_textMessages)
+            issue.report.Error(WhereInSource(source, name, m, where), m);
         if (LastRenderOverflowed()) issue.report.Warning(where, "overflows: its last lines are not shown");
     }
     FreeAUA(&article);
@@ -398,14 +426,16 @@ void CheckScene(Issue& issue) {
         return;
     }
     if (scene.frameCount <= 1) issue.report.Warning(c.outro3ds, "has no animation: the outro shows nothing");
-    if (scene.cameraCount == 0) issue.report.Warning(c.outro3ds, "has no camera: the scene is seen from its origin");
+    if (scene.cameraCount == 0)
+        issue.report.Warning(c.outro3ds, "has no camera: the scene is seen from its origin");
     for (int m = 0; m < scene.materialCount; ++m) {
         const p3dsMaterial& mat = scene.materials[size_t(m)];
         for (const auto& slot : mat.maps) {
             if (slot.fileName.empty()) continue;
             std::vector<unsigned char> pic;
             if (!ReadVFile(slot.fileName, pic))
-                issue.report.Warning(c.outro3ds, "material '" + std::string(mat.name) + "': map '" + slot.fileName +
+                issue.report.Warning(c.outro3ds, "material '" + std::string(mat.name) + "': map '" +
+                                                     slot.fileName +
                                                      "' not found (the 3VS description may replace it)");
         }
     }
@@ -472,7 +502,8 @@ int RunCheck(const std::vector<std::string>& args) {
     Report& r = issue.report;
     SetDataFile("data\\vork.dat");
     if (!DataFileFound()) SetDataFile("vork.dat");
-    if (!DataFileFound()) r.Warning(args[0], "no data file (data/vork.dat or vork.dat): every file must be loose");
+    if (!DataFileFound())
+        r.Warning(args[0], "no data file (data/vork.dat or vork.dat): every file must be loose");
 
     std::vector<unsigned char> cfgText;
     if (!ReadVFile("vork.cfg", cfgText) || !ReadConfig()) {
@@ -482,11 +513,13 @@ int RunCheck(const std::vector<std::string>& args) {
     }
     std::vector<int> lineNumbers = ConfigLineNumbers(cfgText);
     if (int(lineNumbers.size()) > kConfigMaxLines)
-        r.Warning("vork.cfg", "has " + std::to_string(lineNumbers.size()) + " lines; only the first 512 are read");
+        r.Warning("vork.cfg",
+                  "has " + std::to_string(lineNumbers.size()) + " lines; only the first 512 are read");
     CheckConfigLines(issue, lineNumbers);
 
     // Fonts first: the reader refuses to start without them, and articles need them.
-    static const char* const fonts[] = {"cour.ttf", "verdana.ttf", "verdanab.ttf", "verdanai.ttf", "verdanaz.ttf"};
+    static const char* const fonts[] = {"cour.ttf", "verdana.ttf", "verdanab.ttf", "verdanai.ttf",
+                                        "verdanaz.ttf"};
     bool fontsFound = true;
     for (const char* f : fonts) {
         if (!FontFileFound(f)) {
@@ -496,7 +529,8 @@ int RunCheck(const std::vector<std::string>& args) {
     }
     SetTextErrorSink(CollectTextMessage);
     bool text = fontsFound && InitTextEngine();
-    if (fontsFound && !text) r.Error("fonts", g_textMessages.empty() ? "text engine does not start" : g_textMessages[0]);
+    if (fontsFound && !text)
+        r.Error("fonts", g_textMessages.empty() ? "text engine does not start" : g_textMessages[0]);
     if (text) SetOverflowNotice(0);
 
     // Topics and articles.
