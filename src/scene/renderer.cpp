@@ -65,24 +65,36 @@ const rendMaterial* FirstFaceMaterial(const rend3ds& r, const p3DS& scene, const
     return MaterialOf(r, scene, m.faces[0].material);
 }
 
+pdUV Environment(pd3D* device, const float normal[3]) {
+    pdVector N;
+    device->TransformNormal(N, Vec(normal));
+    return {-(N.x + 1.0f) / 2.0f, -(N.y + 1.0f) / 2.0f};
+}
+
 void DrawFaces(rend3ds& r, pd3D* device, const p3DS& scene, const p3dsMesh& m, const rendObject& o) {
     const bool morphing = m.flags & P3DS_MESH_MORPHING;
+    const bool flat = o.flags & 1;
     // The device wants texture pairs even for outlines, which ignore them.
     static const pdUV kNoUV[3] = {};
+    // Shared vertices are turned into environment coordinates once, not once per corner.
+    if (!flat) {
+        r.environment.resize(size_t(m.vertexCount));
+        for (int j = 0; j < m.vertexCount; ++j) {
+            const p3dsVertex& v = m.vertices[j];
+            r.environment[size_t(j)] = Environment(device, morphing ? v.morphedNormal : v.normal);
+        }
+    }
     for (int i = 0; i < m.faceCount; ++i) {
         const p3dsFace& f = m.faces[i];
         const rendMaterial* R = MaterialOf(r, scene, f.material);
         if (!R) continue;
         pdVector pos[3];
         pdUV uv1[3], uv2[3];
+        const pdUV faceEnv = flat ? Environment(device, morphing ? f.morphedNormal : f.normal) : pdUV{};
         for (int k = 0; k < 3; ++k) {
             const p3dsVertex& v = *f.vertex[k];
             pos[k] = Vec(morphing ? v.morphed : v.local);
-            const float* n = (o.flags & 1) ? (morphing ? f.morphedNormal : f.normal)
-                                           : (morphing ? v.morphedNormal : v.normal);
-            pdVector N;
-            device->TransformNormal(N, Vec(n));
-            pdUV e{-(N.x + 1.0f) / 2.0f, -(N.y + 1.0f) / 2.0f};
+            pdUV e = flat ? faceEnv : r.environment[size_t(f.vertex[k] - m.vertices)];
             uv2[k] = e;
             if (R->tex[0].useMapping && f.uv[k]) {
                 uv1[k] = {f.uv[k][0], -f.uv[k][1]};

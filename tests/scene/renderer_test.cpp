@@ -357,3 +357,26 @@ TEST(Renderer, BrokenScenesImportAndDrawSafely) {
         }
     }
 }
+
+TEST(Renderer, EnvironmentCoordinatesFromVertexOrFaceNormals) {
+    MaterialDesc plain;
+    plain.name = "p";
+    MeshDesc q = Quad("q", "p");
+    q.points[2].z = 1;  // bends the quad: vertex normals differ from face normals
+    Fixture f;
+    ASSERT_TRUE(f.Load(File({Material(plain), Mesh(q)}, nullptr)));
+    draw3ds(f.renderer, &f.device, f.scene);
+    ASSERT_EQ(f.device.calls.size(), 2u);
+    const p3dsMesh& m = f.scene.meshes[0];
+    for (int k = 0; k < 3; ++k) {
+        const float* n = m.faces[0].vertex[k]->normal;
+        EXPECT_NEAR(f.device.calls[0].uv1[k].u, -(n[0] + 1) / 2, 1e-5);
+        EXPECT_NEAR(f.device.calls[0].uv1[k].v, -(n[1] + 1) / 2, 1e-5);
+    }
+    f.renderer.objects[0].flags = 1;
+    f.device.calls.clear();
+    draw3ds(f.renderer, &f.device, f.scene);
+    const float* fn = m.faces[1].normal;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(f.device.calls[1].uv1[k].v, -(fn[1] + 1) / 2, 1e-5);
+    EXPECT_NE(f.device.calls[1].uv1[0].v, f.device.calls[0].uv1[0].v);
+}
