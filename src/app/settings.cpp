@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "data/archive.h"
 #include "platform/settings_store.h"
 
 namespace {
@@ -15,6 +16,8 @@ constexpr const char* kShowSetup = "Show setup";
 constexpr const char* kBpp = "bpp";
 constexpr const char* kWindowed = "windowed";
 constexpr const char* kSound = "sound";
+// The data file's password; the --password option and VORK_ARCHIVE_PASSWORD come first.
+constexpr const char* kArchivePassword = "archive password";
 
 // A stored value counts only when it is a whole 32-bit number.
 bool ParseValue(const std::string& text, int& out) {
@@ -49,6 +52,12 @@ void LoadSettings() {
     ReadInto(values, kBpp, g_app.colorDepth);
     ReadInto(values, kWindowed, g_app.windowed);
     ReadInto(values, kSound, g_app.soundSetting);
+    if (ArchivePasswordIsSet() || std::getenv("VORK_ARCHIVE_PASSWORD")) return;
+    for (const auto& [key, value] : values)
+        if (key == kArchivePassword) {
+            SetArchivePassword(value.c_str());
+            break;
+        }
 }
 
 int SaveSettings() {

@@ -213,6 +213,8 @@ void SetArchivePassword(const char* password) {
     g_password.length = static_cast<int>(n);
 }
 
+int ArchivePasswordIsSet() { return g_password.set ? 1 : 0; }
+
 int ArchiveExtractWithPassword(const char* name, const char* diskPath, std::vector<unsigned char>* out) {
     if (!g_password.set) SetArchivePassword(std::getenv("VORK_ARCHIVE_PASSWORD"));
     char plain[kPasswordMax + 1];

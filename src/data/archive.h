@@ -27,5 +27,7 @@ int ArchiveNamesMatch(const char* a, const char* b);
 // The reader's archive password. Held scrambled; never printed. Until it is set, the
 // environment variable VORK_ARCHIVE_PASSWORD supplies it.
 void SetArchivePassword(const char* password);
+// 1 once a password was set (even an empty one).
+int ArchivePasswordIsSet();
 // Extracts with the stored password.
 int ArchiveExtractWithPassword(const char* name, const char* diskPath, std::vector<unsigned char>* out);

@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/settings.h"
+#include "data/archive.h"
 #include "platform/settings_store.h"
 
 namespace fs = std::filesystem;
@@ -23,12 +24,15 @@ protected:
         fs::remove_all(root_);
         fs::create_directories(root_);
         setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+        // Keeps stored passwords of these fixtures out of the process-wide password.
+        setenv("VORK_ARCHIVE_PASSWORD", "", 1);
         g_app.showSetup = 7;
         g_app.colorDepth = 7;
         g_app.windowed = 7;
         g_app.soundSetting = 1;
     }
     void TearDown() override {
+        unsetenv("VORK_ARCHIVE_PASSWORD");
         chmod(root_.c_str(), 0700);
         fs::remove_all(root_);
     }
@@ -108,6 +112,17 @@ TEST_F(SettingsTest, FolderBlockedByAFileStoresNothing) {
     g_app.colorDepth = 16;
     EXPECT_EQ(SaveSettings(), 0);
     EXPECT_EQ(g_app.colorDepth, 16);
+}
+
+TEST_F(SettingsTest, StoredArchivePasswordComesAfterTheEnvironment) {
+    if (ArchivePasswordIsSet()) GTEST_SKIP() << "a password was set earlier in this process";
+    WriteFile("archive password=secret\n");
+    setenv("VORK_ARCHIVE_PASSWORD", "from-env", 1);
+    LoadSettings();
+    EXPECT_EQ(ArchivePasswordIsSet(), 0);  // the variable will supply it
+    unsetenv("VORK_ARCHIVE_PASSWORD");
+    LoadSettings();
+    EXPECT_EQ(ArchivePasswordIsSet(), 1);
 }
 
 }  // namespace
