@@ -99,8 +99,9 @@ TEST_F(SettingsTest, SaveRoundTripsAtomicallyAndPrivately) {
 }
 
 TEST_F(SettingsTest, UnwritableFolderStoresNothingButKeepsChoices) {
-    if (geteuid() == 0) GTEST_SKIP() << "root can write anywhere";
+    // A read-only folder stops a normal user; nothing can be made under /proc, even by root.
     chmod(root_.c_str(), 0500);
+    if (geteuid() == 0) setenv("XDG_CONFIG_HOME", "/proc/vork-settings-test", 1);
     g_app.colorDepth = 16;
     EXPECT_EQ(SaveSettings(), 0);
     EXPECT_EQ(g_app.colorDepth, 16);
