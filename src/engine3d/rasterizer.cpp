@@ -1,6 +1,7 @@
 #include "engine3d/rasterizer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -133,9 +134,7 @@ struct TexInfo {
 };
 
 int Log2(int v) {
-    int n = 0;
-    while ((1 << (n + 1)) <= v && n < 30) ++n;
-    return n;
+    return v > 1 ? static_cast<int>(std::bit_width(static_cast<unsigned>(v))) - 1 : 0;
 }
 
 TexInfo MakeTexInfo(const uint32_t* pixels, int w, int h) {
@@ -535,7 +534,7 @@ void ScanConvert(const pd3DsoftContext* ctx, ScreenVertex* in, int n, int nv, bo
         return;
     }
     ScreenVertex v[kMaxConvertVertices];
-    for (int i = 0; i < n; ++i) v[i] = in[(top + i) % n];
+    for (int i = 0; i < n; ++i) v[i] = in[top + i < n ? top + i : top + i - n];
     float topSy = v[0].sy;
     int L = 0, R = n;
     while (L + 1 < n && v[L + 1].sy == topSy) ++L;
@@ -545,15 +544,16 @@ void ScanConvert(const pd3DsoftContext* ctx, ScreenVertex* in, int n, int nv, bo
     int row = -FloorInt(-topSy);
     EdgeState left, right;
     SetupEdge(left, v[L], v[L + 1], row, nv);
-    SetupEdge(right, v[R % n], v[R - 1], row, nv);
+    const int r0 = R < n ? R : 0;
+    SetupEdge(right, v[r0], v[R - 1], row, nv);
 
     // Horizontal gradients, once per polygon.
-    if (v[L].sx == v[R % n].sx) {
+    if (v[L].sx == v[r0].sx) {
         float den = left.dxdy - right.dxdy;
         for (int k = 0; k < nv; ++k) p.grad[k] = den != 0.0f ? (left.dv[k] - right.dv[k]) / den : 0.0f;
     } else {
-        float den = v[R % n].sx - v[L].sx;
-        for (int k = 0; k < nv; ++k) p.grad[k] = (v[R % n].v[k] - v[L].v[k]) / den;
+        float den = v[r0].sx - v[L].sx;
+        for (int k = 0; k < nv; ++k) p.grad[k] = (v[r0].v[k] - v[L].v[k]) / den;
     }
     for (int k = nv; k < kCarried; ++k) p.grad[k] = 0.0f;
     if (persp) {
@@ -608,7 +608,7 @@ int ClipPass(const ScreenVertex* in, int n, ScreenVertex* out, int axis, float b
     int m = 0;
     for (int i = 0; i < n; ++i) {
         const ScreenVertex& a = in[i];
-        const ScreenVertex& b = in[(i + 1) % n];
+        const ScreenVertex& b = in[i + 1 < n ? i + 1 : 0];
         bool ina = inside(a), inb = inside(b);
         if (ina) {
             if (m >= kWorkVertices) return -1;
@@ -679,7 +679,7 @@ void UV_Tex_Poly(pd3DsoftContext* ctx, int count, const pdVector* vertices, cons
     } else {
         for (int i = 0; i < count; ++i) {
             CamVertex va = camOf(i);
-            CamVertex vb = camOf((i + 1) % count);
+            CamVertex vb = camOf(i + 1 < count ? i + 1 : 0);
             bool ina = va.z >= kNearPlane, inb = vb.z >= kNearPlane;
             if (ina) cam[n++] = va;
             if (ina != inb) {
