@@ -69,8 +69,8 @@ tds::MeshDesc Grid(const std::string& name, const std::string& material, int n, 
     for (int j = 0; j < n; ++j) {
         for (int i = 0; i < n; ++i) {
             uint16_t a = uint16_t(j * (n + 1) + i), b = uint16_t(a + 1), c = uint16_t(a + n + 1), d = uint16_t(c + 1);
-            m.faces.push_back({a, d, b, 7});
-            m.faces.push_back({a, c, d, 7});
+            m.faces.push_back({a, b, d, 7});
+            m.faces.push_back({a, d, c, 7});
         }
     }
     for (size_t f = 0; f < m.faces.size(); ++f) all.push_back(uint16_t(f));
@@ -203,6 +203,9 @@ void BM_OutroFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(b.screen.data());
     }
     state.counters["faces"] = double(b.scene.faceCount);
+    int covered = 0;
+    for (int i = 0; i < 640 * 360; ++i) covered += b.Band()[i] != 0x000010;
+    state.counters["covered"] = covered / (640.0 * 360.0);
 }
 BENCHMARK(BM_OutroFrame)->Unit(benchmark::kMillisecond);
 
