@@ -135,19 +135,37 @@ void Release(T& holder) {
 
 }  // namespace
 
-int LoadAll() {
-    if (!AllocateFrameBuffers()) return 0;
-    if (!AllocateSnapshotTexels()) return 0;
-    if (!CreateSceneObjects()) return 0;
-    if (!LoadScreenPictures()) return 0;
-    if (!LoadClockFont()) {
-        FatalError("- error loading clock-font!");
-        return 0;
-    }
-    if (!InitTextEngine()) return 0;
-    if (!LoadOutroScene()) return 0;
+namespace {
+
+int LoadClockDigits() {
+    if (LoadClockFont()) return 1;
+    FatalError("- error loading clock-font!");
+    return 0;
+}
+
+int PrepareMainMenu() {
     PrepareMenu(g_app.screenBuf.data());
-    if (g_app.soundWanted && g_app.soundRunning && !LoadSoundEffects()) return 0;
+    return 1;
+}
+
+int LoadWantedSoundEffects() {
+    if (!g_app.soundWanted || !g_app.soundRunning) return 1;
+    return LoadSoundEffects();
+}
+
+}  // namespace
+
+int LoadAll() {
+    // In order; each step has reported its own failure. The splash's bar follows them.
+    static int (*const steps[])() = {
+        AllocateFrameBuffers, AllocateSnapshotTexels, CreateSceneObjects, LoadScreenPictures, LoadClockDigits,
+        InitTextEngine,       LoadOutroScene,         PrepareMainMenu,    LoadWantedSoundEffects,
+    };
+    const int count = static_cast<int>(sizeof steps / sizeof steps[0]);
+    for (int i = 0; i < count; ++i) {
+        if (!steps[i]()) return 0;
+        SetSplashProgress(i + 1, count);
+    }
     return 1;
 }
 
