@@ -2,7 +2,7 @@
 # Checks the bundled demo issue with vorktool check (and a damaged copy of it), then
 # reads it with the real vork under Xvfb, from the setup dialog to
 # the end of the outro, and checks every stage on screenshots of the window: setup dialog,
-# splash, title, menu, an opened article, its next page, a hovered link, a saved article
+# splash, title, menu, an opened article, its next page, the hidden mode, a hovered link, a saved article
 # with its pictures, the text-screen article, the way back to the menu, the outro and the
 # exit code. SDL's disk audio driver records the sound, which must not be silent.
 # Usage: demo.sh <path of vork> <build dir>
@@ -179,6 +179,18 @@ key Right 2
 shot article2
 same_png article1 article2 && note "the page did not turn"
 stage "next page"
+
+# The hidden mode: typing its word sets the floaters moving over the page; again ends it.
+for letter in r i p p l e; do key "$letter" 0.2; done
+sleep 1
+shot hidden1
+sleep 0.5
+shot hidden2
+same_png article2 hidden1 && note "hidden mode: no floaters"
+same_png hidden1 hidden2 && note "hidden mode: the floaters do not move"
+for letter in r i p p l e; do key "$letter" 0.2; done
+sleep 1
+stage "hidden mode"
 
 # The text-screen article: dark blue cells (attribute 1x) over the page.
 key Escape 2
