@@ -1,8 +1,10 @@
 #include "app/input.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "app/app_state.h"
 #include "display/main_window.h"
@@ -152,6 +154,33 @@ TEST_F(InputTest, PumpReturnsAtOnceOnAnEmptyQueue) {
     for (int i = 0; i < 3; ++i) PumpMessages();
     EXPECT_EQ(frames.Frames(), 3);
     EXPECT_EQ(g_app.windowClosed, 0);
+}
+
+TEST_F(InputTest, FrameDriverRunsALoopFrameByFrame) {
+    vtest::FrameDriver frames(20);
+    int t0 = GetTicks();
+    std::vector<unsigned> keysSeen;
+    frames.At(3, [] { vtest::PressKey(27); });
+    frames.At(6, [] { vtest::CloseWindow(); });
+    // A screen's loop: pump, read, consume.
+    while (!g_app.windowClosed) {
+        PumpMessages();
+        if (g_input.lastKey) keysSeen.push_back(g_input.lastKey);
+        g_input.lastKey = 0;
+    }
+    EXPECT_EQ(frames.Frames(), 6);
+    EXPECT_EQ(keysSeen, std::vector<unsigned>{27});
+    EXPECT_EQ(TicksSince(t0), 6);
+}
+
+TEST_F(InputTest, FrameDriverEndsALoopThatNeverStops) {
+    vtest::FrameDriver frames(20, 10);
+    EXPECT_NONFATAL_FAILURE(
+        {
+            while (!g_app.windowClosed) PumpMessages();
+        },
+        "still running after 10 frames");
+    EXPECT_EQ(frames.Frames(), 10);
 }
 
 TEST(GetTicks, TwentyMillisecondsEach) {
