@@ -1,4 +1,5 @@
 #include "screens/menu.h"
+#include "screens/message.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,26 @@ TEST_F(MenuTest, IdleMenuPresentsNothing) {
     });
     RunMenu();
     EXPECT_EQ(shown[0], shown[1]);
+}
+
+TEST_F(MenuTest, AMessageKeepsTheMenuRedrawingForItsLife) {
+    ThreeTopics();
+    g_display.redrawRequested = 1;
+    vtest::FrameDriver driver;
+    int shown[3] = {};
+    driver.At(3, [&] {
+        ShowMessage(MESSAGE_TEXT, "Now playing:", "Song");
+        shown[0] = vtest::ShownFrameCount();
+    });
+    driver.At(103, [&] { shown[1] = vtest::ShownFrameCount(); });
+    driver.At(200, [&] {
+        shown[2] = vtest::ShownFrameCount();
+        vtest::PressKey(27);
+    });
+    RunMenu();
+    // One frame per tick while the message lives (150 ticks and the one that ends it).
+    EXPECT_EQ(shown[0] + 100, shown[1]);
+    EXPECT_EQ(shown[0] + 152, shown[2]);
 }
 
 TEST_F(MenuTest, EnterIsClearedBeforeTheViewerStarts) {

@@ -356,6 +356,16 @@ TEST_F(ViewerTest, IdleViewerPresentsNothing) {
     EXPECT_EQ(shown[0], shown[1]);
 }
 
+TEST_F(ViewerTest, ATopicWithoutArticlesCannotBeOpened) {
+    vtest::FrameDriver driver;
+    ::testing::internal::CaptureStderr();
+    RunViewer(TopicLine(2));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("Topic index not found!"));
+    EXPECT_NE(std::string::npos, err.find("Can't load text!"));
+    EXPECT_EQ(0, driver.Frames());
+}
+
 TEST_F(ViewerTest, ExitKeyEndsTheViewer) {
     vtest::FrameDriver driver;
     driver.At(kSettled, [] { vtest::PressKey(88); });
