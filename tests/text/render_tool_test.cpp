@@ -20,8 +20,8 @@ std::string ReadAll(const path& p) {
 class RenderToolTest : public texttest::TextTest {
   protected:
     // Exit status of vorktool render with these arguments; its error output in err_.
-    int Run(const std::string& args) {
-        std::string command = std::string("\"") + VORKTOOL + "\" render " + args + " 2> \"" +
+    int Run(const std::string& args, const std::string& environment = "") {
+        std::string command = environment + "\"" + VORKTOOL + "\" render " + args + " 2> \"" +
                               (dir_ / "err.txt").string() + "\" > /dev/null";
         int status = std::system(command.c_str());
         err_ = ReadAll(dir_ / "err.txt");
@@ -68,6 +68,19 @@ TEST_F(RenderToolTest, LayoutErrorIsReportedWithThePage) {
     texttest::WriteFile(dir_ / "img.aua", "text <image missing.jpg>");
     EXPECT_NE(0, Run("\"" + dir_.string() + "\" img.aua -o \"" + (dir_ / "img.png").string() + "\""));
     EXPECT_NE(std::string::npos, err_.find("img.aua: page 1: Image: file 'missing.jpg' not found!")) << err_;
+}
+
+TEST_F(RenderToolTest, WithoutAnyFontTheFontIsNamed) {
+    texttest::fs::remove_all(dir_ / "data");
+    texttest::WriteFile(dir_ / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    texttest::WriteFile(dir_ / "a.aua", "text");
+    // An empty fontconfig set-up stands for a system without fonts.
+    EXPECT_NE(0, Run("\"" + dir_.string() + "\" a.aua -o \"" + (dir_ / "a.png").string() + "\"",
+                     "FONTCONFIG_FILE=\"" + (dir_ / "fonts.conf").string() + "\" "));
+    EXPECT_NE(std::string::npos, err_.find("Couldn't load font")) << err_;
+    EXPECT_NE(std::string::npos,
+              err_.find("can't load font 'verdana' (bold=0, italic=0, file='verdana.TTF')!"))
+        << err_;
 }
 
 TEST_F(RenderToolTest, MissingArticleOrArgumentsFail) {
