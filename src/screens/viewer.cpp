@@ -451,7 +451,10 @@ int HighlightLinks(int mx, int my, const LinkEntry* links, int linkCount, int* o
         for (int i = 0; i < linkCount; i++) {
             const LinkEntry& l = links[i];
             if (SameNoCase(l.target, links[hit].target))
-                BrightenArea(screen, w, h, l.x1, l.y1, l.x2, l.y2, 40, 50, 70);
+                // A picture link may reach past the screen edge; lighting it must not
+                // trip the edge check, so its box is cut to the screen first.
+                BrightenArea(screen, w, h, std::max(l.x1, 0), std::max(l.y1, 0), std::min(l.x2, w - 1),
+                             std::min(l.y2, h - 1), 40, 50, 70);
         }
         DrawMessage(screen);
         g_viewer.hoveredLink = hit;

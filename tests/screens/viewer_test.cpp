@@ -244,6 +244,14 @@ TEST_F(ViewerTest, TwoBoxesOfOneLinkLightTogether) {
     EXPECT_EQ(1, HighlightLinks(60, 20, links, 3, &over));
     EXPECT_EQ(1, g_viewer.hoveredLink);
 
+    // A picture link reaching past the screen edge lights up to the edge.
+    LinkEntry edge[1] = {{600, 400, 700, 500, "edge"}};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(1, HighlightLinks(620, 450, edge, 1, &over));
+    EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(0x101010u + 0x283246, g_app.screenBuf[450 * 640 + 638]);
+    g_viewer.hoveredLink = -1;
+
     EXPECT_EQ(0, OpenLinkAt(60, 20, links, 3));  // strictly inside only
     EXPECT_EQ(1, OpenLinkAt(59, 19, links, 3));
     ASSERT_EQ(1u, g_opened.size());
