@@ -1,5 +1,4 @@
 #include "screens/menu.h"
-#include "screens/message.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 #include "display/main_window.h"
 #include "screen_fixture.h"
 #include "screens/area_color.h"
+#include "screens/message.h"
 #include "screens/viewer.h"
 
 using namespace screens_test;
