@@ -6,7 +6,11 @@ constexpr int kErrorLogSize = 1024;
 // Sets the last error code (unless code is 0) and appends "%i: %s | message\r\n" when it fits.
 void ReportError(int code, const char* message);
 // ReportError with a message formatted from one of the engine's own formats.
+#if defined(__GNUC__)
 void ReportErrorf(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
+#else
+void ReportErrorf(int code, const char* format, ...);
+#endif
 
 int GetLastErrorCode();
 // The zero-terminated log text.

@@ -5,9 +5,17 @@
 #include <cstdint>
 
 // VORK_ENGINE3D_PORTABLE builds the plain C++ path on SSE2 machines too (for comparing the two).
-#if defined(__SSE2__) && !defined(VORK_ENGINE3D_PORTABLE)
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(VORK_ENGINE3D_PORTABLE)
 #include <emmintrin.h>
 #define VORK_ENGINE3D_SSE2 1
+#endif
+
+#if defined(__GNUC__)
+#define VORK_ENGINE3D_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define VORK_ENGINE3D_NOINLINE __declspec(noinline)
+#else
+#define VORK_ENGINE3D_NOINLINE
 #endif
 
 namespace engine3d {

@@ -308,8 +308,8 @@ inline void RunTwoScalar(uint32_t* __restrict scr, uint16_t* __restrict zb, int 
 // Four pixels per step; n is a multiple of 4. Kept out of line so that the short spans of
 // small triangles keep the plain loop's register use.
 template <class Op>
-__attribute__((noinline)) void RunOneSimd(uint32_t* __restrict scr, uint16_t* __restrict zb, int n, Accum& a,
-                                          const Steps& d, const TexInfo& t) {
+VORK_ENGINE3D_NOINLINE void RunOneSimd(uint32_t* __restrict scr, uint16_t* __restrict zb, int n, Accum& a,
+                                       const Steps& d, const TexInfo& t) {
     const uint32_t* __restrict tex = t.pixels;
     __m128i vr = Lanes(a.r1, d.r1), vc = Lanes(a.c1, d.c1), vk = Lanes(a.key, d.key);
     const __m128i dr4 = _mm_set1_epi32(static_cast<int>(4 * d.r1)),
@@ -335,8 +335,8 @@ __attribute__((noinline)) void RunOneSimd(uint32_t* __restrict scr, uint16_t* __
 }
 
 template <class Op>
-__attribute__((noinline)) void RunTwoSimd(uint32_t* __restrict scr, uint16_t* __restrict zb, int n, Accum& a,
-                                          const Steps& d, const TexInfo& t1, const TexInfo& t2) {
+VORK_ENGINE3D_NOINLINE void RunTwoSimd(uint32_t* __restrict scr, uint16_t* __restrict zb, int n, Accum& a,
+                                       const Steps& d, const TexInfo& t1, const TexInfo& t2) {
     const uint32_t* __restrict tex1 = t1.pixels;
     const uint32_t* __restrict tex2 = t2.pixels;
     __m128i vr = Lanes(a.r1, d.r1), vc = Lanes(a.c1, d.c1), wr = Lanes(a.r2, d.r2), wc = Lanes(a.c2, d.c2);
