@@ -23,12 +23,14 @@ void SceneObjectDeleter::operator()(p3DS* p) const { delete p; }
 void SceneObjectDeleter::operator()(rend3ds* p) const { delete p; }
 
 int CreateSceneObjects() {
+    // The engine's error code is sticky: only reports made by this construction count.
+    const unsigned reportsBefore = ErrorReportCount();
     g_app.device.reset(new (std::nothrow) pd3Dsoftware(0, g_app.screenWidth, g_app.screenHeight));
     if (!g_app.device) {
         FatalError("- pd3d constructor failed!");
         return 0;
     }
-    if (!g_app.device->initialized || GetLastErrorCode() != 0) {
+    if (!g_app.device->initialized || ErrorReportCount() != reportsBefore) {
         FatalError(GetErrorLog());
         return 0;
     }
