@@ -28,20 +28,6 @@ bool SameNoCase(const char* a, const char* b) {
     return *a == *b;
 }
 
-bool ReadWholeFile(const char* name, std::vector<unsigned char>* bytes) {
-    VFile* file = VOpen(name, "rb");
-    if (!file) return false;
-    VSeek(file, 0, SEEK_END);
-    int size = VTell(file);
-    VSeek(file, 0, SEEK_SET);
-    bool ok = size >= 0;
-    if (ok) {
-        bytes->assign(static_cast<size_t>(size), 0);
-        ok = size == 0 || VRead(bytes->data(), 1, size, file) == size;
-    }
-    VClose(file);
-    return ok;
-}
 
 bool WriteWholeFile(const char* name, const void* data, size_t size) {
     VFile* file = VOpen(name, "w+b");
@@ -187,7 +173,7 @@ void ExportImage(const char* pictureName) {
     if (!base[0]) return;
     // Read first: the picture may be a loose file of the same name in this folder.
     std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(pictureName, &bytes)) return;
+    if (!VLoadFile(pictureName, &bytes)) return;
     WriteWholeFile(base, bytes.data(), bytes.size());
 }
 
@@ -195,7 +181,7 @@ int CopyArticleFile(const char* outputName, const char* sourceName) {
     // The whole source is read before the output is created, so saving over the source
     // itself cannot empty it.
     std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(sourceName, &bytes)) return 0;
+    if (!VLoadFile(sourceName, &bytes)) return 0;
     return WriteWholeFile(outputName, bytes.data(), bytes.size()) ? 1 : 0;
 }
 

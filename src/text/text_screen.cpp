@@ -14,21 +14,6 @@ constexpr int kTextTop = 50;
 uint8_t g_glyphInk[256 * kGlyphPixels];
 bool g_fontLoaded = false;
 
-// Reads the whole file into bytes; false when it cannot be opened or read.
-bool ReadWholeFile(const char* name, std::vector<unsigned char>* bytes) {
-    VFile* file = VOpen(name, "rb");
-    if (!file) return false;
-    VSeek(file, 0, SEEK_END);
-    int size = VTell(file);
-    VSeek(file, 0, SEEK_SET);
-    bool ok = size >= 0;
-    if (ok) {
-        bytes->assign(static_cast<size_t>(size), 0);
-        ok = size == 0 || VRead(bytes->data(), 1, size, file) == size;
-    }
-    VClose(file);
-    return ok;
-}
 
 }  // namespace
 
@@ -46,7 +31,7 @@ int LoadDosFont() {
     std::vector<unsigned char> bytes;
     char path[64];
     std::snprintf(path, sizeof path, "%s%s", "DATA\\", "dos.fnt");
-    if (!ReadWholeFile(path, &bytes) && !ReadWholeFile("dos.fnt", &bytes)) return 0;
+    if (!VLoadFile(path, &bytes) && !VLoadFile("dos.fnt", &bytes)) return 0;
     if (bytes.size() < static_cast<size_t>(kFontHeaderBytes + 256 * DOS_GLYPH_HEIGHT)) return 0;
     const unsigned char* rows = bytes.data() + kFontHeaderBytes;
     for (int glyph = 0; glyph < 256; glyph++) {
@@ -64,7 +49,7 @@ int LoadDosFont() {
 int LoadTextScreens(const char* fileName, TextScreen* screen) {
     if (!LoadDosFont()) return 0;
     std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(fileName, &bytes)) return 0;
+    if (!VLoadFile(fileName, &bytes)) return 0;
     if (bytes.size() % TEXT_SCREEN_COLUMNS != 0) return 0;
     // A file without one whole screen has no page to show.
     int count = static_cast<int>(bytes.size() / TEXT_SCREEN_BYTES);
