@@ -9,7 +9,7 @@ Uint32 WindowId() {
     return Video().window ? SDL_GetWindowID(Video().window) : 0;
 }
 
-void PushKey(SDL_Keycode key, Uint16 mod) {
+void PushKey(SDL_Keycode key, Uint16 mod, int repeat = 0) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.windowID = WindowId();
@@ -17,6 +17,7 @@ void PushKey(SDL_Keycode key, Uint16 mod) {
     e.key.keysym.sym = key;
     e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
     e.key.keysym.mod = mod;
+    e.key.repeat = repeat ? 1 : 0;
     SDL_PushEvent(&e);
     e.type = SDL_KEYUP;
     e.key.state = SDL_RELEASED;
@@ -30,10 +31,10 @@ Uint32 MaskOfButtons(unsigned buttons) {
 
 }  // namespace
 
-int InjectKeyName(const char* name, int withAlt) {
+int InjectKeyName(const char* name, int withAlt, int repeat) {
     SDL_Keycode key = SDL_GetKeyFromName(name);
     if (key == SDLK_UNKNOWN) return 0;
-    PushKey(key, withAlt ? KMOD_LALT : KMOD_NONE);
+    PushKey(key, withAlt ? KMOD_LALT : KMOD_NONE, repeat);
     return 1;
 }
 

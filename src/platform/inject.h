@@ -2,7 +2,8 @@
 #pragma once
 
 // A key press and release by SDL key name ("Return", "Page Up", "A"); 0 for an unknown name.
-int InjectKeyName(const char* name, int withAlt = 0);
+// repeat: the press is one of the system's repeats of a held key.
+int InjectKeyName(const char* name, int withAlt = 0, int repeat = 0);
 // A key press and release by virtual-key code; 0 when no key gives that code.
 int InjectVirtualKey(unsigned vk);
 // Positions in client coordinates; buttons: bit 0 left, bit 1 right held.

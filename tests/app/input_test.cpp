@@ -48,6 +48,21 @@ TEST_F(InputTest, KeysArriveAsVirtualKeyCodes) {
     }
 }
 
+TEST_F(InputTest, HeldKeysRepeat) {
+    for (int i = 0; i < 3; ++i) {
+        g_input.lastKey = 0;
+        ASSERT_TRUE(InjectKeyName("Down", 0, i > 0));
+        vtest::Pump();
+        EXPECT_EQ(g_input.lastKey, 40u) << i;
+    }
+    // A held Alt+Enter switches once, not with every repeat.
+    g_input.lastKey = 0;
+    ASSERT_TRUE(InjectKeyName("Return", 1, 1));
+    vtest::Pump();
+    EXPECT_EQ(g_display.windowed, 1);
+    EXPECT_EQ(g_input.lastKey, 0u);
+}
+
 TEST_F(InputTest, AltEnterTogglesFullScreenAndIsNotAKey) {
     ASSERT_EQ(g_display.windowed, 1);
     ASSERT_TRUE(InjectKeyName("Return", 1));
