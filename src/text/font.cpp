@@ -119,21 +119,6 @@ bool FileOpensThroughVOpen(const char* name) {
     return true;
 }
 
-bool ReadWholeVFile(const char* name, std::vector<unsigned char>& bytes) {
-    VFile* f = VOpen(name, "rb");
-    if (!f) return false;
-    bool ok = false;
-    if (VSeek(f, 0, SEEK_END) == 0) {
-        int size = VTell(f);
-        VSeek(f, 0, SEEK_SET);
-        if (size > 0) {
-            bytes.resize(static_cast<size_t>(size));
-            ok = VRead(bytes.data(), 1, size, f) == size;
-        }
-    }
-    VClose(f);
-    return ok;
-}
 
 FT_Face OpenFace(const char* name, std::vector<unsigned char>& memory) {
     std::string dataName = std::string("DATA\\") + name;
@@ -149,7 +134,7 @@ FT_Face OpenFace(const char* name, std::vector<unsigned char>& memory) {
     // from there too rather than fail later on a font the check passed.
     for (const std::string& candidate : {dataName, std::string(name)}) {
         std::vector<unsigned char> bytes;
-        if (!ReadWholeVFile(candidate.c_str(), bytes)) continue;
+        if (!VLoadFile(candidate.c_str(), &bytes) || bytes.empty()) continue;
         if (!FT_New_Memory_Face(g_text.library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face)) {
             memory = std::move(bytes);
             return face;

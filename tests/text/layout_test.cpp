@@ -161,7 +161,9 @@ TEST_F(LayoutTest, ALinkOverThreeWordsGivesFiveEntries) {
     for (int i = 0; i < 5; i++) {
         EXPECT_STREQ("http://vork.example/", links[i].target);
         EXPECT_LT(links[i].x1, links[i].x2);
-        if (i > 0) EXPECT_EQ(links[i - 1].x2, links[i].x1) << i;  // word, gap, word, gap, word
+        if (i > 0) {
+            EXPECT_EQ(links[i - 1].x2, links[i].x1) << i;  // word, gap, word, gap, word
+        }
     }
 }
 
