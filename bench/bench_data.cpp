@@ -1,7 +1,6 @@
 // Data layer speed: LZRW3 expansion against a plain copy of its output, the packer's
 // ratio on issue-like data, and decoding a full-screen JPEG.
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "data/image.h"
+#include "data/image_encode.h"
 #include "data/lzrw3.h"
 
 namespace {
@@ -121,41 +121,19 @@ void BM_PackRatio(benchmark::State& state) {
 BENCHMARK(BM_PackRatio)->Unit(benchmark::kMillisecond);
 
 std::string WriteTestJpeg() {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = 640;
-    cinfo.image_height = 480;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 85, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(640 * 3);
+    std::vector<uint32_t> pixels(640 * 480);
     std::mt19937 rng(5);
-    while (cinfo.next_scanline < 480) {
-        for (int x = 0; x < 640; ++x) {
-            row[x * 3] = static_cast<unsigned char>(x / 3);
-            row[x * 3 + 1] = static_cast<unsigned char>(cinfo.next_scanline / 2);
-            row[x * 3 + 2] =
-                static_cast<unsigned char>(rng() % 32 + ((x / 40 + cinfo.next_scanline / 40) % 2) * 160);
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
+    for (uint32_t y = 0; y < 480; ++y)
+        for (uint32_t x = 0; x < 640; ++x)
+            pixels[y * 640 + x] = (x / 3) << 16 | (y / 2) << 8 | (rng() % 32 + ((x / 40 + y / 40) % 2) * 160);
+    std::vector<unsigned char> bytes;
+    EncodeJPEG(pixels.data(), 640, 480, 85, &bytes);
     std::string path = (std::filesystem::temp_directory_path() / "vork-bench-640x480.jpg").string();
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f) {
-        std::fwrite(buffer, 1, size, f);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
-    std::free(buffer);
     return path;
 }
 
