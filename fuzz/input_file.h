@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace fuzzio {
@@ -17,6 +18,11 @@ inline const std::string& ScratchFolder() {
     static std::string folder = [] {
         char dir[] = "/tmp/vork-fuzz-XXXXXX";
         if (!mkdtemp(dir)) std::abort();
+        // Removed at a normal exit, so that replays in the test suite leave nothing behind.
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(ScratchFolder(), ec);
+        });
         return std::string(dir);
     }();
     return folder;

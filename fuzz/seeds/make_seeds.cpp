@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "../platform/audio_fixtures.h"
+#include "../scene_env.h"
 #include "data/lzrw3.h"
 #include "data_fixtures.h"
+#include "tds_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -86,6 +89,93 @@ void DataSeeds() {
     Seed("keyfile", "keys.3vs", key);
 }
 
+Bytes Prefixed(unsigned char first, const Bytes& rest) {
+    Bytes b{first};
+    b.insert(b.end(), rest.begin(), rest.end());
+    return b;
+}
+
+void TextSeeds() {
+    Seed("aua", "article.aua", Text(kArticle));
+    Seed("aua", "pictures.aua",
+         Text("<image p.bmp><imagetrans p.bmp> beside <imagexy p.bmp 300 40><imagexytrans p.bmp 10 200>"
+              "<aj>justified words, many of them, running past the line's end so that the line breaks "
+              "<right>right<left>left<char 65><color 0xFF00FF>colour<size 30>big<br><rem note>"
+              "<font cour><bold on><italic on>mono<italic off><bold off><link mailto:a@b.c>mail</link>"));
+    Bytes page;
+    for (int i = 0; i < 2000; ++i) {
+        page.push_back(static_cast<unsigned char>(32 + i % 95));
+        page.push_back(static_cast<unsigned char>(i * 7));
+    }
+    Bytes twoPages = page;
+    twoPages.insert(twoPages.end(), page.begin(), page.end());
+    Seed("textscreen", "one_page.bin", Prefixed(0, page));
+    Seed("textscreen", "two_pages.bin", Prefixed(0, twoPages));
+    Bytes font(8, 'H');
+    for (int i = 0; i < 256 * 14; ++i) font.push_back(static_cast<unsigned char>(i * 5));
+    Seed("textscreen", "font.bin", Prefixed(1, font));
+}
+
+void SceneSeeds() {
+    std::vector<uint8_t> scene = fuzzio::FixedSceneFile();
+    Seed("3ds", "fixed_scene.3ds", Bytes(scene.begin(), scene.end()));
+    // The description of the fixed scene: material 0 is the reader's default one.
+    Bytes key;
+    auto put = [&](const std::string& k, const std::string& v) {
+        std::string at = "@" + k;
+        key.insert(key.end(), at.begin(), at.end());
+        key.push_back(0);
+        key.insert(key.end(), v.begin(), v.end());
+        key.push_back(0);
+    };
+    put("n_mat", "3");
+    put("n_obj", "3");
+    put("scale", "0");
+    const char* names[] = {"default", "vork", "glass"};
+    for (int i = 0; i < 3; ++i) {
+        std::string m = "mat" + std::to_string(i);
+        put(m + "name", names[i]);
+        put(m + "transtype", std::to_string(i));
+        put(m + "wire", "0");
+        put(m + "use_2nd", i == 2 ? "1" : "0");
+        for (int t = 1; t <= 2; ++t) {
+            std::string k = m + "tex" + std::to_string(t);
+            put(k + "texmode", "1");
+            put(k + "bitmapname", "");
+            put(k + "blur", "0.5");
+            put(k + "base_clr", "0x808080");
+            put(k + "spec_clr", "0xFFFFFF");
+            put(k + "spec", "4");
+            put(k + "diff_clr", "0x102030");
+            put(k + "diff", "2");
+            put(k + "l_x", "-0.1");
+            put(k + "l_y", "-0.3");
+            put(k + "use_mapping", std::to_string(i & 1));
+        }
+    }
+    for (int o = 0; o < 3; ++o) {
+        std::string k = "obj" + std::to_string(o);
+        put(k + "visible", "1");
+        put(k + "sprite", o == 2 ? "1" : "0");
+        put(k + "sprite_w", "8.5");
+        put(k + "sprite_h", "4");
+        put(k + "sprite_vtx", "0");
+        put(k + "flags", std::to_string(o + 1));
+    }
+    Seed("3vs", "fixed_scene.3vs", key);
+}
+
+void AudioSeeds() {
+    using namespace audio_fixtures;
+    Seed("audio", "sample8.wav", Prefixed(0, MakeWav(8, 1, 11025, 400, [](int f, int) { return (f % 40) / 20.0 - 1; })));
+    Seed("audio", "sample16.wav",
+         Prefixed(0, MakeWav(16, 2, 22050, 300, [](int f, int c) { return c ? 0.3 : (f % 10) / 10.0; })));
+    Seed("audio", "module.mod", Prefixed(1, MakeTestMod()));
+    Seed("audio", "module_reverb.mod", Prefixed(1 | 8, MakeTestMod()));
+    Bytes mp3 = MakeMp3(0.3, 440, 22050);
+    if (!mp3.empty()) Seed("audio", "stream.mp3", Prefixed(2, mp3));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +185,9 @@ int main(int argc, char** argv) {
     }
     g_out = fs::absolute(argv[1]);
     DataSeeds();
+    TextSeeds();
+    SceneSeeds();
+    AudioSeeds();
     std::printf("seeds written to %s\n", g_out.c_str());
     return 0;
 }
