@@ -204,9 +204,10 @@ void CheckConfigLines(Issue& issue, const std::vector<int>& lineNumbers) {
         }
         auto it = known.find(section);
         if (it == known.end()) {
-            issue.report.Warning(where, section[0] == '!' ? "unknown section '" + std::string(l.section) + "'"
-                                                          : "line of '" + std::string(l.section) +
-                                                                "', which is neither a setting nor a topic");
+            issue.report.Warning(where, !section.empty() && section[0] == '!'
+                                            ? "unknown section '" + std::string(l.section) + "'"
+                                            : "line of '" + std::string(l.section) +
+                                                  "', which is neither a setting nor a topic");
             continue;
         }
         ValueKind kind = kText;
@@ -272,8 +273,8 @@ void CheckPicture(Issue& issue, const std::string& where, const std::string& nam
     }
     if ((width && image->width != width) || (height && image->height != height)) {
         char msg[160];
-        std::snprintf(msg, sizeof msg, "is %d x %d, the reader expects %s%d x %s%d", image->width,
-                      image->height, "", width ? width : image->width, "", height ? height : image->height);
+        std::snprintf(msg, sizeof msg, "is %d x %d, the reader expects %d x %d", image->width, image->height,
+                      width ? width : image->width, height ? height : image->height);
         issue.report.Error(name, msg);
     }
 }
