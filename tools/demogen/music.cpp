@@ -96,7 +96,8 @@ float BassWave(float p, int) {
     return 0.8f * std::sin(p) + 0.35f * std::sin(2 * p) + 0.15f * std::sin(3 * p);
 }
 
-// Drums are made for playback at C-3, twice the C-2 rate.
+// Drums are made for playback at C-3 (MIDI 72 with the default base), twice the C-2 rate.
+constexpr int kDrumNote = 72;
 Sample Kick() {
     Sample s;
     s.name = "kick";
@@ -273,9 +274,9 @@ struct Composer {
                int toRow = 64) {
         for (int row = fromRow; row < toRow; ++row) {
             char c = bar[row % 16];
-            if (c == 'K') Put(p, row, ch, kick, 60);
-            if (c == 'S') Put(p, row, ch, snare, 60);
-            if (c == 'H') Put(p, row, ch, hat, 60);
+            if (c == 'K') Put(p, row, ch, kick, kDrumNote);
+            if (c == 'S') Put(p, row, ch, snare, kDrumNote);
+            if (c == 'H') Put(p, row, ch, hat, kDrumNote);
         }
     }
 };
