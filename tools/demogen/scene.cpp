@@ -203,13 +203,13 @@ Scene Build() {
     return s;
 }
 
-// The scene is built Y-up; the reader turns a file's (x, y, z) into (x, z, y) and the
-// renderer shows growing y downward, so up is written as minus z.
+// The scene is built Y-up; files are Z-up like every 3D Studio scene, so the second and
+// third coordinates trade places (the reader trades them back).
 tds::Vec3 File(const Vec3& v) {
-    return {v.x, v.z, -v.y};
+    return {v.x, v.z, v.y};
 }
 std::vector<float> FileV(const Vec3& v) {
-    return {v.x, v.z, -v.y};
+    return {v.x, v.z, v.y};
 }
 tds::Rgb Colour(const uint8_t c[3]) {
     return {c[0], c[1], c[2]};
