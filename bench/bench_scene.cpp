@@ -2,12 +2,12 @@
 // materials at 640 x 480: evaluation, morph, drawing and credits; and eval3ds alone. The
 // baseline is an empty render block (clear and present-ready band) in the same run.
 #include <benchmark/benchmark.h>
+#include <jpeglib.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <jpeglib.h>
 #include <memory>
 #include <vector>
 
@@ -68,7 +68,8 @@ tds::MeshDesc Grid(const std::string& name, const std::string& material, int n, 
     std::vector<uint16_t> all;
     for (int j = 0; j < n; ++j) {
         for (int i = 0; i < n; ++i) {
-            uint16_t a = uint16_t(j * (n + 1) + i), b = uint16_t(a + 1), c = uint16_t(a + n + 1), d = uint16_t(c + 1);
+            uint16_t a = uint16_t(j * (n + 1) + i), b = uint16_t(a + 1), c = uint16_t(a + n + 1),
+                     d = uint16_t(c + 1);
             m.faces.push_back({a, b, d, 7});
             m.faces.push_back({a, d, c, 7});
         }
@@ -107,34 +108,37 @@ struct Bench {
         b.name = "rock";
         b.textureMap = "rock.jpg";
         b.diffuse = {100, 120, 140};
-        auto front = Grid("front", "wood", 36, 0, 20);   // 2592 faces
-        auto back = Grid("back", "rock", 35, -80, 30);   // 2450 faces
+        auto front = Grid("front", "wood", 36, 0, 20);     // 2592 faces
+        auto back = Grid("back", "rock", 35, -80, 30);     // 2450 faces
         auto target = Grid("target", "wood", 36, 0, -20);  // morph target, hidden
         using tds::VecKey;
         tds::NodeDesc nf;
         nf.name = "front";
-        nf.tracks.push_back(tds::Track(tds::ROT_TRACK_TAG, {VecKey(0, {0, 0, 0, 1}), VecKey(300, {6.2f, 0, 0, 1})}));
-        nf.tracks.push_back(tds::Track(tds::MORPH_TRACK_TAG, {tds::NameKey(0, "front"), tds::NameKey(300, "target")}));
+        nf.tracks.push_back(
+            tds::Track(tds::ROT_TRACK_TAG, {VecKey(0, {0, 0, 0, 1}), VecKey(300, {6.2f, 0, 0, 1})}));
+        nf.tracks.push_back(
+            tds::Track(tds::MORPH_TRACK_TAG, {tds::NameKey(0, "front"), tds::NameKey(300, "target")}));
         tds::NodeDesc nb;
         nb.name = "back";
-        nb.tracks.push_back(tds::Track(tds::POS_TRACK_TAG,
-                                       {VecKey(0, {0, 0, 0}), VecKey(150, {20, 10, 0}), VecKey(300, {0, 0, 0})}));
+        nb.tracks.push_back(tds::Track(
+            tds::POS_TRACK_TAG, {VecKey(0, {0, 0, 0}), VecKey(150, {20, 10, 0}), VecKey(300, {0, 0, 0})}));
         tds::NodeDesc nt;
         nt.name = "target";
         nt.flags1 = 0x800;
         tds::NodeDesc cam;
         cam.id = tds::CAMERA_NODE_TAG;
         cam.name = "cam";
-        cam.tracks.push_back(tds::Track(tds::POS_TRACK_TAG, {VecKey(0, {0, -500, 150}), VecKey(300, {100, -450, 200})}));
+        cam.tracks.push_back(
+            tds::Track(tds::POS_TRACK_TAG, {VecKey(0, {0, -500, 150}), VecKey(300, {100, -450, 200})}));
         cam.tracks.push_back(tds::Track(tds::FOV_TRACK_TAG, {VecKey(0, {60})}));
         tds::NodeDesc tgt;
         tgt.id = tds::TARGET_NODE_TAG;
         tgt.name = "cam";
         tgt.tracks.push_back(tds::Track(tds::POS_TRACK_TAG, {VecKey(0, {0, 0, 0})}));
-        std::vector<tds::Chunk> kf = {tds::KfSeg(0, 300), tds::Node(nf), tds::Node(nb), tds::Node(nt), tds::Node(cam),
-                                      tds::Node(tgt)};
-        auto bytes = tds::File({tds::Material(a), tds::Material(b), tds::Mesh(front), tds::Mesh(back), tds::Mesh(target),
-                                tds::Camera("cam", {}, {}, 0, 35)},
+        std::vector<tds::Chunk> kf = {tds::KfSeg(0, 300), tds::Node(nf),  tds::Node(nb),
+                                      tds::Node(nt),      tds::Node(cam), tds::Node(tgt)};
+        auto bytes = tds::File({tds::Material(a), tds::Material(b), tds::Mesh(front), tds::Mesh(back),
+                                tds::Mesh(target), tds::Camera("cam", {}, {}, 0, 35)},
                                &kf);
         device = std::make_unique<pd3Dsoftware>(0, 640, 480);
         manager.reset(device->CreateTextureManager());
@@ -146,7 +150,8 @@ struct Bench {
         SelectFont("verdana", 0, 0, 0);
         SetTextSize(10);
         SetTextColor(255, 255, 255);
-        for (int i = 0; i < 24; ++i) credits.push_back("Credit line number " + std::to_string(i) + " of the outro");
+        for (int i = 0; i < 24; ++i)
+            credits.push_back("Credit line number " + std::to_string(i) + " of the outro");
         ready = true;
     }
     ~Bench() {

@@ -20,9 +20,13 @@ bool Int(VFile* f, const char* key, int32_t* out) {
     return true;
 }
 
-bool Float(VFile* f, const char* key, float* out) { return VReadKeyFloat(f, out, key) != 0; }
+bool Float(VFile* f, const char* key, float* out) {
+    return VReadKeyFloat(f, out, key) != 0;
+}
 
-bool Text(VFile* f, const char* key, char* out, int size) { return VFindKey(f, out, key, size) != 0; }
+bool Text(VFile* f, const char* key, char* out, int size) {
+    return VFindKey(f, out, key, size) != 0;
+}
 
 // Only the part after the last backslash names the picture.
 void BaseName(char* name) {
@@ -146,7 +150,8 @@ bool read3vs(VFile* f, p3DS& scene, rend3ds& r, uint32_t* screenBlock, std::stri
             next.tex[0].width = 512;
             next.tex[0].height = 256;
             // A second "vork" material shares the one screen texture.
-            int handle = r.screenTexture ? r.screenTexture : r.textureManager->NewTexture("##vork##", screenBlock, 512, 256);
+            int handle = r.screenTexture ? r.screenTexture
+                                         : r.textureManager->NewTexture("##vork##", screenBlock, 512, 256);
             next.tex[0].handle = handle;
             r.screenTexture = handle;
         }
@@ -176,7 +181,8 @@ bool load3vs(const char* name) {
     if (!g_app.scene || !g_app.sceneRenderer) return false;
     if (g_app.snapshotTexels.size() < 512 * 256) g_app.snapshotTexels.assign(512 * 256, 0);
     std::string message;
-    if (load3vsFile(name, *g_app.scene, *g_app.sceneRenderer, g_app.snapshotTexels.data(), &message)) return true;
+    if (load3vsFile(name, *g_app.scene, *g_app.sceneRenderer, g_app.snapshotTexels.data(), &message))
+        return true;
     FatalError(message.c_str());
     return false;
 }

@@ -17,7 +17,8 @@ bool read3vs(VFile* file, p3DS& scene, rend3ds& renderer, uint32_t* screenBlock,
 
 // Opens the named file through the file layer and reads it; "3VS-file not found" when it
 // cannot be opened.
-bool load3vsFile(const char* name, p3DS& scene, rend3ds& renderer, uint32_t* screenBlock, std::string* message);
+bool load3vsFile(const char* name, p3DS& scene, rend3ds& renderer, uint32_t* screenBlock,
+                 std::string* message);
 
 // The start-up's form: the application's scene, renderer and screen block; a failure is
 // reported as a fatal error.

@@ -13,7 +13,9 @@ struct Quat {
     float w = 0, x = 0, y = 0, z = 0;
 };
 
-Quat Load(const float q[4]) { return {q[0], q[1], q[2], q[3]}; }
+Quat Load(const float q[4]) {
+    return {q[0], q[1], q[2], q[3]};
+}
 void Store(const Quat& q, float out[4]) {
     out[0] = q.w;
     out[1] = q.x;
@@ -26,10 +28,18 @@ Quat Mul(const Quat& p, const Quat& q) {
             p.w * q.y + q.w * p.y + p.z * q.x - p.x * q.z, p.w * q.z + q.w * p.z + p.x * q.y - p.y * q.x};
 }
 
-float Dot(const Quat& a, const Quat& b) { return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z; }
-float Norm(const Quat& a) { return std::sqrt(Dot(a, a)); }
-Quat Scale(const Quat& a, float s) { return {a.w * s, a.x * s, a.y * s, a.z * s}; }
-Quat Add(const Quat& a, const Quat& b) { return {a.w + b.w, a.x + b.x, a.y + b.y, a.z + b.z}; }
+float Dot(const Quat& a, const Quat& b) {
+    return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
+}
+float Norm(const Quat& a) {
+    return std::sqrt(Dot(a, a));
+}
+Quat Scale(const Quat& a, float s) {
+    return {a.w * s, a.x * s, a.y * s, a.z * s};
+}
+Quat Add(const Quat& a, const Quat& b) {
+    return {a.w + b.w, a.x + b.x, a.y + b.y, a.z + b.z};
+}
 
 Quat Inverse(const Quat& a) {
     float n2 = Dot(a, a);
@@ -220,7 +230,8 @@ void EvalNode(p3dsMesh& m, float f) {
 
 void TransformPoint(const float p[3], const float m[12], float out[3]) {
     float r[3];
-    for (int col = 0; col < 3; ++col) r[col] = p[0] * m[col] + p[1] * m[3 + col] + p[2] * m[6 + col] + m[9 + col];
+    for (int col = 0; col < 3; ++col)
+        r[col] = p[0] * m[col] + p[1] * m[3 + col] + p[2] * m[6 + col] + m[9 + col];
     std::copy(r, r + 3, out);
 }
 
@@ -357,9 +368,13 @@ void setupRotTrack(p3dsTrack& track) {
     }
 }
 
-void evalVectorTrack(p3dsTrack& track, float frame, float out[3]) { EvalElements(track, frame, 1, 3, out); }
+void evalVectorTrack(p3dsTrack& track, float frame, float out[3]) {
+    EvalElements(track, frame, 1, 3, out);
+}
 
-void evalScalarTrack(p3dsTrack& track, float frame, float* out) { EvalElements(track, frame, 0, 1, out); }
+void evalScalarTrack(p3dsTrack& track, float frame, float* out) {
+    EvalElements(track, frame, 0, 1, out);
+}
 
 void evalRotationTrack(p3dsTrack& t, float f, float out[4]) {
     if (!(f >= 0)) return;
@@ -425,7 +440,8 @@ void multiplyMatrix12(const float a[12], const float b[12], float result[12]) {
     float r[12];
     for (int row = 0; row < 4; ++row) {
         for (int col = 0; col < 3; ++col) {
-            r[row * 3 + col] = a[row * 3] * b[col] + a[row * 3 + 1] * b[3 + col] + a[row * 3 + 2] * b[6 + col];
+            r[row * 3 + col] =
+                a[row * 3] * b[col] + a[row * 3 + 1] * b[3 + col] + a[row * 3 + 2] * b[6 + col];
         }
     }
     for (int col = 0; col < 3; ++col) r[9 + col] += b[9 + col];
@@ -464,15 +480,22 @@ bool eval3ds(p3DS& s, float f) {
                 case P3DS_NODE_OBJECT:
                     if (c->mesh) multiplyMatrix12(c->mesh->nodeMatrix, m, c->mesh->nodeMatrix);
                     break;
-                case P3DS_NODE_CAMERA: TransformPoint(c->camera->position, m, c->camera->position); break;
-                case P3DS_NODE_LIGHT: TransformPoint(c->light->position, m, c->light->position); break;
+                case P3DS_NODE_CAMERA:
+                    TransformPoint(c->camera->position, m, c->camera->position);
+                    break;
+                case P3DS_NODE_LIGHT:
+                    TransformPoint(c->light->position, m, c->light->position);
+                    break;
                 case P3DS_NODE_CAMERA_TARGET: {
                     float t[3] = {c->camera->target[0], -c->camera->target[1], c->camera->target[2]};
                     TransformPoint(t, m, c->camera->target);
                     break;
                 }
-                case P3DS_NODE_LIGHT_TARGET: TransformPoint(c->light->target, m, c->light->target); break;
-                default: break;
+                case P3DS_NODE_LIGHT_TARGET:
+                    TransformPoint(c->light->target, m, c->light->target);
+                    break;
+                default:
+                    break;
             }
         }
     }

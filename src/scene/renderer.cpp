@@ -13,9 +13,13 @@
 
 namespace {
 
-int Clamp255(int v) { return std::clamp(v, 0, 255); }
+int Clamp255(int v) {
+    return std::clamp(v, 0, 255);
+}
 
-int32_t PackRgb(int r, int g, int b) { return int32_t(Clamp255(r) << 16 | Clamp255(g) << 8 | Clamp255(b)); }
+int32_t PackRgb(int r, int g, int b) {
+    return int32_t(Clamp255(r) << 16 | Clamp255(g) << 8 | Clamp255(b));
+}
 
 int32_t ScaledColour(const float c[3], float factor) {
     return (int32_t(c[0] * factor) << 16) + (int32_t(c[1] * factor) << 8) + int32_t(c[2] * factor);
@@ -35,7 +39,7 @@ bool HasPictureExtension(const char* name) {
     const char* dot = std::strrchr(name, '.');
     if (!dot) return false;
     static const char* kExtensions[] = {"bmp", "dib", "rle", "jpg", "jpeg", "jif",
-                                        "png", "pct", "tif", "tga", "pcx", "gif"};
+                                        "png", "pct", "tif", "tga", "pcx",  "gif"};
     std::string ext = dot + 1;
     for (auto& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
     for (const char* e : kExtensions) {
@@ -51,7 +55,9 @@ int PowerOfTwoSide(int picture) {
     return std::max(side, 2);
 }
 
-pdVector Vec(const float v[3]) { return {v[0], v[1], v[2]}; }
+pdVector Vec(const float v[3]) {
+    return {v[0], v[1], v[2]};
+}
 
 const rendMaterial* MaterialOf(const rend3ds& r, const p3DS& scene, const p3dsMaterial* m) {
     if (!m) return nullptr;
@@ -162,7 +168,9 @@ void blurPicture(std::vector<uint32_t>& p, int w, int h) {
         for (int x = 1; x < w - 1; ++x) {
             uint32_t out = 0;
             for (int shift = 0; shift < 24; shift += 8) {
-                auto at = [&](int dx, int dy) { return int(copy[size_t(y + dy) * size_t(w) + size_t(x + dx)] >> shift & 0xFF); };
+                auto at = [&](int dx, int dy) {
+                    return int(copy[size_t(y + dy) * size_t(w) + size_t(x + dx)] >> shift & 0xFF);
+                };
                 int corners = at(-1, -1) + at(1, -1) + at(-1, 1) + at(1, 1);
                 int edges = at(0, -1) + at(-1, 0) + at(1, 0) + at(0, 1);
                 int sum = corners + 2 * edges + 4 * at(0, 0);
@@ -357,7 +365,8 @@ bool import3ds(rend3ds& r, pd3D* device, pdTextureManager* manager, p3DS& scene)
             }
         }
         if (!texMap && !reflMap) {
-            R.tex[0].baseColor = PackRgb(Clamp255(a[0]) / 2 + 128, Clamp255(a[1]) / 2 + 128, Clamp255(a[2]) / 2 + 128);
+            R.tex[0].baseColor =
+                PackRgb(Clamp255(a[0]) / 2 + 128, Clamp255(a[1]) / 2 + 128, Clamp255(a[2]) / 2 + 128);
             R.tex[0].specColor = spec;
             R.tex[0].diffColor = diff;
         }

@@ -56,7 +56,7 @@ struct rend3ds {
     float scale = 1.0f;
     pd3D* device = nullptr;
     pdTextureManager* textureManager = nullptr;
-    int screenTexture = 0;  // handle of the "vork" material's texture, 0 for none
+    int screenTexture = 0;          // handle of the "vork" material's texture, 0 for none
     std::vector<pdUV> environment;  // per-vertex scratch of draw3ds
 
     rend3ds() = default;

@@ -250,7 +250,8 @@ void ReadMaterials(const Image& img, const Chunk& mdata, p3DS& s) {
             if (!c.valid) continue;
             m.flags |= map.flag;
             Chunk mapName = FindChild(img, c, CHUNK_MAT_MAPNAME);
-            if (mapName.valid) m.maps[map.slot].fileName = ReadString(img, mapName.start + 6, mapName.end, 255);
+            if (mapName.valid)
+                m.maps[map.slot].fileName = ReadString(img, mapName.start + 6, mapName.end, 255);
         }
     }
 }
@@ -388,7 +389,8 @@ void ReadTriMesh(const Image& img, const Chunk& body, p3DS& s, p3dsMesh& m, Pool
     Chunk points = FindChild(img, body, CHUNK_POINT_ARRAY);
     if (points.valid) {
         int32_t n = std::min<int32_t>(PointCount(img, points), int32_t(s.vertexPool.size() - pool.vertex));
-        for (int32_t i = 0; i < n; ++i) img.Exchanged(points.start + 8 + size_t(i) * 12, points.end, m.vertices[i].file);
+        for (int32_t i = 0; i < n; ++i)
+            img.Exchanged(points.start + 8 + size_t(i) * 12, points.end, m.vertices[i].file);
         m.vertexCount = n;
         pool.vertex += size_t(n);
     }
@@ -799,20 +801,38 @@ void ReadKeyframer(const Image& img, const Chunk& main, p3DS& s) {
             if (c.id == CHUNK_OBJECT_NODE) {
                 p3dsMesh& m = *node->mesh;
                 switch (t.id) {
-                    case CHUNK_PIVOT: img.Exchanged(t.start + 6, t.end, m.pivot); break;
-                    case CHUNK_POS_TRACK: ReadTrack(img, t, TRACK_VECTOR, m.positionTrack, s); break;
-                    case CHUNK_ROT_TRACK: ReadTrack(img, t, TRACK_ROTATION, m.rotationTrack, s); break;
-                    case CHUNK_SCL_TRACK: ReadTrack(img, t, TRACK_VECTOR, m.scaleTrack, s); break;
-                    case CHUNK_MORPH_TRACK: ReadMorphTrack(img, t, m.morphTrack, s); break;
-                    default: break;
+                    case CHUNK_PIVOT:
+                        img.Exchanged(t.start + 6, t.end, m.pivot);
+                        break;
+                    case CHUNK_POS_TRACK:
+                        ReadTrack(img, t, TRACK_VECTOR, m.positionTrack, s);
+                        break;
+                    case CHUNK_ROT_TRACK:
+                        ReadTrack(img, t, TRACK_ROTATION, m.rotationTrack, s);
+                        break;
+                    case CHUNK_SCL_TRACK:
+                        ReadTrack(img, t, TRACK_VECTOR, m.scaleTrack, s);
+                        break;
+                    case CHUNK_MORPH_TRACK:
+                        ReadMorphTrack(img, t, m.morphTrack, s);
+                        break;
+                    default:
+                        break;
                 }
             } else if (c.id == CHUNK_CAMERA_NODE) {
                 p3dsCamera& cam = *node->camera;
                 switch (t.id) {
-                    case CHUNK_POS_TRACK: ReadTrack(img, t, TRACK_VECTOR, cam.positionTrack, s); break;
-                    case CHUNK_FOV_TRACK: ReadTrack(img, t, TRACK_ANGLE, cam.fovTrack, s); break;
-                    case CHUNK_ROLL_TRACK: ReadTrack(img, t, TRACK_ANGLE, cam.rollTrack, s); break;
-                    default: break;
+                    case CHUNK_POS_TRACK:
+                        ReadTrack(img, t, TRACK_VECTOR, cam.positionTrack, s);
+                        break;
+                    case CHUNK_FOV_TRACK:
+                        ReadTrack(img, t, TRACK_ANGLE, cam.fovTrack, s);
+                        break;
+                    case CHUNK_ROLL_TRACK:
+                        ReadTrack(img, t, TRACK_ANGLE, cam.rollTrack, s);
+                        break;
+                    default:
+                        break;
                 }
             } else if (c.id == CHUNK_TARGET_NODE) {
                 if (t.id == CHUNK_POS_TRACK) ReadTrack(img, t, TRACK_VECTOR, node->camera->targetTrack, s);
@@ -822,8 +842,12 @@ void ReadKeyframer(const Image& img, const Chunk& main, p3DS& s) {
                 p3dsLight& l = *node->light;
                 bool spot = c.id == CHUNK_SPOTLIGHT_NODE;
                 switch (t.id) {
-                    case CHUNK_POS_TRACK: ReadTrack(img, t, TRACK_VECTOR, l.positionTrack, s); break;
-                    case CHUNK_COL_TRACK: ReadTrack(img, t, TRACK_VECTOR, l.colorTrack, s); break;
+                    case CHUNK_POS_TRACK:
+                        ReadTrack(img, t, TRACK_VECTOR, l.positionTrack, s);
+                        break;
+                    case CHUNK_COL_TRACK:
+                        ReadTrack(img, t, TRACK_VECTOR, l.colorTrack, s);
+                        break;
                     case CHUNK_ROLL_TRACK:
                         if (spot) ReadTrack(img, t, TRACK_ANGLE, l.rollTrack, s);
                         break;
@@ -833,7 +857,8 @@ void ReadKeyframer(const Image& img, const Chunk& main, p3DS& s) {
                     case CHUNK_FALL_TRACK:
                         if (spot) ReadTrack(img, t, TRACK_SCALAR, l.falloffTrack, s);
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
             }
             return true;
@@ -854,14 +879,16 @@ void Localise(p3dsMesh& m) {
     }
     auto rotate = [&](float n[3]) {
         float r[3];
-        for (int col = 0; col < 3; ++col) r[col] = n[0] * unit[col][0] + n[1] * unit[col][1] + n[2] * unit[col][2];
+        for (int col = 0; col < 3; ++col)
+            r[col] = n[0] * unit[col][0] + n[1] * unit[col][1] + n[2] * unit[col][2];
         std::copy(r, r + 3, n);
     };
     for (int i = 0; i < m.vertexCount; ++i) {
         p3dsVertex& v = m.vertices[i];
         for (int k = 0; k < 3; ++k) v.file[k] -= m.origin[k];
         for (int col = 0; col < 3; ++col) {
-            v.local[col] = v.file[0] * M[col] + v.file[1] * M[3 + col] + v.file[2] * M[6 + col] - m.pivot[col];
+            v.local[col] =
+                v.file[0] * M[col] + v.file[1] * M[3 + col] + v.file[2] * M[6 + col] - m.pivot[col];
         }
         rotate(v.normal);
     }
@@ -880,10 +907,18 @@ p3dsMaterial defaultMaterial3ds() {
 
 const char* errorText3ds(int code) {
     static const char kTexts[12][64] = {
-        "0 : no error",          "1 : out of memory",       "2 : null pointer",
-        "3 : runtime error",     "4 : file not found",      "5 : wrong file format",
-        "6 : wrong format version", "7 : file read error",   "8 : material read error",
-        "9 : mesh read error",   "10: keyframe read error", "11: illegal error code",
+        "0 : no error",
+        "1 : out of memory",
+        "2 : null pointer",
+        "3 : runtime error",
+        "4 : file not found",
+        "5 : wrong file format",
+        "6 : wrong format version",
+        "7 : file read error",
+        "8 : material read error",
+        "9 : mesh read error",
+        "10: keyframe read error",
+        "11: illegal error code",
     };
     if (code < 0 || code > 10) return kTexts[11];
     return kTexts[code];

@@ -185,7 +185,7 @@ struct p3dsLight {
 struct p3dsNode {
     int32_t kind = 0;
     int32_t number = 0;
-    p3dsMesh* mesh = nullptr;  // subject of kinds 1 and 6
+    p3dsMesh* mesh = nullptr;      // subject of kinds 1 and 6
     p3dsCamera* camera = nullptr;  // kinds 2 and 4
     p3dsLight* light = nullptr;    // kinds 3 and 5
     p3dsNode* parent = nullptr;

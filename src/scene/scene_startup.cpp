@@ -17,10 +17,18 @@ namespace {
 std::vector<unsigned char> g_sceneImage;
 }  // namespace
 
-void SceneObjectDeleter::operator()(pd3D* p) const { delete p; }
-void SceneObjectDeleter::operator()(pdTextureManager* p) const { delete p; }
-void SceneObjectDeleter::operator()(p3DS* p) const { delete p; }
-void SceneObjectDeleter::operator()(rend3ds* p) const { delete p; }
+void SceneObjectDeleter::operator()(pd3D* p) const {
+    delete p;
+}
+void SceneObjectDeleter::operator()(pdTextureManager* p) const {
+    delete p;
+}
+void SceneObjectDeleter::operator()(p3DS* p) const {
+    delete p;
+}
+void SceneObjectDeleter::operator()(rend3ds* p) const {
+    delete p;
+}
 
 int CreateSceneObjects() {
     // The engine's error code is sticky: only reports made by this construction count.

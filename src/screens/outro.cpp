@@ -58,7 +58,9 @@ void AddNoise(const OutroFrame& f, const SoundEffect noise[4]) {
 
 }  // namespace
 
-void SeedOutroRandom(unsigned seed) { g_randomState = seed; }
+void SeedOutroRandom(unsigned seed) {
+    g_randomState = seed;
+}
 
 int OutroRand() {
     g_randomState = g_randomState * 214013u + 2531011u;
@@ -70,7 +72,9 @@ int Rand32() {
     return (high << 16) + OutroRand();
 }
 
-int OutroBorder(int configured, int screenHeight) { return std::clamp(configured, 0, screenHeight / 2 - 10); }
+int OutroBorder(int configured, int screenHeight) {
+    return std::clamp(configured, 0, screenHeight / 2 - 10);
+}
 
 void MakeScreenTexture(uint32_t* texels, const uint32_t* picture, int width, int height) {
     const float rowStep = float(height) / 256.0f;

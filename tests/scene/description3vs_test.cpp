@@ -161,13 +161,16 @@ TEST(Description3vs, Failures) {
     } cases[] = {
         {"counts without the default material", [](Pairs& p) { Set(p, "n_mat", "1"); },
          "Wrong number of materials and/or objects in 3VS file"},
-        {"mesh count", [](Pairs& p) { Set(p, "n_obj", "3"); }, "Wrong number of materials and/or objects in 3VS file"},
+        {"mesh count", [](Pairs& p) { Set(p, "n_obj", "3"); },
+         "Wrong number of materials and/or objects in 3VS file"},
         {"no n_obj", [](Pairs& p) { Drop(p, "n_obj"); }, "Illegal 3VS-file"},
         {"no scale", [](Pairs& p) { Drop(p, "scale"); }, "Illegal 3VS-file"},
         {"a texture key", [](Pairs& p) { Drop(p, "mat1tex2l_y"); }, "Illegal 3VS-file"},
         {"a mesh key", [](Pairs& p) { Drop(p, "obj0flags"); }, "Illegal 3VS-file"},
-        {"input screen", [](Pairs& p) { Set(p, "mat0tex1texmode", "2"); }, "inputscreen/freeze textures not allowed!"},
-        {"freeze", [](Pairs& p) { Set(p, "mat1tex1texmode", "0"); }, "inputscreen/freeze textures not allowed!"},
+        {"input screen", [](Pairs& p) { Set(p, "mat0tex1texmode", "2"); },
+         "inputscreen/freeze textures not allowed!"},
+        {"freeze", [](Pairs& p) { Set(p, "mat1tex1texmode", "0"); },
+         "inputscreen/freeze textures not allowed!"},
         {"second texture of mode 3",
          [](Pairs& p) {
              Set(p, "mat1use_2nd", "1");

@@ -33,7 +33,9 @@ float X(p3dsTrack& t, float f) {
     return out[0];
 }
 
-float AngleAbout(const float q[4]) { return 2.0f * std::atan2(std::sqrt(q[1] * q[1] + q[2] * q[2] + q[3] * q[3]), q[0]); }
+float AngleAbout(const float q[4]) {
+    return 2.0f * std::atan2(std::sqrt(q[1] * q[1] + q[2] * q[2] + q[3] * q[3]), q[0]);
+}
 
 }  // namespace
 
@@ -41,12 +43,16 @@ TEST(Ease, Values) {
     struct Case {
         float t, from, to, expected;
     } cases[] = {
-        {0.3f, 0, 0, 0.3f},        {0.25f, 0.5f, 0.5f, 0.125f}, {0.5f, 0.5f, 0.5f, 0.5f},
-        {1.0f, 0.3f, 0, 1.0f},     {0.0f, 0.3f, 0.2f, 0.0f},
+        {0.3f, 0, 0, 0.3f},
+        {0.25f, 0.5f, 0.5f, 0.125f},
+        {0.5f, 0.5f, 0.5f, 0.5f},
+        {1.0f, 0.3f, 0, 1.0f},
+        {0.0f, 0.3f, 0.2f, 0.0f},
         // 1 and 1 sum to 2: scaled to 0.5 and 0.5
         {0.25f, 1.0f, 1.0f, 0.125f},
     };
-    for (const auto& c : cases) EXPECT_NEAR(ease3ds(c.t, c.from, c.to), c.expected, 1e-6) << c.t << " " << c.from;
+    for (const auto& c : cases)
+        EXPECT_NEAR(ease3ds(c.t, c.from, c.to), c.expected, 1e-6) << c.t << " " << c.from;
 }
 
 TEST(VectorTrack, TwoKeyMidPointAndEnds) {
@@ -56,7 +62,7 @@ TEST(VectorTrack, TwoKeyMidPointAndEnds) {
     evalVectorTrack(t, 5, out);
     EXPECT_FLOAT_EQ(out[1], 15.0f);
     EXPECT_FLOAT_EQ(X(t, 0), 0.0f);
-    EXPECT_FLOAT_EQ(X(t, 30), 4.0f);  // after the last key
+    EXPECT_FLOAT_EQ(X(t, 30), 4.0f);    // after the last key
     EXPECT_FLOAT_EQ(X(t, -1), -99.0f);  // untouched
 }
 
@@ -153,7 +159,8 @@ TEST(ViewMatrix, LooksAlongPlusZAndKeepsMatrixWhenTooClose) {
     // The target lands on the +z axis, 10 units away.
     const float* m = c.viewMatrix;
     float t[3];
-    for (int col = 0; col < 3; ++col) t[col] = c.target[0] * m[col] + c.target[1] * m[3 + col] + c.target[2] * m[6 + col] + m[9 + col];
+    for (int col = 0; col < 3; ++col)
+        t[col] = c.target[0] * m[col] + c.target[1] * m[3 + col] + c.target[2] * m[6 + col] + m[9 + col];
     EXPECT_NEAR(t[0], 0, 1e-4);
     EXPECT_NEAR(t[1], 0, 1e-4);
     EXPECT_NEAR(t[2], 10, 1e-4);
@@ -208,7 +215,8 @@ TEST(Eval3ds, ChildMatrixAndNegatedTargetY) {
     // Target (0, 4, 0) in engine axes, y negated before the parent's matrix.
     float t[3] = {0, -4, 0};
     float want[3];
-    for (int col = 0; col < 3; ++col) want[col] = t[0] * P[col] + t[1] * P[3 + col] + t[2] * P[6 + col] + P[9 + col];
+    for (int col = 0; col < 3; ++col)
+        want[col] = t[0] * P[col] + t[1] * P[3 + col] + t[2] * P[6 + col] + P[9 + col];
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(s.cameras[0].target[k], want[k], 1e-5);
 }
 
@@ -226,10 +234,8 @@ TEST(Morph3ds, BlendsAndStaysInsideSmallerMeshes) {
     small.faces = {{0, 1, 2, 7}};
     NodeDesc na;
     na.name = "a";
-    na.tracks.push_back(Track(MORPH_TRACK_TAG, {NameKey(0, "a"),
-                                                NameKey(10, "b"),
-                                                NameKey(20, "s"),
-                                                NameKey(30, "none")}));
+    na.tracks.push_back(
+        Track(MORPH_TRACK_TAG, {NameKey(0, "a"), NameKey(10, "b"), NameKey(20, "s"), NameKey(30, "none")}));
     std::vector<Chunk> kf = {KfSeg(0, 30), Node(na)};
     auto bytes = File({Mesh(a), Mesh(b), Mesh(small)}, &kf);
     p3DS s;

@@ -69,7 +69,8 @@ class OutroTest : public vtest::HeadlessTest {
         g_app.sceneRenderer.reset(new rend3ds);
         auto bytes = OutroScene(frames);
         ASSERT_TRUE(load3ds(*g_app.scene, bytes.data(), bytes.size(), "outro.3ds"));
-        ASSERT_TRUE(import3ds(*g_app.sceneRenderer, g_app.device.get(), g_app.textureManager.get(), *g_app.scene));
+        ASSERT_TRUE(
+            import3ds(*g_app.sceneRenderer, g_app.device.get(), g_app.textureManager.get(), *g_app.scene));
     }
     // Ticks (one per frame) that the outro ran.
     int Run() {

@@ -18,7 +18,9 @@ using namespace tds;
 
 namespace {
 
-uint32_t Gradient(int x, int y) { return uint32_t((x * 16) << 16 | (y * 16) << 8 | 0x40); }
+uint32_t Gradient(int x, int y) {
+    return uint32_t((x * 16) << 16 | (y * 16) << 8 | 0x40);
+}
 
 MeshDesc Quad(const std::string& name, const std::string& material = "") {
     MeshDesc m;
@@ -42,7 +44,9 @@ struct Fixture {
     }
 };
 
-int Channel(uint32_t p, int shift) { return int(p >> shift & 0xFF); }
+int Channel(uint32_t p, int shift) {
+    return int(p >> shift & 0xFF);
+}
 
 }  // namespace
 
@@ -238,10 +242,11 @@ TEST(Renderer, PassOrderFlagsAndCoordinates) {
         kf.push_back(Node(n));
     }
     Fixture f;
-    ASSERT_TRUE(f.Load(File({Material(opaque), Material(trans), Material(add), Material(two), Mesh(Quad("add", "add")),
-                             Mesh(Quad("trans", "trans")), Mesh(Quad("sprite", "opaque")),
-                             Mesh(Quad("opaque", "opaque")), Mesh(Quad("odd", "opaque")), Mesh(Quad("two", "two"))},
-                            &kf)));
+    ASSERT_TRUE(
+        f.Load(File({Material(opaque), Material(trans), Material(add), Material(two),
+                     Mesh(Quad("add", "add")), Mesh(Quad("trans", "trans")), Mesh(Quad("sprite", "opaque")),
+                     Mesh(Quad("opaque", "opaque")), Mesh(Quad("odd", "opaque")), Mesh(Quad("two", "two"))},
+                    &kf)));
     f.renderer.objects[2].sprite = 1;
     f.renderer.objects[3].flags = 2;
     // Mesh "odd" gets a material of a kind no pass draws.
@@ -251,9 +256,9 @@ TEST(Renderer, PassOrderFlagsAndCoordinates) {
     ASSERT_TRUE(draw3ds(f.renderer, &f.device, f.scene));
     std::vector<std::pair<float, int>> order;
     for (const auto& c : f.device.calls) order.emplace_back(c.worldX, c.sprite ? -1 : c.flags);
-    std::vector<std::pair<float, int>> expected = {
-        {4, 0},    {4, 0},    {6, 0x100}, {6, 0x100}, {2, 0x1}, {2, 0x1},
-        {1, 0x2},  {1, 0x2},  {3, -1},    {4, 0x10},  {4, 0x10}};
+    std::vector<std::pair<float, int>> expected = {{4, 0},   {4, 0},    {6, 0x100}, {6, 0x100},
+                                                   {2, 0x1}, {2, 0x1},  {1, 0x2},   {1, 0x2},
+                                                   {3, -1},  {4, 0x10}, {4, 0x10}};
     EXPECT_EQ(order, expected);
     // Mapped corners take (u, -v); the quad's corner 1 has u 1 and v (1 - 0).
     const RecordedCall& first = f.device.calls[0];
@@ -344,7 +349,9 @@ TEST(Renderer, BrokenScenesImportAndDrawSafely) {
         std::unique_ptr<pdTextureManager> manager(device.CreateTextureManager());
         p3DS scene;
         rend3ds renderer;
-        if (!load3ds(scene, copy.data(), copy.size(), "b") || !import3ds(renderer, &device, manager.get(), scene)) continue;
+        if (!load3ds(scene, copy.data(), copy.size(), "b") ||
+            !import3ds(renderer, &device, manager.get(), scene))
+            continue;
         pdMatrix identity;
         device.CreateIdentityMatrix(identity);
         for (float frame : {0.0f, 5.0f, 50.0f}) {

@@ -292,8 +292,8 @@ TEST(Load3ds, NodesHiddenFlagDummyHierarchyAndSegment) {
 TEST(Load3ds, RotationTrackOfTwoKeysHoldsThree) {
     NodeDesc n;
     n.name = "q";
-    n.tracks.push_back(Track(ROT_TRACK_TAG, {VecKey(0, {0, 0, 0, 1}),
-                                             TensionKey(31, 0.5f, {3.0f, 0, 0, 1})}));
+    n.tracks.push_back(
+        Track(ROT_TRACK_TAG, {VecKey(0, {0, 0, 0, 1}), TensionKey(31, 0.5f, {3.0f, 0, 0, 1})}));
     std::vector<Chunk> kf = {Node(n)};
     p3DS s;
     Load(s, File({Mesh(Quad("q"))}, &kf));
@@ -364,11 +364,10 @@ TEST(Load3ds, TruncatedAndBitFlippedFilesNeverCrash) {
     MeshDesc b = Quad("b", 1);
     NodeDesc na;
     na.name = "a";
-    na.tracks.push_back(Track(POS_TRACK_TAG, {VecKey(0, {0, 0, 0}), VecKey(10, {1, 1, 1}),
-                                              VecKey(20, {0, 2, 0})}));
-    na.tracks.push_back(Track(ROT_TRACK_TAG, {VecKey(0, {0, 0, 0, 1}), VecKey(20, {6.3f, 0, 0, 1})}));
     na.tracks.push_back(
-        Track(MORPH_TRACK_TAG, {NameKey(0, "a"), NameKey(20, "b")}));
+        Track(POS_TRACK_TAG, {VecKey(0, {0, 0, 0}), VecKey(10, {1, 1, 1}), VecKey(20, {0, 2, 0})}));
+    na.tracks.push_back(Track(ROT_TRACK_TAG, {VecKey(0, {0, 0, 0, 1}), VecKey(20, {6.3f, 0, 0, 1})}));
+    na.tracks.push_back(Track(MORPH_TRACK_TAG, {NameKey(0, "a"), NameKey(20, "b")}));
     NodeDesc nb;
     nb.name = "b";
     nb.parent = 0;

@@ -1,12 +1,13 @@
 #include "scene_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <jpeglib.h>
 
-std::vector<unsigned char> EncodeJpeg(int width, int height, const std::function<uint32_t(int, int)>& colour) {
+std::vector<unsigned char> EncodeJpeg(int width, int height,
+                                      const std::function<uint32_t(int, int)>& colour) {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
     c.err = jpeg_std_error(&err);
@@ -66,8 +67,8 @@ MemoryFile::MemoryFile(std::vector<unsigned char> data) : bytes(std::move(data))
     file.size = size;
 }
 
-void RecordingDevice::TexturedTri(const pdVector vertices[3], const pdUV uv1[3], const pdUV uv2[3], int texture1,
-                                  int texture2, int flags) {
+void RecordingDevice::TexturedTri(const pdVector vertices[3], const pdUV uv1[3], const pdUV uv2[3],
+                                  int texture1, int texture2, int flags) {
     RecordedCall c;
     c.flags = flags;
     c.texture1 = texture1;

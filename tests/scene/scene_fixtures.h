@@ -42,8 +42,8 @@ struct RecordedCall {
 class RecordingDevice : public pd3Dsoftware {
   public:
     RecordingDevice() : pd3Dsoftware(0, 640, 480) {}
-    void TexturedTri(const pdVector vertices[3], const pdUV uv1[3], const pdUV uv2[3], int texture1, int texture2,
-                     int flags) override;
+    void TexturedTri(const pdVector vertices[3], const pdUV uv1[3], const pdUV uv2[3], int texture1,
+                     int texture2, int flags) override;
     void Sprite3D(const pdVector& position, float width, float height, int texture, int mode) override;
     std::vector<RecordedCall> calls;
 };

@@ -60,12 +60,17 @@ std::vector<std::pair<std::string, std::string>> VorkDescription() {
     std::vector<std::pair<std::string, std::string>> p = {{"n_mat", "2"}, {"n_obj", "1"}, {"scale", "1.5"}};
     for (int i = 0; i < 2; ++i) {
         std::string m = "mat" + std::to_string(i);
-        p.insert(p.end(), {{m + "name", i ? "vork" : "default"}, {m + "transtype", "0"}, {m + "wire", "0"}, {m + "use_2nd", "0"}});
+        p.insert(p.end(), {{m + "name", i ? "vork" : "default"},
+                           {m + "transtype", "0"},
+                           {m + "wire", "0"},
+                           {m + "use_2nd", "0"}});
         for (int t = 1; t <= 2; ++t) {
             std::string k = m + "tex" + std::to_string(t);
-            for (const char* key : {"texmode", "bitmapname", "blur", "base_clr", "spec_clr", "spec", "diff_clr", "diff",
-                                    "l_x", "l_y", "use_mapping"}) {
-                std::string value = std::string(key) == "texmode" ? "1" : std::string(key) == "bitmapname" ? "" : "0";
+            for (const char* key : {"texmode", "bitmapname", "blur", "base_clr", "spec_clr", "spec",
+                                    "diff_clr", "diff", "l_x", "l_y", "use_mapping"}) {
+                std::string value = std::string(key) == "texmode"      ? "1"
+                                    : std::string(key) == "bitmapname" ? ""
+                                                                       : "0";
                 p.push_back({k + key, value});
             }
         }
@@ -109,17 +114,16 @@ TEST_F(SceneStartupTest, Failures) {
         const char* description;
         const char* message;
     } cases[] = {
-        {"", "", "- no 3ds-file specified in config!"},
-        {"absent.3ds", "", "- 3ds-file not found!"},
-        {"bad.3ds", "", "- load3ds failed!"},
-        {"outro.3ds", "absent.3vs", "3VS-file not found"},
+        {"", "", "- no 3ds-file specified in config!"}, {"absent.3ds", "", "- 3ds-file not found!"},
+        {"bad.3ds", "", "- load3ds failed!"},           {"outro.3ds", "absent.3vs", "3VS-file not found"},
         {"outro.3ds", "short.3vs", "Illegal 3VS-file"},
     };
     for (const auto& c : cases) {
         FreeSceneObjects();
         Name(c.scene, c.description);
         std::string err = Load();
-        EXPECT_NE(err.find(std::string("EXCEPTION: '") + c.message + "'"), std::string::npos) << c.scene << ": " << err;
+        EXPECT_NE(err.find(std::string("EXCEPTION: '") + c.message + "'"), std::string::npos)
+            << c.scene << ": " << err;
         if (c.description[0]) EXPECT_NE(err.find("- load3vs failed!"), std::string::npos) << err;
     }
 }

@@ -81,16 +81,19 @@ void PrintMaterials(const p3DS& s) {
     static const struct {
         uint32_t bit;
         const char* name;
-    } kFlags[] = {{P3DS_MAT_TWO_SIDED, "two_sided"}, {P3DS_MAT_SOFT, "soft"}, {P3DS_MAT_WIRE, "wire"},
+    } kFlags[] = {{P3DS_MAT_TWO_SIDED, "two_sided"},
+                  {P3DS_MAT_SOFT, "soft"},
+                  {P3DS_MAT_WIRE, "wire"},
                   {P3DS_MAT_ADDITIVE, "additive"}};
     std::printf("  \"materials\": [");
     for (int i = 0; i < s.materialCount; ++i) {
         const p3dsMaterial& m = s.materials[size_t(i)];
-        std::printf("%s\n    {\"index\": %d, \"name\": %s, \"ambient\": %s, \"diffuse\": %s, \"specular\": %s,", i ? "," : "",
-                    i, Json(m.name).c_str(), Colour(m.ambient).c_str(), Colour(m.diffuse).c_str(),
-                    Colour(m.specular).c_str());
-        std::printf(" \"shininess\": %s, \"transparency\": %s, \"reflection_blur\": %s,", Num(m.shininess).c_str(),
-                    Num(m.transparency).c_str(), Num(m.reflectionBlur).c_str());
+        std::printf(
+            "%s\n    {\"index\": %d, \"name\": %s, \"ambient\": %s, \"diffuse\": %s, \"specular\": %s,",
+            i ? "," : "", i, Json(m.name).c_str(), Colour(m.ambient).c_str(), Colour(m.diffuse).c_str(),
+            Colour(m.specular).c_str());
+        std::printf(" \"shininess\": %s, \"transparency\": %s, \"reflection_blur\": %s,",
+                    Num(m.shininess).c_str(), Num(m.transparency).c_str(), Num(m.reflectionBlur).c_str());
         std::printf(" \"flags\": [");
         bool first = true;
         for (const auto& f : kFlags) {
@@ -143,9 +146,11 @@ void PrintCameras(const p3DS& s) {
     std::printf("  \"cameras\": [");
     for (int i = 0; i < s.cameraCount; ++i) {
         const p3dsCamera& c = s.cameras[size_t(i)];
-        std::printf("%s\n    {\"name\": %s, \"position\": %s, \"target\": %s, \"fov_degrees\": %s, \"roll_degrees\": %s}",
-                    i ? "," : "", Json(c.name).c_str(), Vec(c.position).c_str(), Vec(c.target).c_str(),
-                    Num(c.fov * 57.29578f).c_str(), Num(c.roll * 57.29578f).c_str());
+        std::printf(
+            "%s\n    {\"name\": %s, \"position\": %s, \"target\": %s, \"fov_degrees\": %s, \"roll_degrees\": "
+            "%s}",
+            i ? "," : "", Json(c.name).c_str(), Vec(c.position).c_str(), Vec(c.target).c_str(),
+            Num(c.fov * 57.29578f).c_str(), Num(c.roll * 57.29578f).c_str());
     }
     std::printf("\n  ],\n");
 }
@@ -155,9 +160,11 @@ void PrintLights(const p3DS& s) {
     for (int i = 0; i < s.lightCount; ++i) {
         const p3dsLight& l = s.lights[size_t(i)];
         std::printf("%s\n    {\"name\": %s, \"spot\": %s, \"position\": %s, \"colour\": %s", i ? "," : "",
-                    Json(l.name).c_str(), l.spot ? "true" : "false", Vec(l.position).c_str(), Vec(l.color).c_str());
+                    Json(l.name).c_str(), l.spot ? "true" : "false", Vec(l.position).c_str(),
+                    Vec(l.color).c_str());
         if (l.spot) {
-            std::printf(", \"target\": %s, \"roll_degrees\": %s", Vec(l.target).c_str(), Num(l.roll * 57.29578f).c_str());
+            std::printf(", \"target\": %s, \"roll_degrees\": %s", Vec(l.target).c_str(),
+                        Num(l.roll * 57.29578f).c_str());
         }
         std::printf("}");
     }
@@ -226,15 +233,15 @@ int RunScene(const std::vector<std::string>& args) {
             file.data = bytes.data();
             matches = check3vs(&file, scene, &message);
         }
-        std::printf(",\n  \"3vs\": {\"file\": %s, \"matches\": %s, \"message\": %s}", Json(descriptionPath).c_str(),
-                    matches ? "true" : "false", Json(message).c_str());
+        std::printf(",\n  \"3vs\": {\"file\": %s, \"matches\": %s, \"message\": %s}",
+                    Json(descriptionPath).c_str(), matches ? "true" : "false", Json(message).c_str());
         if (!matches) status = 1;
     }
     std::printf("\n}\n");
     return status;
 }
 
-const bool registered = RegisterCommand({"scene", "print a 3DS scene as JSON, optionally checked against its 3VS",
-                                         RunScene});
+const bool registered =
+    RegisterCommand({"scene", "print a 3DS scene as JSON, optionally checked against its 3VS", RunScene});
 
 }  // namespace
