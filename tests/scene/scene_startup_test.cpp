@@ -124,6 +124,8 @@ TEST_F(SceneStartupTest, Failures) {
         std::string err = Load();
         EXPECT_NE(err.find(std::string("EXCEPTION: '") + c.message + "'"), std::string::npos)
             << c.scene << ": " << err;
-        if (c.description[0]) EXPECT_NE(err.find("- load3vs failed!"), std::string::npos) << err;
+        if (c.description[0]) {
+            EXPECT_NE(err.find("- load3vs failed!"), std::string::npos) << err;
+        }
     }
 }
