@@ -7,6 +7,7 @@
 #include "app/config.h"
 #include "app/fatal_error.h"
 #include "app/input.h"
+#include "data/file_names.h"
 #include "display/main_window.h"
 #include "display/pixels.h"
 #include "screens/area_color.h"
@@ -22,16 +23,8 @@ MenuState g_menu;
 
 namespace {
 
-bool SameTextNoCase(const char* a, const char* b) {
-    for (; *a && *b; a++, b++) {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    }
-    return *a == *b;
-}
-
 bool IsTopicLine(int index) {
-    return SameTextNoCase(g_config.lines[index].section, "topic");
+    return NameEqualNoCase(g_config.lines[index].section, "topic");
 }
 
 void SetMenuFont(uint32_t* target) {

@@ -11,6 +11,7 @@
 #include "app/config.h"
 #include "app/fatal_error.h"
 #include "app/input.h"
+#include "data/file_names.h"
 #include "display/main_window.h"
 #include "display/pixels.h"
 #include "platform/open_url.h"
@@ -37,14 +38,6 @@ constexpr int kCursorHand = CURSOR_CODE_HAND;
 
 constexpr char kHiddenCode[] = "ripple";
 constexpr int kHiddenCodeLength = sizeof kHiddenCode - 1;
-
-bool SameNoCase(const char* a, const char* b) {
-    for (; *a && *b; a++, b++) {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    }
-    return *a == *b;
-}
 
 // Same-size copies, so pointers into the buffers stay valid.
 void CopyBuffer(FrameBuffer& dst, const FrameBuffer& src) {
@@ -108,7 +101,7 @@ void DrawPageCounter(uint32_t* target, const ArticleDoc& doc) {
 void DrawArticleList(uint32_t* target, const char* topic, int article) {
     int i = 0;
     for (int line = 0; line < g_config.count; line++) {
-        if (!SameNoCase(g_config.lines[line].section, topic)) continue;
+        if (!NameEqualNoCase(g_config.lines[line].section, topic)) continue;
         if (i >= article - 1 && i <= article + 1) {
             char title[64], second[64];
             SplitTitle(g_config.lines[line].value, title, second, sizeof title);
@@ -356,7 +349,7 @@ void ComposeViewerPage(uint32_t* target, const char* topic, int article, Article
 int ArticleCount(const char* topic) {
     int count = 0;
     for (int i = 0; i < g_config.count; i++) {
-        if (SameNoCase(g_config.lines[i].section, topic)) count++;
+        if (NameEqualNoCase(g_config.lines[i].section, topic)) count++;
     }
     return count;
 }
@@ -364,7 +357,7 @@ int ArticleCount(const char* topic) {
 int ArticleLine(int n, const char* topic) {
     int found = 0;
     for (int i = 0; i < g_config.count; i++) {
-        if (!SameNoCase(g_config.lines[i].section, topic)) continue;
+        if (!NameEqualNoCase(g_config.lines[i].section, topic)) continue;
         if (found == n) return i;
         found++;
     }
@@ -443,14 +436,14 @@ int HighlightLinks(int mx, int my, const LinkEntry* links, int linkCount, int* o
         RequestCursor(kCursorHand);
         *overLink = 1;
         const int hovered = g_viewer.hoveredLink;
-        if (hovered >= 0 && hovered < linkCount && SameNoCase(links[hovered].target, links[hit].target) &&
+        if (hovered >= 0 && hovered < linkCount && NameEqualNoCase(links[hovered].target, links[hit].target) &&
             !MessageActive()) {
             return 0;
         }
         CopyBuffer(g_app.screenBuf, g_app.pageBuf);
         for (int i = 0; i < linkCount; i++) {
             const LinkEntry& l = links[i];
-            if (SameNoCase(l.target, links[hit].target))
+            if (NameEqualNoCase(l.target, links[hit].target))
                 // A picture link may reach past the screen edge; lighting it must not
                 // trip the edge check, so its box is cut to the screen first.
                 BrightenArea(screen, w, h, std::max(l.x1, 0), std::max(l.y1, 0), std::min(l.x2, w - 1),

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "data/file_names.h"
 #include "data/vfile.h"
 
 namespace {
@@ -16,16 +17,6 @@ int g_errorOffset = -1;
 
 const int kMaxTagText = 127;
 const int kMaxArgument = 63;
-
-bool EqualNoCase(const char* a, const char* b) {
-    for (;; a++, b++) {
-        int ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z') ca += 'a' - 'A';
-        if (cb >= 'A' && cb <= 'Z') cb += 'a' - 'A';
-        if (ca != cb) return false;
-        if (!ca) return true;
-    }
-}
 
 // "%i" semantics: decimal, 0x hexadecimal or leading-zero octal; anything else is 0.
 int ParseNumber(const char* text) {
@@ -168,7 +159,7 @@ struct Parser {
         const int* N = tag.numbers;
         const char* A1 = tag.args[0];
 
-        if (EqualNoCase(n, "char")) {
+        if (NameEqualNoCase(n, "char")) {
             char c[2] = {' ', 0};
             if (length == 6 && text[4] == ' ' && text[5] != 0) {
                 c[0] = static_cast<char>(text[5]);
@@ -178,9 +169,9 @@ struct Parser {
             }
             return AddWord(c, 1);
         }
-        if (EqualNoCase(n, "font")) {
+        if (NameEqualNoCase(n, "font")) {
             std::snprintf(style.name, sizeof style.name, "%s", A1);
-        } else if (EqualNoCase(n, "color")) {
+        } else if (NameEqualNoCase(n, "color")) {
             if (tag.argCount >= 2) {
                 style.red = Clamp255(N[0]);
                 style.green = Clamp255(N[1]);
@@ -191,41 +182,41 @@ struct Parser {
                 style.green = static_cast<int>((v >> 8) & 0xFF);
                 style.blue = static_cast<int>(v & 0xFF);
             }
-        } else if (EqualNoCase(n, "bold")) {
-            style.bold = EqualNoCase(A1, "on") ? 1 : 0;
-        } else if (EqualNoCase(n, "italic")) {
-            style.italic = EqualNoCase(A1, "on") ? 1 : 0;
-        } else if (EqualNoCase(n, "b")) {
+        } else if (NameEqualNoCase(n, "bold")) {
+            style.bold = NameEqualNoCase(A1, "on") ? 1 : 0;
+        } else if (NameEqualNoCase(n, "italic")) {
+            style.italic = NameEqualNoCase(A1, "on") ? 1 : 0;
+        } else if (NameEqualNoCase(n, "b")) {
             style.bold = 1;
-        } else if (EqualNoCase(n, "/b")) {
+        } else if (NameEqualNoCase(n, "/b")) {
             style.bold = 0;
-        } else if (EqualNoCase(n, "i")) {
+        } else if (NameEqualNoCase(n, "i")) {
             style.italic = 1;
-        } else if (EqualNoCase(n, "/i")) {
+        } else if (NameEqualNoCase(n, "/i")) {
             style.italic = 0;
-        } else if (EqualNoCase(n, "ul")) {
+        } else if (NameEqualNoCase(n, "ul")) {
             style.underline = 1;
-        } else if (EqualNoCase(n, "/ul")) {
+        } else if (NameEqualNoCase(n, "/ul")) {
             style.underline = 0;
-        } else if (EqualNoCase(n, "size")) {
+        } else if (NameEqualNoCase(n, "size")) {
             style.size = ClampTo(N[0], 0, kMaxSize);
-        } else if (EqualNoCase(n, "br")) {
+        } else if (NameEqualNoCase(n, "br")) {
             return AddFormat(AUA_BR, style.size + 5, true);
-        } else if (EqualNoCase(n, "left")) {
+        } else if (NameEqualNoCase(n, "left")) {
             alignment = 0;
             return AddFormat(AUA_LEFT, 0, true);
-        } else if (EqualNoCase(n, "right")) {
+        } else if (NameEqualNoCase(n, "right")) {
             alignment = 1;
             return AddFormat(AUA_RIGHT, 0, true);
-        } else if (EqualNoCase(n, "center")) {
+        } else if (NameEqualNoCase(n, "center")) {
             alignment = 2;
             return AddFormat(AUA_CENTER, 0, true);
-        } else if (EqualNoCase(n, "aj")) {
+        } else if (NameEqualNoCase(n, "aj")) {
             alignment = 3;
             return AddFormat(AUA_JUSTIFY, 0, true);
-        } else if (EqualNoCase(n, "tab")) {
+        } else if (NameEqualNoCase(n, "tab")) {
             return AddFormat(AUA_TAB, N[0], false) && AddTabStop(N[0]);
-        } else if (EqualNoCase(n, "ctab")) {
+        } else if (NameEqualNoCase(n, "ctab")) {
             if (!AddFormat(AUA_CTAB, N[0], false)) return false;
             int errors = TextErrorCount();
             ApplyTextStyle(style);
@@ -237,24 +228,24 @@ struct Parser {
             if (stop > INT_MAX) stop = INT_MAX;
             if (stop < INT_MIN) stop = INT_MIN;
             return AddTabStop(static_cast<int>(stop));
-        } else if (EqualNoCase(n, "image") || EqualNoCase(n, "imagetrans")) {
-            return AddAtom(ImageAtom(A1, EqualNoCase(n, "imagetrans") ? 1 : 0));
-        } else if (EqualNoCase(n, "imagexy") || EqualNoCase(n, "imagexytrans")) {
+        } else if (NameEqualNoCase(n, "image") || NameEqualNoCase(n, "imagetrans")) {
+            return AddAtom(ImageAtom(A1, NameEqualNoCase(n, "imagetrans") ? 1 : 0));
+        } else if (NameEqualNoCase(n, "imagexy") || NameEqualNoCase(n, "imagexytrans")) {
             if (static_cast<int>(Page().positioned.size()) >= kAuaMaxPositioned)
                 return Fail("too many imagexy in page!");
-            auto atom = ImageAtom(A1, EqualNoCase(n, "imagexytrans") ? 1 : 0);
+            auto atom = ImageAtom(A1, NameEqualNoCase(n, "imagexytrans") ? 1 : 0);
             atom->x = ClampTo(N[1], -kMaxOffset, kMaxOffset);
             atom->y = ClampTo(N[2], -kMaxOffset, kMaxOffset);
             atom->link = LinkCopy();
             Page().positioned.push_back(std::move(atom));
-        } else if (EqualNoCase(n, "link")) {
+        } else if (NameEqualNoCase(n, "link")) {
             linkOn = true;
             link = AuaLink{};
             std::snprintf(link.target, sizeof link.target, "%s", A1);
-        } else if (EqualNoCase(n, "/link")) {
+        } else if (NameEqualNoCase(n, "/link")) {
             linkOn = false;
-        } else if (EqualNoCase(n, "rem")) {
-        } else if (EqualNoCase(n, "newpage")) {
+        } else if (NameEqualNoCase(n, "rem")) {
+        } else if (NameEqualNoCase(n, "newpage")) {
             openBlock = nullptr;
             pendingCount = 0;
             if (article->pageCount >= kAuaMaxPages) return Fail("too many pages in article");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/file_names.h"
 #include "data/vfile.h"
 #include "text/aua.h"
 
@@ -19,14 +20,6 @@ constexpr int kTagSearch = 128;
 // A tab wider than the page has no meaning; the cap keeps a bad number from writing a
 // huge page.
 constexpr int kMaxSpaces = 640;
-
-bool SameNoCase(const char* a, const char* b) {
-    for (; *a && *b; a++, b++) {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    }
-    return *a == *b;
-}
 
 
 bool WriteWholeFile(const char* name, const void* data, size_t size) {
@@ -101,7 +94,7 @@ int TranslateTag(std::string* out, const char* tag, int tagLength, const unsigne
     if (fields < 1) return 0;
     int n1 = Number(a1), n2 = Number(a2), n3 = Number(a3);
 
-    if (SameNoCase(name, "char")) {
+    if (NameEqualNoCase(name, "char")) {
         char c = ' ';
         int consumed = 0;
         if (tagLength == 6 && tag[4] == ' ') {
@@ -115,41 +108,41 @@ int TranslateTag(std::string* out, const char* tag, int tagLength, const unsigne
         out->append("</font>");
         return consumed;
     }
-    if (SameNoCase(name, "font")) {
+    if (NameEqualNoCase(name, "font")) {
         std::snprintf(g_exportStyle.face, sizeof g_exportStyle.face, "%s", a1);
-    } else if (SameNoCase(name, "color")) {
+    } else if (NameEqualNoCase(name, "color")) {
         if (fields >= 3) {
             SetColorFromNumbers(n1, n2, n3);
         } else {
             SetColorFromText(a1);
         }
-    } else if (SameNoCase(name, "size")) {
+    } else if (NameEqualNoCase(name, "size")) {
         g_exportStyle.size = n1 / 5;
-    } else if (SameNoCase(name, "br")) {
+    } else if (NameEqualNoCase(name, "br")) {
         out->append("<br>");
-    } else if (SameNoCase(name, "b")) {
+    } else if (NameEqualNoCase(name, "b")) {
         out->append("<b>");
-    } else if (SameNoCase(name, "/b")) {
+    } else if (NameEqualNoCase(name, "/b")) {
         out->append("</b>");
-    } else if (SameNoCase(name, "i")) {
+    } else if (NameEqualNoCase(name, "i")) {
         out->append("<i>");
-    } else if (SameNoCase(name, "/i")) {
+    } else if (NameEqualNoCase(name, "/i")) {
         out->append("</i>");
-    } else if (SameNoCase(name, "ul")) {
+    } else if (NameEqualNoCase(name, "ul")) {
         out->append("<u>");
-    } else if (SameNoCase(name, "/ul")) {
+    } else if (NameEqualNoCase(name, "/ul")) {
         out->append("</u>");
-    } else if (SameNoCase(name, "tab")) {
+    } else if (NameEqualNoCase(name, "tab")) {
         Repeat(out, "&nbsp;", n1 / 10);
-    } else if (SameNoCase(name, "ctab")) {
+    } else if (NameEqualNoCase(name, "ctab")) {
         Repeat(out, "&nbsp;", n1);
-    } else if (SameNoCase(name, "image") || SameNoCase(name, "imagetrans")) {
+    } else if (NameEqualNoCase(name, "image") || NameEqualNoCase(name, "imagetrans")) {
         WriteImage(out, a1, nullptr);
-    } else if (SameNoCase(name, "imagexy") || SameNoCase(name, "imagexytrans")) {
+    } else if (NameEqualNoCase(name, "imagexy") || NameEqualNoCase(name, "imagexytrans")) {
         WriteImage(out, a1, n2 >= 300 ? "right" : "left");
-    } else if (SameNoCase(name, "link")) {
+    } else if (NameEqualNoCase(name, "link")) {
         Append(out, "<a href=\"%s\" target=\"_blank\">", a1);
-    } else if (SameNoCase(name, "/link")) {
+    } else if (NameEqualNoCase(name, "/link")) {
         out->append("</a>");
     }
     return 0;
@@ -213,7 +206,7 @@ int ExportHTMLSource(const char* outputName, const char* pageTitle, const unsign
                 int tagLength = close - i - 1;
                 std::memcpy(tag, source + i + 1, static_cast<size_t>(tagLength));
                 tag[tagLength] = 0;
-                bool isBr = SameNoCase(tag, "br");
+                bool isBr = NameEqualNoCase(tag, "br");
                 int consumed = 0;
                 if (!isBr) out.append("</font>");
                 if (!(isBr && afterBr)) {

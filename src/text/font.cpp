@@ -13,6 +13,7 @@
 
 #include "app/app_state.h"
 #include "app/fatal_error.h"
+#include "data/file_names.h"
 #include "data/vfile.h"
 #include "display/pixels.h"
 #include "platform/font_lookup.h"
@@ -70,16 +71,6 @@ struct TextEngine {
 TextEngine g_text;
 TextErrorSink g_sink = nullptr;
 int g_errorCount = 0;
-
-bool EqualNoCase(const char* a, const char* b) {
-    for (;; a++, b++) {
-        int ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z') ca += 'a' - 'A';
-        if (cb >= 'A' && cb <= 'Z') cb += 'a' - 'A';
-        if (ca != cb) return false;
-        if (!ca) return true;
-    }
-}
 
 void CopyCut(char* dst, size_t dstSize, const char* src) {
     if (!src) src = "";
@@ -145,7 +136,7 @@ FT_Face OpenFace(const char* name, std::vector<unsigned char>& memory) {
 
 int RegistryIndex(const char* fileName) {
     for (int i = 0; i < g_text.registryCount; i++) {
-        if (EqualNoCase(g_text.registry[i], fileName)) return i;
+        if (NameEqualNoCase(g_text.registry[i], fileName)) return i;
     }
     if (g_text.registryCount >= kMaxFontNames) {
         TtfError("too many fonts!");
@@ -490,7 +481,7 @@ int GetFontFilename(char* out, const char* family, int bold, int italic) {
 
 int LoadFontFile(const char* fileName, int* handle) {
     for (int i = 0; i < g_text.fontCount; i++) {
-        if (EqualNoCase(g_text.fonts[i].name, fileName)) {
+        if (NameEqualNoCase(g_text.fonts[i].name, fileName)) {
             *handle = i;
             return 1;
         }
