@@ -80,7 +80,10 @@ int WriteSettingsFile(const SettingsValues& values) {
     }
     std::string path = folder + "/settings";
     std::string temp = path + ".tmp." + std::to_string(getpid());
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A fresh file only: a leftover of the same name could keep wider permissions, and a
+    // link there must not be followed.
+    unlink(temp.c_str());
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return 0;
     bool ok = WriteAll(fd, text) && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;

@@ -98,6 +98,31 @@ TEST_F(SettingsTest, SaveRoundTripsAtomicallyAndPrivately) {
         EXPECT_EQ(entry.path().filename(), "settings");  // no temporary file left behind
 }
 
+TEST_F(SettingsTest, LeftoverTemporaryFileNeitherWidensNorRedirectsTheWrite) {
+    fs::create_directories(root_ / "vork");
+    const fs::path temp = root_ / "vork" / ("settings.tmp." + std::to_string(getpid()));
+    const fs::path elsewhere = root_ / "elsewhere";
+    for (bool link : {false, true}) {
+        fs::remove(temp);
+        std::ofstream(elsewhere) << "untouched";
+        if (link) {
+            fs::create_symlink(elsewhere, temp);
+        } else {
+            std::ofstream(temp) << "old";
+            chmod(temp.c_str(), 0644);
+        }
+        ASSERT_EQ(SaveSettings(), 1) << link;
+        struct stat st;
+        ASSERT_EQ(lstat((root_ / "vork" / "settings").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << link;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << link;
+        std::ifstream in(elsewhere);
+        std::string text;
+        std::getline(in, text);
+        EXPECT_EQ(text, "untouched") << link;
+    }
+}
+
 TEST_F(SettingsTest, UnwritableFolderStoresNothingButKeepsChoices) {
     // A read-only folder stops a normal user; nothing can be made under /proc, even by root.
     chmod(root_.c_str(), 0500);
