@@ -11,34 +11,19 @@
 #include "app/config.h"
 #include "app/input.h"
 #include "app/splash.h"
+#include "data/image_encode.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A 24-bit bottom-up BMP of w x h pixels in one colour.
+// A 24-bit BMP of w x h pixels in one colour.
 void WriteBmp(const fs::path& path, int w, int h, uint32_t colour) {
-    int rowBytes = (w * 3 + 3) & ~3;
-    std::vector<unsigned char> b(54 + rowBytes * h, 0);
-    auto put32 = [&](int at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, static_cast<uint32_t>(b.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, w);
-    put32(22, h);
-    b[26] = 1;
-    b[28] = 24;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            unsigned char* p = &b[54 + y * rowBytes + x * 3];
-            p[0] = colour & 0xFF;
-            p[1] = (colour >> 8) & 0xFF;
-            p[2] = (colour >> 16) & 0xFF;
-        }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, colour);
+    std::vector<unsigned char> bytes;
+    EncodeBMP(pixels.data(), w, h, &bytes);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 class SplashTest : public vtest::HeadlessTest {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/image_encode.h"
 #include "text/font.h"
 
 namespace texttest {
@@ -39,35 +40,12 @@ inline void WriteFile(const fs::path& path, const std::string& bytes) {
 // A 24-bit BMP, bottom row first, filled by colour(x, y).
 template <typename F>
 void WriteBMP(const fs::path& path, int w, int h, F colour) {
-    int fill = w % 4;
-    std::string rows;
-    for (int y = h - 1; y >= 0; y--) {
-        for (int x = 0; x < w; x++) {
-            uint32_t c = colour(x, y);
-            rows += static_cast<char>(c & 0xFF);
-            rows += static_cast<char>((c >> 8) & 0xFF);
-            rows += static_cast<char>((c >> 16) & 0xFF);
-        }
-        rows.append(static_cast<size_t>(fill), '\0');
-    }
-    auto le32 = [](std::string& s, uint32_t v) {
-        for (int i = 0; i < 4; i++) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    auto le16 = [](std::string& s, uint16_t v) {
-        s += static_cast<char>(v & 0xFF);
-        s += static_cast<char>(v >> 8);
-    };
-    std::string head = "BM";
-    le32(head, static_cast<uint32_t>(54 + rows.size()));
-    le32(head, 0);
-    le32(head, 54);
-    le32(head, 40);
-    le32(head, static_cast<uint32_t>(w));
-    le32(head, static_cast<uint32_t>(h));
-    le16(head, 1);
-    le16(head, 24);
-    for (int i = 0; i < 6; i++) le32(head, 0);
-    WriteFile(path, head + rows);
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) pixels[static_cast<size_t>(y) * w + x] = colour(x, y);
+    std::vector<unsigned char> bytes;
+    EncodeBMP(pixels.data(), w, h, &bytes);
+    WriteFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
 class TextTest : public ::testing::Test {
