@@ -56,6 +56,9 @@ void ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
                 out->unrecognised.push_back(arg);
             }
         } else if (Valued(arg, "--password", argc, argv, &i, &value)) {
+            // A password may begin with "-": the next argument is taken whatever it is, so
+            // that it never comes back as an "unknown option" on the screen.
+            if (!value && i + 1 < argc && argv[i + 1]) value = argv[++i];
             // Straight into the archive layer, which keeps it scrambled; never kept here.
             SetArchivePassword(value ? value : "");
         } else if (Valued(arg, "--bpp", argc, argv, &i, &value)) {

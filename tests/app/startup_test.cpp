@@ -125,6 +125,8 @@ TEST(CommandLineTest, OptionsAndWhatForcesTheSetup) {
         {{"--bpp", "--windowed"}, 1, 0, -1, 1, "", 1},
         {{"--issue"}, -1, 0, -1, 1, "", 1},
         {{"-windowed"}, -1, 0, -1, 1, "", 1},
+        // A password that looks like an option is still the password, never reported back.
+        {{"--password", "-s3cret", "--windowed"}, 1, 0, -1, 0, "", 0},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"vork"};
