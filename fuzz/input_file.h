@@ -14,17 +14,19 @@
 
 namespace fuzzio {
 
-inline const std::string& ScratchFolder() {
-    static std::string folder = [] {
-        char dir[] = "/tmp/vork-fuzz-XXXXXX";
-        if (!mkdtemp(dir)) std::abort();
+inline const char* ScratchFolder() {
+    // A plain array: the exit handler below runs after static objects are destroyed.
+    static char folder[] = "/tmp/vork-fuzz-XXXXXX";
+    static bool made = [] {
+        if (!mkdtemp(folder)) std::abort();
         // Removed at a normal exit, so that replays in the test suite leave nothing behind.
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(ScratchFolder(), ec);
+            std::filesystem::remove_all(folder, ec);
         });
-        return std::string(dir);
+        return true;
     }();
+    (void)made;
     return folder;
 }
 
@@ -32,7 +34,7 @@ inline const std::string& ScratchFolder() {
 class InScratch {
 public:
     InScratch() {
-        if (!getcwd(previous_, sizeof previous_) || chdir(ScratchFolder().c_str()) != 0) std::abort();
+        if (!getcwd(previous_, sizeof previous_) || chdir(ScratchFolder()) != 0) std::abort();
     }
     ~InScratch() {
         if (chdir(previous_) != 0) std::abort();
