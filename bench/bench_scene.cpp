@@ -19,7 +19,7 @@
 #include "text/font.h"
 
 // The tests' 3DS writer builds the scene file.
-#include "../tests/scene/tds_writer.cpp"
+#include "scene/tds_writer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tds_writer.h"
+#include "scene/tds_writer.h"
 
 namespace fuzzio {
 

@@ -10,7 +10,7 @@
 #include "../scene_env.h"
 #include "data/lzrw3.h"
 #include "data_fixtures.h"
-#include "tds_writer.h"
+#include "scene/tds_writer.h"
 
 namespace fs = std::filesystem;
 

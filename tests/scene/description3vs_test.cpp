@@ -7,7 +7,7 @@
 
 #include "data_fixtures.h"
 #include "scene_fixtures.h"
-#include "tds_writer.h"
+#include "scene/tds_writer.h"
 
 using namespace tds;
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "tds_writer.h"
+#include "scene/tds_writer.h"
 
 namespace {
 

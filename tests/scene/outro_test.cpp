@@ -13,7 +13,7 @@
 #include "scene/scene3ds.h"
 #include "scene/scene_startup.h"
 #include "scene_fixtures.h"
-#include "tds_writer.h"
+#include "scene/tds_writer.h"
 #include "test_support.h"
 
 using namespace tds;

@@ -12,7 +12,7 @@
 #include "engine3d/error_report.h"
 #include "scene/keyframe.h"
 #include "scene_fixtures.h"
-#include "tds_writer.h"
+#include "scene/tds_writer.h"
 
 using namespace tds;
 

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "scene/keyframe.h"
-#include "tds_writer.h"
+#include "scene/tds_writer.h"
 
 using namespace tds;
 

@@ -8,7 +8,7 @@
 #include "scene/renderer.h"
 #include "scene/scene3ds.h"
 #include "scene_fixtures.h"
-#include "tds_writer.h"
+#include "scene/tds_writer.h"
 #include "test_support.h"
 
 using namespace tds;

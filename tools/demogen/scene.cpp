@@ -1,13 +1,13 @@
 // The outro scene: outro.3ds (materials, meshes, a camera flight of 20 seconds, a spinning
 // ring, cubes hanging from a rotating dummy) and its description outro.3vs.
-// The chunks are written with the 3DS writer of the scene tests (tests/scene/tds_writer.h).
+// The chunks are written with the scene folder's 3DS writer (scene/tds_writer.h).
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "demogen.h"
-#include "tds_writer.h"
+#include "scene/tds_writer.h"
 
 namespace {
 constexpr float kPi = 3.14159265f;

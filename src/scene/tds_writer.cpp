@@ -1,4 +1,4 @@
-#include "tds_writer.h"
+#include "scene/tds_writer.h"
 
 #include <cstring>
 
