@@ -27,7 +27,8 @@ inline int64_t FloorI64(float f) {
     if (f >= 4.0e18f) return INT64_C(4000000000000000000);
     if (f <= -4.0e18f) return -INT64_C(4000000000000000000);
     int64_t i = static_cast<int64_t>(f);
-    return static_cast<float>(i) > f ? i - 1 : i;
+    // Written as a subtraction so that no branch depends on the sign of the fraction.
+    return i - static_cast<int64_t>(static_cast<float>(i) > f);
 }
 
 inline int FloorInt(float f) {
@@ -35,7 +36,7 @@ inline int FloorInt(float f) {
     if (f >= 2.0e9f) return 2000000000;
     if (f <= -2.0e9f) return -2000000000;
     int i = static_cast<int>(f);
-    return static_cast<float>(i) > f ? i - 1 : i;
+    return i - static_cast<int>(static_cast<float>(i) > f);
 }
 
 // Truncation toward zero, clamped like FloorInt.
