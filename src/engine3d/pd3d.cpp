@@ -549,7 +549,7 @@ void pd3Dsoftware::TexturedTri(const pdVector vertices[3], const pdUV uv1[3], co
         return ReportError(8,
                            "illegal call to pd3Dsoftware::TexturedTri outside StartRender-EndRender block");
     }
-    if (vertices == nullptr || uv1 == nullptr) return;
+    if (vertices == nullptr) return;
     if (!(flags & (kTriAddTexture2 | kTriSubTexture2))) texture2 = 0;
 
     pdVector cam[3];
@@ -570,8 +570,10 @@ void pd3Dsoftware::TexturedTri(const pdVector vertices[3], const pdUV uv1[3], co
         return;
     }
 
+    // Outlines need no texture coordinates; filled triangles do.
+    if (uv1 == nullptr) return;
     pdTexel pairs1[3];
-    pdTexel pairs2[3];
+    pdTexel pairs2[3] = {};
     for (int i = 0; i < 3; ++i) {
         pairs1[i] = {uv1[i].v * static_cast<float>(t1.height), uv1[i].u * static_cast<float>(t1.width)};
         if (twoTextures && uv2 != nullptr) {

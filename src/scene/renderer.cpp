@@ -80,8 +80,6 @@ pdUV Environment(pd3D* device, const float normal[3]) {
 void DrawFaces(rend3ds& r, pd3D* device, const p3DS& scene, const p3dsMesh& m, const rendObject& o) {
     const bool morphing = m.flags & P3DS_MESH_MORPHING;
     const bool flat = o.flags & 1;
-    // The device wants texture pairs even for outlines, which ignore them.
-    static const pdUV kNoUV[3] = {};
     // Shared vertices are turned into environment coordinates once, not once per corner.
     if (!flat) {
         r.environment.resize(size_t(m.vertexCount));
@@ -109,7 +107,7 @@ void DrawFaces(rend3ds& r, pd3D* device, const p3DS& scene, const p3dsMesh& m, c
             }
         }
         if (R->wire) {
-            device->TexturedTri(pos, kNoUV, nullptr, R->tex[0].handle, 0, 0x110);
+            device->TexturedTri(pos, nullptr, nullptr, R->tex[0].handle, 0, 0x110);
             continue;
         }
         int flags = (f.material && (f.material->flags & P3DS_MAT_TWO_SIDED)) ? 0x100 : 0;
@@ -140,13 +138,12 @@ void DrawSprites(rend3ds& r, pd3D* device, const p3DS& scene, const p3dsMesh& m,
 }
 
 void DrawOverlay(pd3D* device, const p3dsMesh& m) {
-    static const pdUV kNoUV[3] = {};
     const bool morphing = m.flags & P3DS_MESH_MORPHING;
     for (int i = 0; i < m.faceCount; ++i) {
         const p3dsFace& f = m.faces[i];
         pdVector pos[3];
         for (int k = 0; k < 3; ++k) pos[k] = Vec(morphing ? f.vertex[k]->morphed : f.vertex[k]->local);
-        device->TexturedTri(pos, kNoUV, nullptr, 0, 0, 0x10);
+        device->TexturedTri(pos, nullptr, nullptr, 0, 0, 0x10);
     }
 }
 

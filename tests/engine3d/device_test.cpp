@@ -246,6 +246,23 @@ TEST_P(Faces, FlagsChooseTheDrawnSide) {
     EXPECT_EQ(std::count(screen.begin(), screen.end(), 0u) < 640 * 480, c.drawn);
 }
 
+// Outlines take no texture coordinates (the renderer passes none); filled triangles
+// without them draw nothing.
+TEST(Device, OutlineNeedsNoTextureCoordinates) {
+    ResetErrorReport();
+    pd3Dsoftware device(0, 640, 480);
+    std::vector<uint32_t> screen(640 * 480, 0);
+    std::vector<uint32_t> white = Solid(4, 4, 0xFFFFFF);
+    int h = device.DirectNewTexture("white", white.data(), 4, 4);
+    pdVector tri[3] = {AtScreen(0, 0, 100), AtScreen(0, 50, 100), AtScreen(50, 50, 100)};
+    device.StartRenderColorBack(screen.data(), 0, 640, 480);
+    device.TexturedTri(tri, nullptr, nullptr, h, 0, 0);
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), 0u), 640 * 480);
+    device.TexturedTri(tri, nullptr, nullptr, h, 0, 0x10);
+    device.EndRender();
+    EXPECT_LT(std::count(screen.begin(), screen.end(), 0u), 640 * 480);
+}
+
 INSTANTIATE_TEST_SUITE_P(Flags, Faces,
                          ::testing::Values(FaceCase{false, 0, true}, FaceCase{true, 0, false},
                                            FaceCase{false, kTriBackFace, false},
