@@ -10,6 +10,17 @@
 #define VORK_ENGINE3D_SSE2 1
 #endif
 
+// Processors with BMI2 get a second build of the scan converters, chosen at run time.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(VORK_ENGINE3D_PORTABLE)
+#define VORK_ENGINE3D_BMI2 1
+#endif
+
+#if defined(__GNUC__)
+#define VORK_ENGINE3D_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define VORK_ENGINE3D_ALWAYS_INLINE
+#endif
+
 #if defined(__GNUC__)
 #define VORK_ENGINE3D_NOINLINE __attribute__((noinline))
 #elif defined(_MSC_VER)

@@ -258,8 +258,8 @@ inline void StorePixels(uint32_t* scr, __m128i pass, __m128i out, __m128i old) {
 // The inner loops copy everything into locals so that nothing is reloaded per pixel: the
 // screen writes could otherwise alias the texture description and the steps.
 template <class Op>
-inline void RunOneScalar(uint32_t* __restrict scr, uint16_t* __restrict zb, int n, Accum& a, const Steps& d,
-                         const TexInfo& t) {
+VORK_ENGINE3D_ALWAYS_INLINE inline void RunOneScalar(uint32_t* __restrict scr, uint16_t* __restrict zb, int n,
+                                                     Accum& a, const Steps& d, const TexInfo& t) {
     const uint32_t* __restrict tex = t.pixels;
     const int lw = t.log2W, sr = t.shiftRow, sc = t.shiftCol;
     const uint32_t dr = d.r1, dc = d.c1, dk = d.key;
@@ -280,8 +280,9 @@ inline void RunOneScalar(uint32_t* __restrict scr, uint16_t* __restrict zb, int 
 }
 
 template <class Op>
-inline void RunTwoScalar(uint32_t* __restrict scr, uint16_t* __restrict zb, int n, Accum& a, const Steps& d,
-                         const TexInfo& t1, const TexInfo& t2) {
+VORK_ENGINE3D_ALWAYS_INLINE inline void RunTwoScalar(uint32_t* __restrict scr, uint16_t* __restrict zb, int n,
+                                                     Accum& a, const Steps& d, const TexInfo& t1,
+                                                     const TexInfo& t2) {
     const uint32_t* __restrict tex1 = t1.pixels;
     const uint32_t* __restrict tex2 = t2.pixels;
     const int lw1 = t1.log2W, sr1 = t1.shiftRow, sc1 = t1.shiftCol;
@@ -377,7 +378,8 @@ VORK_ENGINE3D_NOINLINE void RunTwoSimd(uint32_t* __restrict scr, uint16_t* __res
 constexpr int kSimdMinSpan = 16;
 
 template <class Op>
-inline void RunOne(uint32_t* scr, uint16_t* zb, int n, Accum& a, const Steps& d, const TexInfo& t) {
+VORK_ENGINE3D_ALWAYS_INLINE inline void RunOne(uint32_t* scr, uint16_t* zb, int n, Accum& a, const Steps& d,
+                                               const TexInfo& t) {
 #if defined(VORK_ENGINE3D_SSE2)
     if (g_simdEnabled && n >= kSimdMinSpan) {
         int quads = n & ~3;
@@ -391,8 +393,8 @@ inline void RunOne(uint32_t* scr, uint16_t* zb, int n, Accum& a, const Steps& d,
 }
 
 template <class Op>
-inline void RunTwo(uint32_t* scr, uint16_t* zb, int n, Accum& a, const Steps& d, const TexInfo& t1,
-                   const TexInfo& t2) {
+VORK_ENGINE3D_ALWAYS_INLINE inline void RunTwo(uint32_t* scr, uint16_t* zb, int n, Accum& a, const Steps& d,
+                                               const TexInfo& t1, const TexInfo& t2) {
 #if defined(VORK_ENGINE3D_SSE2)
     if (g_simdEnabled && n >= kSimdMinSpan) {
         int quads = n & ~3;
@@ -417,7 +419,8 @@ struct PolySetup {
 
 template <class Op>
 struct AffineSpan {
-    static void Fill(const PolySetup& p, int index, int count, const float* v, uint32_t edgeKey) {
+    VORK_ENGINE3D_ALWAYS_INLINE static void Fill(const PolySetup& p, int index, int count, const float* v,
+                                                 uint32_t edgeKey) {
         Accum a{ToFraction(FloorI64(v[kR1]), p.t1.fracRow), ToFraction(FloorI64(v[kC1]), p.t1.fracCol), 0, 0,
                 edgeKey};
         RunOne<Op>(p.screen + index, p.depth + index, count, a, p.affine, p.t1);
@@ -426,7 +429,8 @@ struct AffineSpan {
 
 template <class Op>
 struct AffineSpan2 {
-    static void Fill(const PolySetup& p, int index, int count, const float* v, uint32_t edgeKey) {
+    VORK_ENGINE3D_ALWAYS_INLINE static void Fill(const PolySetup& p, int index, int count, const float* v,
+                                                 uint32_t edgeKey) {
         Accum a{ToFraction(FloorI64(v[kR1]), p.t1.fracRow), ToFraction(FloorI64(v[kC1]), p.t1.fracCol),
                 ToFraction(FloorI64(v[kR2]), p.t2.fracRow), ToFraction(FloorI64(v[kC2]), p.t2.fracCol),
                 edgeKey};
@@ -438,7 +442,8 @@ struct AffineSpan2 {
 // steps in between.
 template <class Op, bool kTwo>
 struct PerspSpan {
-    static void Fill(const PolySetup& p, int index, int count, const float* v, uint32_t) {
+    VORK_ENGINE3D_ALWAYS_INLINE static void Fill(const PolySetup& p, int index, int count, const float* v,
+                                                 uint32_t) {
         float rz = v[kR1], cz = v[kC1], iz = v[kDepth], r2z = v[kR2], c2z = v[kC2];
         float w = 1.0f / iz;
         float row = rz * w, col = cz * w, row2 = 0.0f, col2 = 0.0f;
@@ -519,8 +524,8 @@ const char* const kNoTop[3] = {"PdDrawPoly", "PdDrawPolyUAff", "PdDrawPolygonUAf
 // The scan converter: top vertex, left chain forward, right chain backward, spans of the
 // pixels strictly right of the left edge up to the right edge.
 template <class Span>
-void ScanConvert(const pd3DsoftContext* ctx, ScreenVertex* in, int n, int nv, bool persp, int which,
-                 PolySetup& p) {
+VORK_ENGINE3D_ALWAYS_INLINE inline void ScanConvertBody(const pd3DsoftContext* ctx, ScreenVertex* in, int n,
+                                                        int nv, bool persp, int which, PolySetup& p) {
     if (n > kMaxConvertVertices) {
         ReportError(3, kTooLong[which]);
         return;
@@ -596,6 +601,34 @@ void ScanConvert(const pd3DsoftContext* ctx, ScreenVertex* in, int n, int nv, bo
             right.x += right.dxdy;
         }
     }
+}
+
+template <class Span>
+void ScanConvertPlain(const pd3DsoftContext* ctx, ScreenVertex* in, int n, int nv, bool persp, int which,
+                      PolySetup& p) {
+    ScanConvertBody<Span>(ctx, in, n, nv, persp, which, p);
+}
+
+#if defined(VORK_ENGINE3D_BMI2)
+// The same converter compiled for processors with BMI2: its shifts by a register amount free
+// the loops from the one shift-count register, so the per-polygon shift amounts stay in
+// registers. Integer results are the same instruction for instruction.
+template <class Span>
+__attribute__((target("bmi2"))) void ScanConvertBmi2(const pd3DsoftContext* ctx, ScreenVertex* in, int n,
+                                                     int nv, bool persp, int which, PolySetup& p) {
+    ScanConvertBody<Span>(ctx, in, n, nv, persp, which, p);
+}
+
+const bool g_hasBmi2 = __builtin_cpu_supports("bmi2");
+#endif
+
+template <class Span>
+void ScanConvert(const pd3DsoftContext* ctx, ScreenVertex* in, int n, int nv, bool persp, int which,
+                 PolySetup& p) {
+#if defined(VORK_ENGINE3D_BMI2)
+    if (g_hasBmi2 && g_simdEnabled) return ScanConvertBmi2<Span>(ctx, in, n, nv, persp, which, p);
+#endif
+    ScanConvertPlain<Span>(ctx, in, n, nv, persp, which, p);
 }
 
 // One Sutherland-Hodgman pass against x = bound (axis 0) or y = bound (axis 1); keeps the

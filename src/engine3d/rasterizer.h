@@ -67,7 +67,7 @@ void UV_Tex_Poly(pd3DsoftContext* ctx, int count, const pdVector* vertices, cons
 int pd3DsoftPixelPathPresent();
 // 1 when the SIMD span loops are built in.
 int pd3DsoftSimdBuilt();
-// Switches the SIMD span loops off (0) or back on; both give the same bytes. For comparing
-// the two paths in tests and benchmarks.
+// Switches the SIMD span loops and the converters built for newer processors off (0) or back
+// on; both give the same bytes. For comparing the two paths in tests and benchmarks.
 void pd3DsoftSetSimd(int enabled);
 int pd3DsoftSimdEnabled();
