@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine3d/raster_math.h"
 #include "engine3d/sprites.h"
 
 namespace {
@@ -496,7 +497,7 @@ void pd3Dsoftware::StartRenderColorBack(uint32_t* screenPixels, uint32_t colour,
     }
     pd3D::StartRenderColorBack(screenPixels, colour, width, height);
     if (!rendering) return;
-    std::fill_n(screenPixels, static_cast<size_t>(width) * height, colour);
+    engine3d::FillPixels(screenPixels, static_cast<size_t>(width) * height, colour);
     pd3DsoftFrameStart(&raster, 1);
 }
 

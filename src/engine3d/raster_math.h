@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 // VORK_ENGINE3D_PORTABLE builds the plain C++ path on SSE2 machines too (for comparing the two).
@@ -111,6 +112,21 @@ inline uint32_t AddSaturate(uint32_t a, uint32_t b) {
 // Per byte max(0, a - b) for blue, green and red; the top byte comes from a.
 inline uint32_t SubSaturate(uint32_t a, uint32_t b) {
     return (SubSaturate4(a, b) & 0x00FFFFFFu) | (a & 0xFF000000u);
+}
+
+// Sets n pixels to one colour (the block clear, once per frame over the whole target).
+inline void FillPixels(uint32_t* p, size_t n, uint32_t colour) {
+    size_t i = 0;
+#if defined(VORK_ENGINE3D_SSE2)
+    const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+    for (; i + 16 <= n; i += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 8), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 12), c);
+    }
+#endif
+    for (; i < n; ++i) p[i] = colour;
 }
 
 inline uint32_t HalfBlend(uint32_t pixel, uint32_t texel) {
