@@ -415,6 +415,10 @@ struct PolySetup {
     float grad[kCarried];  // d/dx of the carried values
     uint32_t depthStep;    // per pixel, in key units
     Steps affine;          // per-pixel texture steps of the affine fillers
+#if defined(VORK_ENGINE3D_SSE2)
+    __m128i fracMul;  // 2^shift of the four fraction conversions of two-texture spans
+    bool fracMulValid;
+#endif
 };
 
 template <class Op>
@@ -427,13 +431,45 @@ struct AffineSpan {
     }
 };
 
+#if defined(VORK_ENGINE3D_SSE2)
+// The four texture starts of a two-texture span at once: floor to integers and shift into
+// the fraction form (as multiplications by 2^shift, whose low halves are the shifted values).
+// Returns false when a value is outside the 32-bit range; the caller converts one by one.
+inline bool FractionsV(const float* v, const PolySetup& p, Accum& a) {
+    const __m128 f = _mm_setr_ps(v[kR1], v[kC1], v[kR2], v[kC2]);
+    const __m128 inRange =
+        _mm_and_ps(_mm_cmplt_ps(f, _mm_set1_ps(2147483648.0f)), _mm_cmpge_ps(f, _mm_set1_ps(-2147483648.0f)));
+    if (_mm_movemask_ps(inRange) != 0xF) return false;
+    __m128i t = _mm_cvttps_epi32(f);
+    t = _mm_add_epi32(t, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(t), f)));
+    const __m128i even = _mm_mul_epu32(t, p.fracMul);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(t, 32), _mm_srli_epi64(p.fracMul, 32));
+    const __m128i r = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
+    alignas(16) uint32_t out[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), r);
+    a.r1 = out[0];
+    a.c1 = out[1];
+    a.r2 = out[2];
+    a.c2 = out[3];
+    return true;
+}
+#endif
+
 template <class Op>
 struct AffineSpan2 {
     VORK_ENGINE3D_ALWAYS_INLINE static void Fill(const PolySetup& p, int index, int count, const float* v,
                                                  uint32_t edgeKey) {
-        Accum a{ToFraction(FloorI64(v[kR1]), p.t1.fracRow), ToFraction(FloorI64(v[kC1]), p.t1.fracCol),
-                ToFraction(FloorI64(v[kR2]), p.t2.fracRow), ToFraction(FloorI64(v[kC2]), p.t2.fracCol),
-                edgeKey};
+        Accum a;
+        a.key = edgeKey;
+#if defined(VORK_ENGINE3D_SSE2)
+        if (!(p.fracMulValid && FractionsV(v, p, a)))
+#endif
+        {
+            a.r1 = ToFraction(FloorI64(v[kR1]), p.t1.fracRow);
+            a.c1 = ToFraction(FloorI64(v[kC1]), p.t1.fracCol);
+            a.r2 = ToFraction(FloorI64(v[kR2]), p.t2.fracRow);
+            a.c2 = ToFraction(FloorI64(v[kC2]), p.t2.fracCol);
+        }
         RunTwo<Op>(p.screen + index, p.depth + index, count, a, p.affine, p.t1, p.t2);
     }
 };
@@ -789,6 +825,16 @@ void UV_Tex_Poly(pd3DsoftContext* ctx, int count, const pdVector* vertices, cons
     p.depth = ctx->depth;
     p.t1 = MakeTexInfo(pixels1, w1, h1);
     if (two) p.t2 = MakeTexInfo(pixels2, w2, h2);
+#if defined(VORK_ENGINE3D_SSE2)
+    auto shiftOk = [](int s) { return s >= 0 && s < 32; };
+    p.fracMulValid = g_simdEnabled && two && shiftOk(p.t1.fracRow) && shiftOk(p.t1.fracCol) &&
+                     shiftOk(p.t2.fracRow) && shiftOk(p.t2.fracCol);
+    if (p.fracMulValid) {
+        p.fracMul =
+            _mm_setr_epi32(static_cast<int>(1u << p.t1.fracRow), static_cast<int>(1u << p.t1.fracCol),
+                           static_cast<int>(1u << p.t2.fracRow), static_cast<int>(1u << p.t2.fracCol));
+    }
+#endif
 
     switch (type) {
         case kPolyPersp:
