@@ -423,6 +423,7 @@ struct PolySetup {
 
 template <class Op>
 struct AffineSpan {
+    static constexpr int kValues = 3;
     VORK_ENGINE3D_ALWAYS_INLINE static void Fill(const PolySetup& p, int index, int count, const float* v,
                                                  uint32_t edgeKey) {
         Accum a{ToFraction(FloorI64(v[kR1]), p.t1.fracRow), ToFraction(FloorI64(v[kC1]), p.t1.fracCol), 0, 0,
@@ -457,6 +458,7 @@ inline bool FractionsV(const float* v, const PolySetup& p, Accum& a) {
 
 template <class Op>
 struct AffineSpan2 {
+    static constexpr int kValues = 5;
     VORK_ENGINE3D_ALWAYS_INLINE static void Fill(const PolySetup& p, int index, int count, const float* v,
                                                  uint32_t edgeKey) {
         Accum a;
@@ -478,6 +480,7 @@ struct AffineSpan2 {
 // steps in between.
 template <class Op, bool kTwo>
 struct PerspSpan {
+    static constexpr int kValues = kTwo ? 5 : 3;
     VORK_ENGINE3D_ALWAYS_INLINE static void Fill(const PolySetup& p, int index, int count, const float* v,
                                                  uint32_t) {
         float rz = v[kR1], cz = v[kC1], iz = v[kDepth], r2z = v[kR2], c2z = v[kC2];
@@ -538,7 +541,9 @@ struct EdgeState {
 };
 
 // Starts an edge from u to l at the given row, presteped from u.sy.
-void SetupEdge(EdgeState& e, const ScreenVertex& u, const ScreenVertex& l, int row, int nv) {
+template <int nv>
+VORK_ENGINE3D_ALWAYS_INLINE inline void SetupEdge(EdgeState& e, const ScreenVertex& u, const ScreenVertex& l,
+                                                  int row) {
     float dy = l.sy - u.sy;
     float inv = dy != 0.0f ? 1.0f / dy : 0.0f;
     float pre = static_cast<float>(row) - u.sy;
@@ -561,7 +566,10 @@ const char* const kNoTop[3] = {"PdDrawPoly", "PdDrawPolyUAff", "PdDrawPolygonUAf
 // pixels strictly right of the left edge up to the right edge.
 template <class Span>
 VORK_ENGINE3D_ALWAYS_INLINE inline void ScanConvertBody(const pd3DsoftContext* ctx, ScreenVertex* in, int n,
-                                                        int nv, bool persp, int which, PolySetup& p) {
+                                                        bool persp, int which, PolySetup& p) {
+    // The number of carried values is fixed by the span kind, so the per-row loops over them
+    // unroll.
+    constexpr int nv = Span::kValues;
     if (n > kMaxConvertVertices) {
         ReportError(3, kTooLong[which]);
         return;
@@ -584,9 +592,9 @@ VORK_ENGINE3D_ALWAYS_INLINE inline void ScanConvertBody(const pd3DsoftContext* c
 
     int row = -FloorInt(-topSy);
     EdgeState left, right;
-    SetupEdge(left, v[L], v[L + 1], row, nv);
+    SetupEdge<nv>(left, v[L], v[L + 1], row);
     const int r0 = R < n ? R : 0;
-    SetupEdge(right, v[r0], v[R - 1], row, nv);
+    SetupEdge<nv>(right, v[r0], v[R - 1], row);
 
     // Horizontal gradients, once per polygon.
     if (v[L].sx == v[r0].sx) {
@@ -612,11 +620,11 @@ VORK_ENGINE3D_ALWAYS_INLINE inline void ScanConvertBody(const pd3DsoftContext* c
     for (;;) {
         while (left.rowEnd < row) {
             if (++L >= R - 1) return;
-            SetupEdge(left, v[L], v[L + 1], row, nv);
+            SetupEdge<nv>(left, v[L], v[L + 1], row);
         }
         while (right.rowEnd < row) {
             if (--R <= L + 1) return;
-            SetupEdge(right, v[R], v[R - 1], row, nv);
+            SetupEdge<nv>(right, v[R], v[R - 1], row);
         }
         int endRow = std::min(left.rowEnd, right.rowEnd);
         for (; row <= endRow; ++row) {
@@ -640,9 +648,9 @@ VORK_ENGINE3D_ALWAYS_INLINE inline void ScanConvertBody(const pd3DsoftContext* c
 }
 
 template <class Span>
-void ScanConvertPlain(const pd3DsoftContext* ctx, ScreenVertex* in, int n, int nv, bool persp, int which,
+void ScanConvertPlain(const pd3DsoftContext* ctx, ScreenVertex* in, int n, bool persp, int which,
                       PolySetup& p) {
-    ScanConvertBody<Span>(ctx, in, n, nv, persp, which, p);
+    ScanConvertBody<Span>(ctx, in, n, persp, which, p);
 }
 
 #if defined(VORK_ENGINE3D_BMI2)
@@ -651,20 +659,19 @@ void ScanConvertPlain(const pd3DsoftContext* ctx, ScreenVertex* in, int n, int n
 // registers. Integer results are the same instruction for instruction.
 template <class Span>
 __attribute__((target("bmi2"))) void ScanConvertBmi2(const pd3DsoftContext* ctx, ScreenVertex* in, int n,
-                                                     int nv, bool persp, int which, PolySetup& p) {
-    ScanConvertBody<Span>(ctx, in, n, nv, persp, which, p);
+                                                     bool persp, int which, PolySetup& p) {
+    ScanConvertBody<Span>(ctx, in, n, persp, which, p);
 }
 
 const bool g_hasBmi2 = __builtin_cpu_supports("bmi2");
 #endif
 
 template <class Span>
-void ScanConvert(const pd3DsoftContext* ctx, ScreenVertex* in, int n, int nv, bool persp, int which,
-                 PolySetup& p) {
+void ScanConvert(const pd3DsoftContext* ctx, ScreenVertex* in, int n, bool persp, int which, PolySetup& p) {
 #if defined(VORK_ENGINE3D_BMI2)
-    if (g_hasBmi2 && g_simdEnabled) return ScanConvertBmi2<Span>(ctx, in, n, nv, persp, which, p);
+    if (g_hasBmi2 && g_simdEnabled) return ScanConvertBmi2<Span>(ctx, in, n, persp, which, p);
 #endif
-    ScanConvertPlain<Span>(ctx, in, n, nv, persp, which, p);
+    ScanConvertPlain<Span>(ctx, in, n, persp, which, p);
 }
 
 // One Sutherland-Hodgman pass against x = bound (axis 0) or y = bound (axis 1); keeps the
@@ -838,25 +845,25 @@ void UV_Tex_Poly(pd3DsoftContext* ctx, int count, const pdVector* vertices, cons
 
     switch (type) {
         case kPolyPersp:
-            return ScanConvert<PerspSpan<OpCopy, false>>(ctx, poly, n, nv, true, which, p);
+            return ScanConvert<PerspSpan<OpCopy, false>>(ctx, poly, n, true, which, p);
         case kPolyPerspHalf:
-            return ScanConvert<PerspSpan<OpHalf, false>>(ctx, poly, n, nv, true, which, p);
+            return ScanConvert<PerspSpan<OpHalf, false>>(ctx, poly, n, true, which, p);
         case kPolyPerspAdditive:
-            return ScanConvert<PerspSpan<OpAdditive, false>>(ctx, poly, n, nv, true, which, p);
+            return ScanConvert<PerspSpan<OpAdditive, false>>(ctx, poly, n, true, which, p);
         case kPolyPerspAdd2:
-            return ScanConvert<PerspSpan<OpAdd2, true>>(ctx, poly, n, nv, true, which, p);
+            return ScanConvert<PerspSpan<OpAdd2, true>>(ctx, poly, n, true, which, p);
         case kPolyPerspSub2:
-            return ScanConvert<PerspSpan<OpSub2, true>>(ctx, poly, n, nv, true, which, p);
+            return ScanConvert<PerspSpan<OpSub2, true>>(ctx, poly, n, true, which, p);
         case kPolyAffine:
-            return ScanConvert<AffineSpan<OpCopy>>(ctx, poly, n, nv, false, which, p);
+            return ScanConvert<AffineSpan<OpCopy>>(ctx, poly, n, false, which, p);
         case kPolyAffineHalf:
-            return ScanConvert<AffineSpan<OpHalf>>(ctx, poly, n, nv, false, which, p);
+            return ScanConvert<AffineSpan<OpHalf>>(ctx, poly, n, false, which, p);
         case kPolyAffineAdditive:
-            return ScanConvert<AffineSpan<OpAdditive>>(ctx, poly, n, nv, false, which, p);
+            return ScanConvert<AffineSpan<OpAdditive>>(ctx, poly, n, false, which, p);
         case kPolyAffineAdd2:
-            return ScanConvert<AffineSpan2<OpAdd2>>(ctx, poly, n, nv, false, which, p);
+            return ScanConvert<AffineSpan2<OpAdd2>>(ctx, poly, n, false, which, p);
         case kPolyAffineSub2:
-            return ScanConvert<AffineSpan2<OpSub2>>(ctx, poly, n, nv, false, which, p);
+            return ScanConvert<AffineSpan2<OpSub2>>(ctx, poly, n, false, which, p);
         default:
             return;
     }
