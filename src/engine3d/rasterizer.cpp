@@ -185,7 +185,11 @@ struct OpAdditive {
 #endif
 };
 struct OpAdd2 {
-    static uint32_t Combine(uint32_t t1, uint32_t t2) { return engine3d::AddSaturate(t2, t1); }
+    // The integer form: one pixel at a time, moving the texels into vector registers and back
+    // costs more than the arithmetic.
+    static uint32_t Combine(uint32_t t1, uint32_t t2) {
+        return (engine3d::AddSaturate4Portable(t2, t1) & 0x00FFFFFFu) | (t1 & 0xFF000000u);
+    }
 #if defined(VORK_ENGINE3D_SSE2)
     static __m128i CombineV(__m128i t1, __m128i t2) {
         return KeepTopOf(_mm_adds_epu8(t2, t1), t1);
