@@ -12,8 +12,9 @@
 
 namespace {
 
-// Larger pictures are damage or abuse, not issue artwork.
-constexpr int64_t kMaxPixels = 64ll * 1024 * 1024;
+// Larger pictures are damage or abuse, not issue artwork (the screen is 640 x 480): a
+// damaged header must not make a few bytes cost seconds of decoding and a quarter gigabyte.
+constexpr int64_t kMaxPixels = 4096ll * 4096;
 constexpr size_t kBmpPixelOffset = 54;
 
 int32_t GetInt32(const unsigned char* p) {

@@ -81,11 +81,13 @@ TEST(Bmp, RefusesHeadersThatCannotBeRight) {
                  {"zero height", 22, 0},
                  {"negative width", 18, -4},
                  {"negative height", 22, -2},
-                 {"absurd", 18, 1 << 20}};
+                 {"absurd", 18, 1 << 20},
+                 {"one column over 4096 x 4096", 18, 4097}};
     for (const auto& c : cases) {
         Bytes bad = good;
         Put32(bad, c.at, c.value);
         if (c.at == 18 && c.value == (1 << 20)) Put32(bad, 22, 1 << 20);
+        if (c.at == 18 && c.value == 4097) Put32(bad, 22, 4096);
         EXPECT_FALSE(DecodeBMP(bad.data(), bad.size())) << c.what;
     }
     EXPECT_FALSE(DecodeBMP(good.data(), 53)) << "header does not fit";
