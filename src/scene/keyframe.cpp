@@ -254,7 +254,10 @@ float ease3ds(float t, float from, float to) {
     return 1.0f - k * r * r / to;
 }
 
-void linkTrack(p3dsTrack& track) {
+namespace {
+// Both track kinds chain their keys the same way.
+template <class Track>
+void LinkKeys(Track& track) {
     auto& keys = track.keys;
     for (size_t i = 0; i < keys.size(); ++i) {
         keys[i].prev = i > 0 ? &keys[i - 1] : nullptr;
@@ -263,16 +266,11 @@ void linkTrack(p3dsTrack& track) {
     track.keyCount = int32_t(keys.size());
     track.current = nullptr;
 }
+}  // namespace
 
-void linkMorphTrack(p3dsMorphTrack& track) {
-    auto& keys = track.keys;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        keys[i].prev = i > 0 ? &keys[i - 1] : nullptr;
-        keys[i].next = i + 1 < keys.size() ? &keys[i + 1] : nullptr;
-    }
-    track.keyCount = int32_t(keys.size());
-    track.current = nullptr;
-}
+void linkTrack(p3dsTrack& track) { LinkKeys(track); }
+
+void linkMorphTrack(p3dsMorphTrack& track) { LinkKeys(track); }
 
 void setupTrack(p3dsTrack& track) {
     auto& k = track.keys;
