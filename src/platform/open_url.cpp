@@ -14,6 +14,9 @@ OpenUrlHandler g_handler = SystemOpenUrl;
 
 int OpenUrl(const char* target) {
     if (!target || !target[0]) return 0;
+    // The desktop's opener takes its argument list from us: a target that starts with a
+    // dash would be read as one of its options, so such a target opens nothing.
+    if (target[0] == '-') return 0;
     return g_handler(target);
 }
 

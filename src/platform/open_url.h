@@ -2,7 +2,7 @@
 #pragma once
 
 // Hands the target to the desktop as it is, never through a shell. 1 if the system
-// accepted it; a target it cannot open does nothing.
+// accepted it; a target it cannot open does nothing, nor does one that begins with "-".
 int OpenUrl(const char* target);
 
 // Tests see the targets instead of starting programs; null restores the desktop.
