@@ -11,8 +11,6 @@ work=$(mktemp -d "$build/idle-cpu.XXXXXX")
 export XDG_CONFIG_HOME=$work/xdg
 trap 'rm -rf "$work"' EXIT
 
-fail() { echo "FAIL: $*" >&2; [ -f "$work/vork.err" ] && sed 's/^/  vork: /' "$work/vork.err" >&2; exit 1; }
-
 source "$(dirname "$(realpath "$0")")/../tests/e2e/reading_issue.bash"
 make_reading_issue "$work" "$build"
 

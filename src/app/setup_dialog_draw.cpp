@@ -112,7 +112,7 @@ void DrawRadio(Canvas& c, int x, int y, bool checked, bool enabled) {
         }
     }
     for (int r = 2; r < 10; ++r) {
-        int inset = (r == 2 || r == 9) ? 3 : (r == 3 || r == 8) ? 2 : 2;
+        int inset = (r == 2 || r == 9) ? 3 : 2;
         for (int col = inset; col < 12 - inset; ++col)
             if (rows[r][col] == '.') c.Dot(x + col, y + r, enabled ? kWindowBack : kFace);
     }

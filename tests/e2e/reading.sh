@@ -9,8 +9,6 @@ build=$(realpath "$2")
 work=$(mktemp -d "$build/e2e-reading.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-fail() { echo "FAIL: $*" >&2; [ -f "$work/vork.err" ] && sed 's/^/  vork: /' "$work/vork.err" >&2; exit 1; }
-
 source "$(dirname "$(realpath "$0")")/reading_issue.bash"
 make_reading_issue "$work" "$build"
 

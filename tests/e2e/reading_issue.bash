@@ -1,7 +1,10 @@
 # Builds the small test issue that tests/e2e/reading.sh reads and bench/idle_cpu.sh
 # measures: grey pictures, two articles, the demo's outro scene, packed with vorktool.
-# Source it, then: make_reading_issue WORK_DIR BUILD_DIR   (needs fail() defined)
+# Source it, then: make_reading_issue WORK_DIR BUILD_DIR. The caller's $work folder also
+# names where fail() finds vork's standard error.
 # The issue lands in WORK_DIR/issue; the stored settings skip the setup dialog.
+
+fail() { echo "FAIL: $*" >&2; [ -f "$work/vork.err" ] && sed 's/^/  vork: /' "$work/vork.err" >&2; exit 1; }
 
 le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
 # A grey 24-bit BMP (the reader takes a BMP whatever the name says); width * 3 must be a
