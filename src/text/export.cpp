@@ -158,6 +158,9 @@ void ExportImageName(const char* pictureName, char* out, int outSize) {
     }
     if (!std::strcmp(base, ".") || !std::strcmp(base, "..")) base = "";
     std::snprintf(out, static_cast<size_t>(outSize), "%s", base);
+    // A picture must not land as a hidden file such as ".bashrc" when the issue sits in
+    // a home folder; the page refers to the same changed name.
+    if (out[0] == '.') out[0] = '_';
 }
 
 void ExportImage(const char* pictureName) {

@@ -20,6 +20,6 @@ int ExportHTML(const char* outputName, const char* pageTitle, const AuaArticle* 
 int CopyArticleFile(const char* outputName, const char* sourceName);
 // Copies a picture out of the data file into the current folder under its base name.
 void ExportImage(const char* pictureName);
-// The file name a picture is saved under: its base name without any folder part; empty
-// when nothing usable is left.
+// The file name a picture is saved under: its base name without any folder part, a
+// leading "." made "_"; empty when nothing usable is left.
 void ExportImageName(const char* pictureName, char* out, int outSize);

@@ -140,7 +140,7 @@ TEST_F(ExportTest, PicturesAreSavedUnderTheirBaseNameInTheCurrentFolder) {
     EXPECT_EQ("BBBB", ReadFile(outside / "b.bmp"));
 }
 
-TEST_F(ExportTest, PictureNamesThatLeaveTheFolderAreNotWritten) {
+TEST_F(ExportTest, PictureNamesBecomePlainVisibleNamesInTheFolder) {
     char name[64];
     const struct {
         const char* in;
@@ -155,6 +155,8 @@ TEST_F(ExportTest, PictureNamesThatLeaveTheFolderAreNotWritten) {
         {"pics\\..", ""},
         {"pics/", ""},
         {"", ""},
+        {".bashrc", "_bashrc"},
+        {"pics\\..profile", "_.profile"},
     };
     for (const auto& c : cases) {
         ExportImageName(c.in, name, sizeof name);
@@ -163,6 +165,12 @@ TEST_F(ExportTest, PictureNamesThatLeaveTheFolderAreNotWritten) {
     WriteFile(dir_ / "sub" / "x.jpg", "X");
     std::string body = Export("<image sub\\..>");
     EXPECT_EQ(std::string::npos, body.find("<img"));
+
+    WriteFile(dir_ / "sub" / ".hidden", "H");
+    body = Export("<image sub\\.hidden>");
+    EXPECT_NE(std::string::npos, body.find("<img src=\"_hidden\">"));
+    EXPECT_EQ("H", ReadFile(dir_ / "_hidden"));
+    EXPECT_FALSE(fs::exists(dir_ / ".hidden"));
 }
 
 TEST_F(ExportTest, MissingPictureLeavesTheImgTag) {
