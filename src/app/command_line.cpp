@@ -83,6 +83,20 @@ const char* UsageLine() {
            "[--sound | --no-sound] [--setup] [--password PW]";
 }
 
+void HidePasswordArguments(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        char* arg = argv[i];
+        if (!arg) continue;
+        char* value = nullptr;
+        if (!std::strcmp(arg, "--password")) {
+            if (i + 1 < argc) value = argv[++i];
+        } else if (!std::strncmp(arg, "--password=", 11)) {
+            value = arg + 11;
+        }
+        if (value) std::memset(value, 'x', std::strlen(value));
+    }
+}
+
 const char* UsageText() {
     return "usage: vork [options]\n"
            "Shows the diskmag issue in the current folder (or in DIR).\n"

@@ -20,6 +20,9 @@ extern CommandLine g_commandLine;
 
 // Reads argv[1..argc-1] into out; never fails, unrecognised words only force the setup.
 void ParseCommandLine(int argc, const char* const* argv, CommandLine* out);
+// Overwrites the value of every --password in place, so that the process list no
+// longer shows it. Call after ParseCommandLine.
+void HidePasswordArguments(int argc, char** argv);
 // The options, one line each, for --help.
 const char* UsageText();
 // One line that names the options, printed after an unrecognised one.

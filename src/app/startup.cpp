@@ -37,6 +37,7 @@ constexpr int kSnapshotTexels = 512 * 256;
 // Answers --help, --version and unknown options; 0 when the run ends here.
 int HandleCommandLine(int argc, char** argv) {
     ParseCommandLine(argc, argv, &g_commandLine);
+    HidePasswordArguments(argc, argv);
     if (g_commandLine.showHelp) {
         std::fputs(UsageText(), stdout);
         return 0;

@@ -143,6 +143,18 @@ TEST(CommandLineTest, OptionsAndWhatForcesTheSetup) {
     }
 }
 
+TEST(CommandLineTest, PasswordsAreHiddenFromTheProcessList) {
+    char a0[] = "vork", a1[] = "--password", a2[] = "-s3cret", a3[] = "--password=pw", a4[] = "--windowed",
+         a5[] = "--password";
+    char* argv[] = {a0, a1, a2, a3, a4, a5, nullptr};
+    HidePasswordArguments(6, argv);
+    EXPECT_STREQ(a1, "--password");
+    EXPECT_STREQ(a2, "xxxxxxx");
+    EXPECT_STREQ(a3, "--password=xx");
+    EXPECT_STREQ(a4, "--windowed");
+    EXPECT_STREQ(a5, "--password");  // no value follows: nothing else is touched
+}
+
 TEST(CommandLineTest, HelpAndVersion) {
     const char* help[] = {"vork", "--help"};
     CommandLine line;
