@@ -5,6 +5,11 @@
 #include <new>
 #include <string>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include "data/archive.h"
 #include "data/builtin_files.h"
 #include "data/cr_container.h"
@@ -12,6 +17,21 @@
 #include "data/text_scan.h"
 
 namespace {
+
+// Creates or empties a file for reading and writing. The names written come from an
+// issue's content (titles, picture names), and the issue folder comes from outside, so
+// a symbolic link in that place is refused rather than followed to whatever it names.
+FILE* CreateWithoutFollowing(const char* path) {
+#ifdef _WIN32
+    return std::fopen(path, "w+b");
+#else
+    int fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* stream = fdopen(fd, "w+b");
+    if (!stream) close(fd);
+    return stream;
+#endif
+}
 
 const char kDefaultDataFile[] = "data.cr";
 const char* const kSearchPrefixes[] = {"", "data\\"};
@@ -95,7 +115,8 @@ VFile* VOpenExact(const char* name, const char* mode) {
         std::string disk;
         bool found = openMode == MODE_UPDATE ? FindLooseFile(name, &disk) : FindWritePath(name, &disk);
         if (!found) return nullptr;
-        FILE* stream = std::fopen(disk.c_str(), openMode == MODE_UPDATE ? "r+b" : "w+b");
+        FILE* stream = openMode == MODE_UPDATE ? std::fopen(disk.c_str(), "r+b")
+                                               : CreateWithoutFollowing(disk.c_str());
         return stream ? NewDiskFile(stream) : nullptr;
     }
 

@@ -270,6 +270,17 @@ TEST_F(VFileLookup, WriteModesGoToDiskOnly) {
     EXPECT_FALSE(VOpen("saved.htm", "wb"));
 }
 
+TEST_F(VFileLookup, CreatingRefusesASymbolicLink) {
+    // An issue folder could carry a link named like a saved article, pointing elsewhere.
+    WriteDiskFile("elsewhere.txt", "keep");
+    std::filesystem::create_symlink("elsewhere.txt", "saved.htm");
+    EXPECT_FALSE(VOpen("saved.htm", "w+b"));
+    EXPECT_EQ(ReadDiskFile("elsewhere.txt"), ToBytes("keep"));
+    std::filesystem::create_symlink("missing-target.txt", "dangling.htm");
+    EXPECT_FALSE(VOpen("dangling.htm", "w+b"));
+    EXPECT_FALSE(std::filesystem::exists("missing-target.txt"));
+}
+
 TEST_F(VFileLookup, DataFileFoundNeedsAContainerOrAnArchive) {
     WriteDiskFile("text.dat", "neither");
     WriteContainer("empty.dat", {}, "crdata00");
