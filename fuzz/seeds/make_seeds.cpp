@@ -1,5 +1,6 @@
 // Writes the seed corpora of the fuzz targets with the tests' own fixture writers:
 //   make_fuzz_seeds OUTPUT_DIR      (normally fuzz/corpus)
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -90,8 +91,9 @@ void DataSeeds() {
 }
 
 Bytes Prefixed(unsigned char first, const Bytes& rest) {
-    Bytes b{first};
-    b.insert(b.end(), rest.begin(), rest.end());
+    Bytes b(rest.size() + 1);
+    b[0] = first;
+    std::copy(rest.begin(), rest.end(), b.begin() + 1);
     return b;
 }
 
