@@ -49,6 +49,20 @@ void Mp3StreamDeleter::operator()(Mp3Stream* stream) const {
     delete stream;
 }
 
+namespace {
+
+// Opens (or reopens) the stream from its first byte and reads its output format.
+bool OpenHandle(Mp3Stream* s, int rate) {
+    s->pos = 0;
+    if (mpg123_open_handle(s->handle, s) != MPG123_OK) return false;
+    long gotRate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(s->handle, &gotRate, &channels, &encoding) != MPG123_OK) return false;
+    return gotRate == rate && channels == 2 && encoding == MPG123_ENC_FLOAT_32;
+}
+
+}  // namespace
+
 Mp3StreamPtr Mp3Open(const unsigned char* bytes, size_t size, int rate) {
     if (!bytes || size == 0 || !LibraryReady()) return nullptr;
     Mp3StreamPtr s(new Mp3Stream);
@@ -57,16 +71,22 @@ Mp3StreamPtr Mp3Open(const unsigned char* bytes, size_t size, int rate) {
     int error = 0;
     s->handle = mpg123_new(nullptr, &error);
     if (!s->handle) return nullptr;
-    mpg123_param(s->handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_STEREO | MPG123_GAPLESS, 0.0);
+    mpg123_param(s->handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_STEREO, 0.0);
+    // Gapless decoding counts the frames an info header declares one by one when the
+    // library resamples, so a header claiming billions of frames would stall here for
+    // minutes. It is switched on only for streams already at our rate.
+    mpg123_param(s->handle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
     // Our rate only; other sampling rates go through the library's own resampler.
     mpg123_format_none(s->handle);
     if (mpg123_format(s->handle, rate, MPG123_STEREO, MPG123_ENC_FLOAT_32) != MPG123_OK) return nullptr;
     if (mpg123_replace_reader_handle(s->handle, ReadMemory, SeekMemory, nullptr) != MPG123_OK) return nullptr;
-    if (mpg123_open_handle(s->handle, s.get()) != MPG123_OK) return nullptr;
-    long gotRate = 0;
-    int channels = 0, encoding = 0;
-    if (mpg123_getformat(s->handle, &gotRate, &channels, &encoding) != MPG123_OK) return nullptr;
-    if (gotRate != rate || channels != 2 || encoding != MPG123_ENC_FLOAT_32) return nullptr;
+    if (!OpenHandle(s.get(), rate)) return nullptr;
+    mpg123_frameinfo2 frame{};
+    if (mpg123_info2(s->handle, &frame) == MPG123_OK && frame.rate == rate) {
+        mpg123_close(s->handle);
+        mpg123_param(s->handle, MPG123_ADD_FLAGS, MPG123_GAPLESS, 0.0);
+        if (!OpenHandle(s.get(), rate)) return nullptr;
+    }
     // Decoding one block now rejects data that merely looks like MP3.
     float probe[2 * 1152];
     size_t done = 0;
