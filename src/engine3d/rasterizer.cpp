@@ -636,8 +636,9 @@ VORK_ENGINE3D_ALWAYS_INLINE inline void ScanConvertBody(const pd3DsoftContext* c
             int last = FloorInt(right.x);
             if (first < firstAllowed) first = firstAllowed;
             if (last > ctx->xMax) last = ctx->xMax;
-            int count = last - first + 1;
-            if (count > 0 && row >= ctx->yMin && row <= ctx->yMax) {
+            // Compared before subtracting: near-flat edges put the ends billions apart.
+            if (last >= first && row >= ctx->yMin && row <= ctx->yMax) {
+                int count = last - first + 1;
                 float adv = static_cast<float>(first) - left.x;
                 for (int k = 0; k < nv; ++k) vals[k] = left.v[k] + adv * p.grad[k];
                 int index = ctx->centreOffset + row * ctx->width + first;

@@ -17,6 +17,13 @@ int Clamp255(int v) {
     return std::clamp(v, 0, 255);
 }
 
+// A colour level 0..1 (or beyond, or not a number at all) as a byte.
+int ChannelOf(float level) {
+    const float v = level * 255.0f;
+    if (!(v > 0.0f)) return 0;
+    return v < 255.0f ? int(v) : 255;
+}
+
 int32_t PackRgb(int r, int g, int b) {
     return int32_t(Clamp255(r) << 16 | Clamp255(g) << 8 | Clamp255(b));
 }
@@ -241,9 +248,9 @@ void spherePicture(std::vector<uint32_t>& out, int width, int height, int32_t co
             float I = specular ? -(lz + 2.0f * s * (lx * x + ly * y - lz * s)) : lz * s - lx * x - ly * y;
             if (I < 0) I = 0;
             for (int k = 0; k < squarings; ++k) I *= I;
-            int r = Clamp255(int(cr * I * 255.0f));
-            int g = Clamp255(int(cg * I * 255.0f));
-            int b = Clamp255(int(cb * I * 255.0f));
+            int r = ChannelOf(cr * I);
+            int g = ChannelOf(cg * I);
+            int b = ChannelOf(cb * I);
             out[size_t(i) * size_t(width) + size_t(j)] = uint32_t(r << 16 | g << 8 | b);
         }
     }

@@ -286,4 +286,16 @@ TEST(Rasterizer, HugeAndInvalidCoordinatesStayInside) {
     SUCCEED();  // the sanitizer build checks that nothing was touched outside the buffers
 }
 
+TEST(Rasterizer, SliverOfSubnormalHeightDrawsNothing) {
+    // Edges this flat have slopes near the float limit; the span ends then lie billions of
+    // pixels apart on the wrong sides.
+    RasterTarget t(64, 48);
+    std::vector<uint32_t> tex = Solid(4, 4, kRed);
+    for (int type = 0; type <= 9; ++type) {
+        DrawScreenPoly(t, {{0.00072f, -2.5e-42f}, {0.00073f, 0.0f}, {9.6f, -2.5e-42f}}, tex.data(), 4, 4, type,
+                       320.0f, tex.data(), 4, 4);
+    }
+    EXPECT_EQ(t.CountNot(0), 0);
+}
+
 }  // namespace

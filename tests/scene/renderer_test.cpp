@@ -188,6 +188,22 @@ TEST(Renderer, BlurKernelOnInteriorPixels) {
     EXPECT_EQ(p[1], 0x0000FFu);  // border untouched
 }
 
+TEST(Renderer, SphereWithALightDirectionThatIsNotANumberStaysBlack) {
+    // A scene description can give any light direction; none of them may turn into an
+    // undefined colour.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float lx : {nan, inf, -inf}) {
+        std::vector<uint32_t> out;
+        spherePicture(out, 8, 8, 0xFFFFFF, 4, lx, 0.5f, true);
+        for (uint32_t texel : out) EXPECT_EQ(texel, 0u) << lx;
+    }
+    // A huge exponent overflows to infinity at the bright spot: full colour, never wrapped.
+    std::vector<uint32_t> out;
+    spherePicture(out, 16, 16, 0x00FF00, 30, 0.0f, 0.0f, false);
+    EXPECT_EQ(out[8 * 16 + 8], 0x00FF00u);
+}
+
 TEST(Renderer, ScaleFromTheExtent) {
     rend3ds r;
     r.extent[0] = 400;
