@@ -143,10 +143,6 @@ TexInfo MakeTexInfo(const uint32_t* pixels, int w, int h) {
     return {pixels, lw, 32 - lh, 32 - lw, 16 - lh, 16 - lw};
 }
 
-inline uint32_t Fetch(const TexInfo& t, uint32_t ar, uint32_t ac) {
-    return t.pixels[((ar >> t.shiftRow) << t.log2W) + (ac >> t.shiftCol)];
-}
-
 // Pixel operations of the span fillers, chosen per polygon so that the inner loops carry no
 // branch on the type. The vector forms do the same arithmetic on four pixels at once.
 #if defined(VORK_ENGINE3D_SSE2)

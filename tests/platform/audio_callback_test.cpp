@@ -19,7 +19,7 @@ namespace {
 std::atomic<bool> g_watching{false};
 std::atomic<long> g_callbackAllocations{0};
 
-void NoteAllocation() {
+[[maybe_unused]] void NoteAllocation() {
     if (!g_watching.load(std::memory_order_relaxed)) return;
     char name[32] = {};
     pthread_getname_np(pthread_self(), name, sizeof name);
