@@ -39,18 +39,6 @@ bool LibraryReady() {
     return ready;
 }
 
-}  // namespace
-
-void Mp3StreamDeleter::operator()(Mp3Stream* stream) const {
-    if (stream->handle) {
-        mpg123_close(stream->handle);
-        mpg123_delete(stream->handle);
-    }
-    delete stream;
-}
-
-namespace {
-
 // Opens (or reopens) the stream from its first byte and reads its output format.
 bool OpenHandle(Mp3Stream* s, int rate) {
     s->pos = 0;
@@ -62,6 +50,14 @@ bool OpenHandle(Mp3Stream* s, int rate) {
 }
 
 }  // namespace
+
+void Mp3StreamDeleter::operator()(Mp3Stream* stream) const {
+    if (stream->handle) {
+        mpg123_close(stream->handle);
+        mpg123_delete(stream->handle);
+    }
+    delete stream;
+}
 
 Mp3StreamPtr Mp3Open(const unsigned char* bytes, size_t size, int rate) {
     if (!bytes || size == 0 || !LibraryReady()) return nullptr;
