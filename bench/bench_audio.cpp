@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "../tests/platform/audio_fixtures.h"
-#include "platform/audio_mixer.h"
+#include "../tests/audio/audio_fixtures.h"
+#include "audio/mixer.h"
 
 using namespace audio_fixtures;
 

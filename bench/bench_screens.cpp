@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/config.h"
+#include "core/app_state.h"
+#include "core/config.h"
 #include "display/pixels.h"
 #include "screens/article_doc.h"
 #include "screens/viewer.h"

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/config.h"
+#include "core/config.h"
 #include "input_file.h"
-#include "platform/audio_mixer.h"
+#include "audio/mixer.h"
 #include "sound/effects.h"
 #include "sound/music.h"
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/config.h"
+#include "core/config.h"
 #include "input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/audio_fixtures.h"
+#include "../../tests/audio/audio_fixtures.h"
 #include "../scene_env.h"
 #include "data/lzrw3.h"
 #include "data_fixtures.h"

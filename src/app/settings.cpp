@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "data/archive.h"
 #include "platform/settings_store.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/settings.h"
 #include "platform/aux_window.h"
 #include "text/font.h"

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/config.h"
-#include "app/fatal_error.h"
-#include "app/input.h"
-#include "app/app_state.h"
+#include "core/config.h"
+#include "core/fatal_error.h"
+#include "core/input.h"
+#include "core/app_state.h"
 #include "data/image.h"
 #include "platform/aux_window.h"
 #include "platform/events.h"

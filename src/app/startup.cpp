@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <new>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/command_line.h"
-#include "app/config.h"
-#include "app/fatal_error.h"
-#include "app/input.h"
+#include "core/config.h"
+#include "core/fatal_error.h"
+#include "core/input.h"
 #include "app/setup_dialog.h"
 #include "app/splash.h"
 #include "data/vfile.h"
@@ -19,6 +19,7 @@
 #include "screens/clock.h"
 #include "screens/floaters.h"
 #include "screens/menu.h"
+#include "screens/message.h"
 #include "screens/outro.h"
 #include "screens/screen_assets.h"
 #include "screens/title.h"
@@ -187,7 +188,13 @@ void FreeAll() {
     DoneTextEngine();
 }
 
+void ConnectSubsystems() {
+    SetPumpTick(MusicTick);
+    SetMusicMessageFunction(ShowMessage);
+}
+
 int VorkMain(int argc, char** argv) {
+    ConnectSubsystems();
     if (!HandleCommandLine(argc, argv)) return 0;
     if (!EnterIssueFolder()) return 1;
 

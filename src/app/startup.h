@@ -5,6 +5,10 @@
 // 1 when start-up failed and the reason was shown.
 int VorkMain(int argc, char** argv);
 
+// Hands the lower layers their upward callbacks: the music's tick to the message pump and
+// the screens' message overlay to the music. VorkMain does this first; tests call it too.
+void ConnectSubsystems();
+
 // Creates every resource the screens share; on failure the reason went through FatalError
 // and what was created stays for FreeAll. 1 on success.
 int LoadAll();

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/fatal_error.h"
+#include "core/app_state.h"
+#include "scene/scene_startup.h"
+#include "core/fatal_error.h"
 
 namespace {
 
@@ -178,10 +179,10 @@ bool load3vsFile(const char* name, p3DS& scene, rend3ds& r, uint32_t* screenBloc
 }
 
 bool load3vs(const char* name) {
-    if (!g_app.scene || !g_app.sceneRenderer) return false;
+    if (!g_scene.scene || !g_scene.sceneRenderer) return false;
     if (g_app.snapshotTexels.size() < 512 * 256) g_app.snapshotTexels.assign(512 * 256, 0);
     std::string message;
-    if (load3vsFile(name, *g_app.scene, *g_app.sceneRenderer, g_app.snapshotTexels.data(), &message))
+    if (load3vsFile(name, *g_scene.scene, *g_scene.sceneRenderer, g_app.snapshotTexels.data(), &message))
         return true;
     FatalError(message.c_str());
     return false;

@@ -3,9 +3,9 @@
 #include <new>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/config.h"
-#include "app/fatal_error.h"
+#include "core/app_state.h"
+#include "core/config.h"
+#include "core/fatal_error.h"
 #include "data/vfile.h"
 #include "engine3d/pd3d.h"
 #include "scene/description3vs.h"
@@ -17,18 +17,7 @@ namespace {
 std::vector<unsigned char> g_sceneImage;
 }  // namespace
 
-void SceneObjectDeleter::operator()(pd3D* p) const {
-    delete p;
-}
-void SceneObjectDeleter::operator()(pdTextureManager* p) const {
-    delete p;
-}
-void SceneObjectDeleter::operator()(p3DS* p) const {
-    delete p;
-}
-void SceneObjectDeleter::operator()(rend3ds* p) const {
-    delete p;
-}
+SceneState g_scene;
 
 int CreateSceneObjects() {
     // The engine's error code is sticky: only reports made by this construction count.
@@ -48,13 +37,13 @@ int CreateSceneObjects() {
         FatalError(GetErrorLog());
         return 0;
     }
-    g_app.scene.reset(new (std::nothrow) p3DS);
-    if (!g_app.scene) {
+    g_scene.scene.reset(new (std::nothrow) p3DS);
+    if (!g_scene.scene) {
         FatalError("- failed creating p3DS!");
         return 0;
     }
-    g_app.sceneRenderer.reset(new (std::nothrow) rend3ds);
-    if (!g_app.sceneRenderer) {
+    g_scene.sceneRenderer.reset(new (std::nothrow) rend3ds);
+    if (!g_scene.sceneRenderer) {
         FatalError("- failed creating rend3ds!");
         return 0;
     }
@@ -84,12 +73,12 @@ int LoadOutroScene() {
     int got = size > 0 ? VRead(g_sceneImage.data(), 1, size, file.get()) : 0;
     g_sceneImage.resize(size_t(got > 0 ? got : 0));
     file.reset();
-    if (!g_app.scene || !load3ds(*g_app.scene, g_sceneImage.data(), g_sceneImage.size(), name)) {
+    if (!g_scene.scene || !load3ds(*g_scene.scene, g_sceneImage.data(), g_sceneImage.size(), name)) {
         FatalError("- load3ds failed!");
         return 0;
     }
-    if (!g_app.sceneRenderer ||
-        !import3ds(*g_app.sceneRenderer, g_app.device.get(), g_app.textureManager.get(), *g_app.scene)) {
+    if (!g_scene.sceneRenderer ||
+        !import3ds(*g_scene.sceneRenderer, g_app.device.get(), g_app.textureManager.get(), *g_scene.scene)) {
         FatalError("- 3ds import failed!");
         return 0;
     }
@@ -101,8 +90,8 @@ int LoadOutroScene() {
 }
 
 void FreeSceneObjects() {
-    g_app.sceneRenderer.reset();
-    g_app.scene.reset();
+    g_scene.sceneRenderer.reset();
+    g_scene.scene.reset();
     g_app.textureManager.reset();
     g_app.device.reset();
     std::vector<unsigned char>().swap(g_sceneImage);

@@ -1,6 +1,18 @@
-// The start-up's share of the 3D scene: the device, its texture manager, the scene and
-// its renderer in the application state, and the outro scene named in the configuration.
+// The start-up's share of the 3D scene: the device and its texture manager in the
+// application state, the scene and its renderer here, and the outro scene named in the
+// configuration.
 #pragma once
+
+#include <memory>
+
+#include "scene/renderer.h"
+#include "scene/scene3ds.h"
+
+struct SceneState {
+    std::unique_ptr<p3DS> scene;
+    std::unique_ptr<rend3ds> sceneRenderer;
+};
+extern SceneState g_scene;
 
 // Creates the device, the texture manager, the empty scene and the renderer; 0 after a
 // fatal error.

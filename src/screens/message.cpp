@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/app_state.h"
-#include "app/input.h"
+#include "core/app_state.h"
+#include "core/input.h"
 #include "display/pixels.h"
 #include "text/font.h"
 

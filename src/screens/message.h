@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-enum { MESSAGE_HELP = 0, MESSAGE_TEXT = 1, MESSAGE_NONE = -1 };
+#include "core/app_state.h"
+
 constexpr int kMessageTicks = 150;
 
 struct MessageOverlay {

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/config.h"
-#include "app/input.h"
+#include "core/app_state.h"
+#include "scene/scene_startup.h"
+#include "core/config.h"
+#include "core/input.h"
 #include "data/vfile.h"
 #include "display/main_window.h"
 #include "display/pixels.h"
@@ -194,7 +195,7 @@ void RunOutro() {
     }
 
     RequestCursor(CURSOR_CODE_ARROW);
-    rend3ds* renderer = g_app.sceneRenderer.get();
+    rend3ds* renderer = g_scene.sceneRenderer.get();
     if (g_app.snapshotTexels.size() >= 512 * 256) {
         MakeScreenTexture(g_app.snapshotTexels.data(), g_app.pageBuf.data(), w, h);
         if (renderer && renderer->screenTexture && g_app.textureManager) {
@@ -208,7 +209,7 @@ void RunOutro() {
         }
     }
 
-    p3DS* scene = g_app.scene.get();
+    p3DS* scene = g_scene.scene.get();
     pd3D* device = g_app.device.get();
     const float sceneLength = scene ? float(scene->frameCount) : 0.0f;
     const float speedFactor = float(std::max(g_settings.outroSpeed, 1)) * 0.01f;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/app_state.h"
-#include "app/config.h"
-#include "app/fatal_error.h"
-#include "app/input.h"
+#include "core/app_state.h"
+#include "core/config.h"
+#include "core/fatal_error.h"
+#include "core/input.h"
 #include "data/image.h"
 #include "display/main_window.h"
 #include "display/pixels.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/config.h"
-#include "app/fatal_error.h"
-#include "app/input.h"
+#include "core/app_state.h"
+#include "core/config.h"
+#include "core/fatal_error.h"
+#include "core/input.h"
 #include "data/file_names.h"
 #include "display/main_window.h"
 #include "display/pixels.h"

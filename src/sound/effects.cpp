@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/config.h"
-#include "app/fatal_error.h"
-#include "platform/audio_mixer.h"
+#include "core/app_state.h"
+#include "core/config.h"
+#include "core/fatal_error.h"
+#include "audio/mixer.h"
 #include "sound/file_bytes.h"
 
 SoundEffect g_sfxPage;

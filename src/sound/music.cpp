@@ -6,10 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/input.h"
-#include "platform/audio_mixer.h"
-#include "screens/message.h"
+#include "core/app_state.h"
+#include "core/input.h"
+#include "audio/mixer.h"
 #include "sound/file_bytes.h"
 
 Playlist g_playlist;
@@ -151,8 +150,7 @@ int PlayNextTrack(int showMessage) {
     m.trackStart = StartTick(GetTicks());
     m.currentTrack = m.nextTrack;
     if (showMessage == 1) {
-        MusicMessageFunction show = g_messageFunction ? g_messageFunction : ShowMessage;
-        show(MESSAGE_TEXT, "Now playing:", g_playlist.trackTitle[m.currentTrack]);
+        if (g_messageFunction) g_messageFunction(MESSAGE_TEXT, "Now playing:", g_playlist.trackTitle[m.currentTrack]);
     }
     m.fadeTicks = kTrackFadeTicks;
     m.nextTrack++;

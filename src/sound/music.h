@@ -1,7 +1,7 @@
 // Music playlist and sound effects.
 #pragma once
 
-#include "app/config.h"
+#include "core/config.h"
 #include "sound/effects.h"
 
 constexpr int kPlaylistTracks = 8;
@@ -61,6 +61,7 @@ void CycleVolume();
 // message; the playlist goes on after it like after any track.
 void PlayHiddenTune(const char* name);
 
-// Where "Now playing:" goes; tests record it. Null restores the message overlay.
+// Where "Now playing:" goes: the start-up hands in the screens' message overlay, tests
+// record it. Null shows nothing.
 using MusicMessageFunction = void (*)(int kind, const char* line1, const char* line2);
 void SetMusicMessageFunction(MusicMessageFunction function);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/fatal_error.h"
+#include "core/app_state.h"
+#include "core/fatal_error.h"
 #include "data/file_names.h"
 #include "data/vfile.h"
 #include "display/pixels.h"

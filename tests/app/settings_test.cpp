@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/settings.h"
 #include "data/archive.h"
 #include "platform/settings_store.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/settings.h"
 #include "app/setup_dialog.h"
 #include "platform/aux_window.h"

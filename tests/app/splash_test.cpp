@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
-#include "app/input.h"
+#include "core/config.h"
+#include "core/input.h"
 #include "app/splash.h"
 #include "data/image_encode.h"
 #include "test_support.h"

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/command_line.h"
-#include "app/fatal_error.h"
-#include "app/input.h"
+#include "core/fatal_error.h"
+#include "core/input.h"
 #include "display/main_window.h"
 #include "platform/window.h"
 #include "test_support.h"

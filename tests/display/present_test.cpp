@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/input.h"
+#include "core/app_state.h"
+#include "core/input.h"
 #include "display/main_window.h"
 #include "display/pixels.h"
 #include "platform/inject.h"

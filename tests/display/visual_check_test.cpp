@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/input.h"
+#include "core/app_state.h"
+#include "core/input.h"
 #include "display/main_window.h"
 #include "platform/clock.h"
 #include "platform/window.h"

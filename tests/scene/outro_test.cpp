@@ -4,9 +4,9 @@
 
 #include <new>
 
-#include "app/app_state.h"
-#include "app/config.h"
-#include "app/input.h"
+#include "core/app_state.h"
+#include "core/config.h"
+#include "core/input.h"
 #include "data_fixtures.h"
 #include "engine3d/pd3d.h"
 #include "scene/renderer.h"
@@ -65,12 +65,12 @@ class OutroTest : public vtest::HeadlessTest {
     void UseScene(int frames) {
         g_app.device.reset(new pd3Dsoftware(0, 640, 480));
         g_app.textureManager.reset(g_app.device->CreateTextureManager());
-        g_app.scene.reset(new p3DS);
-        g_app.sceneRenderer.reset(new rend3ds);
+        g_scene.scene.reset(new p3DS);
+        g_scene.sceneRenderer.reset(new rend3ds);
         auto bytes = OutroScene(frames);
-        ASSERT_TRUE(load3ds(*g_app.scene, bytes.data(), bytes.size(), "outro.3ds"));
+        ASSERT_TRUE(load3ds(*g_scene.scene, bytes.data(), bytes.size(), "outro.3ds"));
         ASSERT_TRUE(
-            import3ds(*g_app.sceneRenderer, g_app.device.get(), g_app.textureManager.get(), *g_app.scene));
+            import3ds(*g_scene.sceneRenderer, g_app.device.get(), g_app.textureManager.get(), *g_scene.scene));
     }
     // Ticks (one per frame) that the outro ran.
     int Run() {
@@ -205,7 +205,7 @@ TEST_F(OutroTest, DrawsTheSceneInTheBandAndBlacksTheBorders) {
 
 TEST_F(OutroTest, SceneOfNoLengthShowsNothing) {
     UseScene(3000);
-    g_app.scene->frameCount = 0;
+    g_scene.scene->frameCount = 0;
     EXPECT_EQ(Run(), 0);
 }
 

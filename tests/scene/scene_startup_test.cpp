@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
-#include "app/config.h"
+#include "core/app_state.h"
+#include "core/config.h"
 #include "data_fixtures.h"
 #include "scene/renderer.h"
 #include "scene/scene3ds.h"
@@ -88,21 +88,21 @@ TEST_F(SceneStartupTest, LoadsSceneAndDescriptionFromLooseFiles) {
     WriteFile("outro.3vs", KeyFile(VorkDescription()));
     Name("OUTRO.3DS", "outro.3vs");
     EXPECT_EQ(Load(), "");
-    ASSERT_TRUE(g_app.scene && g_app.sceneRenderer);
-    EXPECT_EQ(g_app.scene->meshCount, 1);
-    EXPECT_FLOAT_EQ(g_app.sceneRenderer->scale, 1.5f);
-    EXPECT_NE(g_app.sceneRenderer->screenTexture, 0);
-    EXPECT_EQ(g_app.sceneRenderer->materials[1].tex[0].pixels, g_app.snapshotTexels.data());
+    ASSERT_TRUE(g_scene.scene && g_scene.sceneRenderer);
+    EXPECT_EQ(g_scene.scene->meshCount, 1);
+    EXPECT_FLOAT_EQ(g_scene.sceneRenderer->scale, 1.5f);
+    EXPECT_NE(g_scene.sceneRenderer->screenTexture, 0);
+    EXPECT_EQ(g_scene.sceneRenderer->materials[1].tex[0].pixels, g_app.snapshotTexels.data());
     FreeSceneObjects();
     EXPECT_FALSE(g_app.device);
-    EXPECT_FALSE(g_app.scene);
+    EXPECT_FALSE(g_scene.scene);
 }
 
 TEST_F(SceneStartupTest, EmptyDescriptionNameKeepsTheImport) {
     WriteFile("outro.3ds", SmallScene());
     Name("outro.3ds", "");
     EXPECT_EQ(Load(), "");
-    EXPECT_FLOAT_EQ(g_app.sceneRenderer->scale, 1.0f);
+    EXPECT_FLOAT_EQ(g_scene.sceneRenderer->scale, 1.0f);
 }
 
 TEST_F(SceneStartupTest, Failures) {

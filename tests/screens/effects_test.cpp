@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/input.h"
+#include "core/app_state.h"
+#include "core/input.h"
 #include "display/pixels.h"
 #include "screen_fixture.h"
 #include "screens/clock.h"

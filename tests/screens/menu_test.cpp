@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
-#include "app/config.h"
-#include "app/input.h"
+#include "core/app_state.h"
+#include "core/config.h"
+#include "core/input.h"
 #include "display/main_window.h"
 #include "screen_fixture.h"
 #include "screens/area_color.h"

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/app_state.h"
-#include "app/config.h"
-#include "app/input.h"
+#include "core/app_state.h"
+#include "core/config.h"
+#include "core/input.h"
 #include "screens/floaters.h"
 #include "screens/menu.h"
 #include "screens/message.h"

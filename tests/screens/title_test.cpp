@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/config.h"
-#include "app/input.h"
+#include "core/app_state.h"
+#include "core/config.h"
+#include "core/input.h"
 #include "screen_fixture.h"
 #include "screens/menu.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/config.h"
-#include "app/input.h"
+#include "core/app_state.h"
+#include "core/config.h"
+#include "core/input.h"
 #include "platform/open_url.h"
 #include "screen_fixture.h"
 #include "screens/article_doc.h"

@@ -14,8 +14,8 @@
 #include <tuple>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/config.h"
+#include "core/app_state.h"
+#include "core/config.h"
 #include "app/startup.h"
 #include "platform/open_url.h"
 #include "platform/settings_store.h"

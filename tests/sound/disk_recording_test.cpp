@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "../platform/audio_fixtures.h"
-#include "app/app_state.h"
-#include "platform/audio_mixer.h"
+#include "../audio/audio_fixtures.h"
+#include "core/app_state.h"
+#include "audio/mixer.h"
 #include "sound/music.h"
 
 namespace {

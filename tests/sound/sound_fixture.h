@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "../platform/audio_fixtures.h"
-#include "app/app_state.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "platform/audio_mixer.h"
+#include "../audio/audio_fixtures.h"
+#include "core/app_state.h"
+#include "core/config.h"
+#include "core/input.h"
+#include "audio/mixer.h"
 #include "sound/music.h"
 #include "test_support.h"
 

@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 
-#include "app/app_state.h"
-#include "app/input.h"
+#include "app/startup.h"
+#include "core/app_state.h"
+#include "core/input.h"
 #include "display/main_window.h"
 #include "display/pixels.h"
 #include "platform/clock.h"
@@ -25,6 +26,7 @@ FrameDriver* g_driver = nullptr;
 }  // namespace
 
 void StartHeadless() {
+    ConnectSubsystems();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     g_now = 1000000;

@@ -13,13 +13,13 @@
 #include <system_error>
 #include <vector>
 
-#include "app/config.h"
+#include "core/config.h"
 #include "command.h"
 #include "data/image.h"
 #include "data/vfile.h"
-#include "platform/audio_module.h"
-#include "platform/audio_mp3.h"
-#include "platform/audio_wav.h"
+#include "audio/module.h"
+#include "audio/mp3.h"
+#include "audio/wav.h"
 #include "scene/description3vs.h"
 #include "scene/scene3ds.h"
 #include "text/aua.h"

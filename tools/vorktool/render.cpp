@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/config.h"
+#include "core/config.h"
 #include "command.h"
 #include "data/image.h"
 #include "data/vfile.h"

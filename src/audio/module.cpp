@@ -1,4 +1,4 @@
-#include "platform/audio_module.h"
+#include "audio/module.h"
 
 #include <libopenmpt/libopenmpt.h>
 

@@ -1,4 +1,4 @@
-#include "platform/audio_reverb.h"
+#include "audio/reverb.h"
 
 #include <algorithm>
 #include <cmath>

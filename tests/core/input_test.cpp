@@ -1,4 +1,4 @@
-#include "app/input.h"
+#include "core/input.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "display/main_window.h"
 #include "platform/cursors.h"
 #include "platform/inject.h"

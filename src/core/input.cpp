@@ -1,18 +1,18 @@
-#include "app/input.h"
+#include "core/input.h"
 
 #include <cstdint>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "display/main_window.h"
 #include "platform/clock.h"
 #include "platform/cursors.h"
-#include "sound/music.h"
 
 InputState g_input;
 
 namespace {
 
 PumpHook g_pumpHook = nullptr;
+PumpHook g_pumpTick = nullptr;
 
 int ShapeOfCode(int code) {
     switch (code) {
@@ -82,7 +82,7 @@ void PumpMessages() {
         if (PollPlatformEvent(&e)) {
             if (e.type == PEV_QUIT) {
                 g_app.windowClosed = 1;
-                MusicTick();
+                if (g_pumpTick) g_pumpTick();
                 return;
             }
             MainWindowProc(e);
@@ -94,7 +94,7 @@ void PumpMessages() {
         }
         if (!handled) break;
     }
-    MusicTick();
+    if (g_pumpTick) g_pumpTick();
 }
 
 int GetTicks() {
@@ -120,4 +120,8 @@ void SetCursorShape(int code) {
 
 void SetPumpHook(PumpHook hook) {
     g_pumpHook = hook;
+}
+
+void SetPumpTick(PumpHook tick) {
+    g_pumpTick = tick;
 }

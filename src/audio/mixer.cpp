@@ -1,6 +1,5 @@
-#include "platform/audio_mixer.h"
+#include "audio/mixer.h"
 
-#include <SDL.h>
 #include <libopenmpt/libopenmpt.h>
 #include <mpg123.h>
 
@@ -15,9 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio_module.h"
-#include "platform/audio_mp3.h"
-#include "platform/audio_wav.h"
+#include "audio/module.h"
+#include "audio/mp3.h"
+#include "audio/wav.h"
+#include "platform/audio_device.h"
 
 #if defined(__SSE__) || defined(_M_X64)
 #include <xmmintrin.h>
@@ -75,7 +75,6 @@ struct Mixer {
     std::mutex lock;
     bool running = false;
     bool offline = false;
-    SDL_AudioDeviceID device = 0;
 
     std::thread decoder;
     std::condition_variable decoderWake;  // waits on decodeLock
@@ -247,10 +246,10 @@ void MixLocked(float* out, int frames) {
 #endif
 }
 
-void DeviceCallback(void*, Uint8* stream, int len) {
+void DeviceCallback(float* stereo, int frames) {
     {
         std::lock_guard<std::mutex> hold(g_mixer.lock);
-        MixLocked(reinterpret_cast<float*>(stream), len / int(2 * sizeof(float)));
+        MixLocked(stereo, frames);
     }
     g_mixer.decoderWake.notify_one();
 }
@@ -293,27 +292,12 @@ int AudioLayerUsable() {
     if ((openmpt >> 24) != (OPENMPT_API_VERSION >> 24) || openmpt < (OPENMPT_API_VERSION & 0xFFFF0000u))
         return 0;
     if (mpg123_init() != MPG123_OK) return 0;
-    SDL_version linked;
-    SDL_GetVersion(&linked);
-    return linked.major == SDL_MAJOR_VERSION;
+    return AudioDeviceLibraryUsable();
 }
 
 int AudioInit() {
     if (g_mixer.running) return 1;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
-    SDL_AudioSpec want{};
-    want.freq = AUDIO_RATE;
-    want.format = AUDIO_F32SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = DeviceCallback;
-    // No changes allowed: SDL converts to whatever the hardware takes.
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (device == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return 0;
-    }
-    g_mixer.device = device;
+    if (!AudioDeviceOpen(AUDIO_RATE, 1024, DeviceCallback)) return 0;
     g_mixer.offline = false;
     g_mixer.running = true;
     g_mixer.decoderQuit = false;
@@ -321,7 +305,6 @@ int AudioInit() {
     // An early exit must not leave the callback mixing while the mixer is destroyed.
     static const bool closeAtExit = std::atexit(AudioFree) == 0;
     (void)closeAtExit;
-    SDL_PauseAudioDevice(device, 0);
     return 1;
 }
 
@@ -340,16 +323,12 @@ void AudioRenderOffline(float* stereo, int frames) {
 }
 
 void AudioStart() {
-    if (g_mixer.running && g_mixer.device) SDL_PauseAudioDevice(g_mixer.device, 0);
+    if (g_mixer.running && !g_mixer.offline) AudioDeviceResume();
 }
 
 void AudioFree() {
     if (!g_mixer.running) return;
-    if (g_mixer.device) {
-        SDL_CloseAudioDevice(g_mixer.device);  // waits for the callback to return
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        g_mixer.device = 0;
-    }
+    AudioDeviceClose();  // waits for the callback to return
     if (g_mixer.decoder.joinable()) {
         {
             std::lock_guard<std::mutex> decoding(g_mixer.decodeLock);

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "platform/audio_reverb.h"
+#include "audio/reverb.h"
 
 constexpr int AUDIO_RATE = 44100;
 constexpr int AUDIO_MUSIC_SLOTS = 16;

@@ -1,4 +1,4 @@
-#include "platform/audio_mixer.h"
+#include "audio/mixer.h"
 
 #include <gtest/gtest.h>
 

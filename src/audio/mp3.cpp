@@ -1,4 +1,4 @@
-#include "platform/audio_mp3.h"
+#include "audio/mp3.h"
 
 #include <mpg123.h>
 #include <sys/types.h>

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "audio_fixtures.h"
-#include "platform/audio_mixer.h"
+#include "audio/mixer.h"
 
 namespace {
 std::atomic<bool> g_watching{false};

@@ -9,15 +9,14 @@
 
 class pd3D;
 class pdTextureManager;
-struct p3DS;
-struct rend3ds;
+// Kinds of the message overlay; the music asks for text messages through a callback.
+enum { MESSAGE_HELP = 0, MESSAGE_TEXT = 1, MESSAGE_NONE = -1 };
 
-// Deletes the 3D objects where their types are complete (the scene folder).
+// Deletes the 3D device objects where their types are complete; the scene and its
+// renderer belong to the scene folder (g_scene).
 struct SceneObjectDeleter {
     void operator()(pd3D* p) const;
     void operator()(pdTextureManager* p) const;
-    void operator()(p3DS* p) const;
-    void operator()(rend3ds* p) const;
 };
 
 // 640 x 480 pixels 0x00RRGGBB, row-major, top row first; empty until allocated.
@@ -49,8 +48,6 @@ struct AppState {
 
     std::unique_ptr<pd3D, SceneObjectDeleter> device;
     std::unique_ptr<pdTextureManager, SceneObjectDeleter> textureManager;
-    std::unique_ptr<p3DS, SceneObjectDeleter> scene;
-    std::unique_ptr<rend3ds, SceneObjectDeleter> sceneRenderer;
 
     int windowClosed = 0;
     int exitRequested = 0;

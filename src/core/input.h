@@ -27,7 +27,7 @@ enum {
     CURSOR_CODE_HAND = '}'
 };
 
-// Handles every waiting message, then runs the music tick; never blocks.
+// Handles every waiting message, then runs the pump tick (the music's); never blocks.
 void PumpMessages();
 // Milliseconds of the clock in ticks of 20 ms; wraps in 32 bits, so only differences count.
 int GetTicks();
@@ -43,3 +43,5 @@ void MainWindowProc(const PlatformEvent& event);
 // Called at the start of every PumpMessages; lets tests drive loops frame by frame.
 using PumpHook = void (*)();
 void SetPumpHook(PumpHook hook);
+// Runs at the end of every PumpMessages; the start-up installs the music's tick here.
+void SetPumpTick(PumpHook tick);

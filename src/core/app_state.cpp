@@ -1,0 +1,13 @@
+#include "core/app_state.h"
+
+#include "engine3d/pd3d.h"
+#include "engine3d/texture.h"
+
+AppState g_app;
+
+void SceneObjectDeleter::operator()(pd3D* p) const {
+    delete p;
+}
+void SceneObjectDeleter::operator()(pdTextureManager* p) const {
+    delete p;
+}

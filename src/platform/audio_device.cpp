@@ -1,0 +1,55 @@
+#include "platform/audio_device.h"
+
+#include <SDL.h>
+
+namespace {
+
+SDL_AudioDeviceID g_device = 0;
+AudioDeviceCallback g_callback = nullptr;
+
+void Feed(void*, Uint8* stream, int len) {
+    g_callback(reinterpret_cast<float*>(stream), len / int(2 * sizeof(float)));
+}
+
+}  // namespace
+
+int AudioDeviceOpen(int rate, int frames, AudioDeviceCallback callback) {
+    if (g_device || !callback) return 0;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    SDL_AudioSpec want{};
+    want.freq = rate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = Uint16(frames);
+    want.callback = Feed;
+    g_callback = callback;
+    // No changes allowed: SDL converts to whatever the hardware takes.
+    g_device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (g_device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return 0;
+    }
+    SDL_PauseAudioDevice(g_device, 0);
+    return 1;
+}
+
+void AudioDeviceResume() {
+    if (g_device) SDL_PauseAudioDevice(g_device, 0);
+}
+
+void AudioDeviceClose() {
+    if (!g_device) return;
+    SDL_CloseAudioDevice(g_device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_device = 0;
+}
+
+int AudioDeviceIsOpen() {
+    return g_device ? 1 : 0;
+}
+
+int AudioDeviceLibraryUsable() {
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    return linked.major == SDL_MAJOR_VERSION;
+}
