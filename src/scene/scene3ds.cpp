@@ -13,7 +13,9 @@ namespace {
 
 enum : uint16_t {
     CHUNK_MAIN = 0x4D4D,
+    CHUNK_M3D_VERSION = 0x0002,
     CHUNK_MDATA = 0x3D3D,
+    CHUNK_MESH_VERSION = 0x3D3E,
     CHUNK_COLOR_F = 0x0010,
     CHUNK_COLOR_24 = 0x0011,
     CHUNK_INT_PERCENTAGE = 0x0030,
@@ -895,6 +897,14 @@ void Localise(p3dsMesh& m) {
     for (int i = 0; i < m.faceCount; ++i) rotate(m.faces[i].normal);
 }
 
+// The low byte of the mesh version, wherever the exporter put its chunk; without one,
+// the file's own 3DS version. 0 when the file has neither.
+uint8_t FormatVersion(const Image& img, const Chunk& main, const Chunk& mdata) {
+    Chunk version = mdata.valid ? FindChild(img, mdata, CHUNK_MESH_VERSION) : Chunk{};
+    if (!version.valid) version = FindChild(img, main, CHUNK_M3D_VERSION);
+    return version.valid ? img.U8(version.start + 6, version.end) : 0;
+}
+
 }  // namespace
 
 p3dsMaterial defaultMaterial3ds() {
@@ -925,7 +935,8 @@ const char* errorText3ds(int code) {
 }
 
 bool load3ds(p3DS& s, const void* image, size_t size, const char* name) {
-    if (!image) {
+    // An empty file is no 3DS file, whatever pointer its empty buffer has.
+    if (!image && size > 0) {
         s.errorCode = P3DS_NULL_POINTER;
         return false;
     }
@@ -934,12 +945,6 @@ bool load3ds(p3DS& s, const void* image, size_t size, const char* name) {
         s.errorCode = P3DS_WRONG_FORMAT;
         return false;
     }
-    s.version = img.U8(28, size);
-    if (s.version < 1) {
-        s.errorCode = P3DS_WRONG_VERSION;
-        return false;
-    }
-    s.fileName = name ? name : "";
 
     // The main chunk is cut to the image, so a truncated file still reads what it has.
     Chunk main;
@@ -948,6 +953,13 @@ bool load3ds(p3DS& s, const void* image, size_t size, const char* name) {
     main.end = std::min<size_t>(size, std::max<uint32_t>(img.U32(2, size), 6));
     main.valid = true;
     Chunk mdata = FindChild(img, main, CHUNK_MDATA);
+
+    s.version = FormatVersion(img, main, mdata);
+    if (s.version < 1) {
+        s.errorCode = P3DS_WRONG_VERSION;
+        return false;
+    }
+    s.fileName = name ? name : "";
 
     // Materials come from MDATA; without it there are only the default material.
     if (mdata.valid) {

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "scene/keyframe.h"
@@ -30,8 +33,14 @@ std::vector<uint8_t> Load(p3DS& s, const std::vector<uint8_t>& bytes, bool expec
 
 TEST(Load3ds, FailureCodes) {
     p3DS a;
-    EXPECT_FALSE(load3ds(a, nullptr, 0, "x"));
+    EXPECT_FALSE(load3ds(a, nullptr, 10, "x"));
     EXPECT_EQ(a.errorCode, P3DS_NULL_POINTER);
+    // An empty file (whose buffer may have no address) is no 3DS file.
+    for (const void* empty : {static_cast<const void*>(nullptr), static_cast<const void*>("")}) {
+        p3DS e;
+        EXPECT_FALSE(load3ds(e, empty, 0, "x"));
+        EXPECT_EQ(e.errorCode, P3DS_WRONG_FORMAT);
+    }
 
     auto good = File({}, nullptr);
     auto wrong = good;
@@ -61,6 +70,62 @@ TEST(Load3ds, FailureCodes) {
     EXPECT_STREQ(errorText3ds(10), "10: keyframe read error");
     EXPECT_STREQ(errorText3ds(11), "11: illegal error code");
     EXPECT_STREQ(errorText3ds(-3), "11: illegal error code");
+}
+
+// Exporters place the version chunks where they like; the version is read from them.
+TEST(Load3ds, VersionFromItsChunkWhereverItSits) {
+    Chunk scale(0x0100);  // MASTER_SCALE
+    scale.F32(1);
+    Chunk mesh = Mesh(Quad("quad"));
+    struct {
+        const char* what;
+        Chunk main;
+        bool loads;
+    } cases[] = {
+        {"mesh version after the master scale",
+         Chunk(MAIN)
+             .Add(Chunk(M3D_VERSION).U32(3))
+             .Add(Chunk(MDATA).Add(scale).Add(Chunk(MESH_VERSION).U32(3)).Add(mesh)),
+         true},
+        {"MDATA before the file version",
+         Chunk(MAIN)
+             .Add(Chunk(MDATA).Add(mesh).Add(Chunk(MESH_VERSION).U32(2)))
+             .Add(Chunk(M3D_VERSION).U32(3)),
+         true},
+        {"only the file version, last",
+         Chunk(MAIN).Add(Chunk(MDATA).Add(scale).Add(mesh)).Add(Chunk(M3D_VERSION).U32(3)), true},
+        {"mesh version 0 after the master scale",
+         Chunk(MAIN)
+             .Add(Chunk(M3D_VERSION).U32(3))
+             .Add(Chunk(MDATA).Add(scale).Add(Chunk(MESH_VERSION).U32(0)).Add(mesh)),
+         false},
+        {"no version chunk at all", Chunk(MAIN).Add(Chunk(MDATA).Add(scale).Add(mesh)), false},
+    };
+    for (auto& c : cases) {
+        auto bytes = c.main.Bytes();
+        p3DS s;
+        EXPECT_EQ(load3ds(s, bytes.data(), bytes.size(), "x"), c.loads) << c.what;
+        if (c.loads) {
+            EXPECT_EQ(s.meshCount, 1) << c.what;
+        } else {
+            EXPECT_EQ(s.errorCode, P3DS_WRONG_VERSION) << c.what;
+        }
+    }
+}
+
+// Scenes made by other modellers, where the machine has them.
+TEST(Load3ds, FilesOfOtherModellers) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it("/work/shared/testdata/3ds", ec);
+    if (ec) GTEST_SKIP() << "no scenes of other modellers here";
+    for (const auto& entry : it) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        p3DS s;
+        EXPECT_TRUE(load3ds(s, bytes.data(), bytes.size(), "x"))
+            << entry.path() << ": " << errorText3ds(s.errorCode);
+        EXPECT_GE(s.meshCount, 1) << entry.path();
+    }
 }
 
 TEST(Load3ds, MaterialsWithEveryField) {
