@@ -5,14 +5,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
+#if VORK_AUDIO_THREADS
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+#endif
 
 #include "audio/module.h"
 #include "audio/mp3.h"
@@ -27,10 +29,12 @@
 // Threads: the main thread makes every call here. The device callback only mixes: it
 // copies decoded music out of each channel's ring, runs the reverb, adds the samples and
 // applies the volumes, allocating nothing. The decoders (libopenmpt allocates now and
-// then while rendering) run ahead on a decoder thread that keeps the rings filled.
+// then while rendering) run ahead, keeping the rings filled: on a decoder thread, or,
+// where there are no threads, in AudioPump on the main thread.
 // Locks, always taken in this order: `decodeLock` guards the decoders and the channel
 // table against the decoder thread; `lock` guards the table, the voices and the volumes
-// against the callback and is held only for one mix.
+// against the callback and is held only for one mix. Without a decoder thread nobody
+// ever waits for `decodeLock`.
 
 namespace {
 
@@ -75,10 +79,13 @@ struct Mixer {
     std::mutex lock;
     bool running = false;
     bool offline = false;
+    bool pumped = false;  // the rings are filled by AudioPump
 
+#if VORK_AUDIO_THREADS
     std::thread decoder;
     std::condition_variable decoderWake;  // waits on decodeLock
     bool decoderQuit = false;             // under decodeLock
+#endif
 
     std::unique_ptr<MixerChannel> music[AUDIO_MUSIC_SLOTS];
     int musicGeneration[AUDIO_MUSIC_SLOTS] = {};
@@ -157,13 +164,19 @@ void TakeFromRing(MixerChannel& c, float* out, int frames) {
     c.read.store(r + n, std::memory_order_release);
 }
 
+// Under decodeLock; returns the frames added over all channels.
+int DecodeAll(int most) {
+    int added = 0;
+    for (auto& channel : g_mixer.music)
+        if (channel) added += Decode(*channel, most);
+    return added;
+}
+
+#if VORK_AUDIO_THREADS
 void DecoderThread() {
     std::unique_lock<std::mutex> hold(g_mixer.decodeLock);
     while (!g_mixer.decoderQuit) {
-        int added = 0;
-        for (auto& channel : g_mixer.music)
-            if (channel) added += Decode(*channel, kDecodeBlock);
-        if (added) {
+        if (DecodeAll(kDecodeBlock)) {
             // Let the main thread in between blocks.
             hold.unlock();
             std::this_thread::yield();
@@ -174,6 +187,22 @@ void DecoderThread() {
         g_mixer.decoderWake.wait_for(hold, std::chrono::milliseconds(100));
     }
 }
+
+void StartDecoderThread() {
+    g_mixer.decoderQuit = false;
+    g_mixer.decoder = std::thread(DecoderThread);
+}
+
+void StopDecoderThread() {
+    if (!g_mixer.decoder.joinable()) return;
+    {
+        std::lock_guard<std::mutex> decoding(g_mixer.decodeLock);
+        g_mixer.decoderQuit = true;
+    }
+    g_mixer.decoderWake.notify_one();
+    g_mixer.decoder.join();
+}
+#endif
 
 void AddRamped(float* out, const float* in, int frames, float from, float to) {
     float step = (to - from) / frames;
@@ -251,7 +280,9 @@ void DeviceCallback(float* stereo, int frames) {
         std::lock_guard<std::mutex> hold(g_mixer.lock);
         MixLocked(stereo, frames);
     }
-    g_mixer.decoderWake.notify_one();
+#if VORK_AUDIO_THREADS
+    if (!g_mixer.pumped) g_mixer.decoderWake.notify_one();
+#endif
 }
 
 int InstallChannel(std::unique_ptr<MixerChannel> channel) {
@@ -295,13 +326,23 @@ int AudioLayerUsable() {
     return AudioDeviceLibraryUsable();
 }
 
+AudioDecoding AudioDefaultDecoding() {
+    return VORK_AUDIO_THREADS ? AUDIO_DECODE_THREAD : AUDIO_DECODE_PUMP;
+}
+
 int AudioInit() {
-    if (g_mixer.running) return 1;
+    return AudioInit(AudioDefaultDecoding());
+}
+
+int AudioInit(AudioDecoding decoding) {
+    if (g_mixer.running) return g_mixer.offline ? 0 : 1;
+    g_mixer.pumped = decoding == AUDIO_DECODE_PUMP || !VORK_AUDIO_THREADS;
     if (!AudioDeviceOpen(AUDIO_RATE, 1024, DeviceCallback)) return 0;
     g_mixer.offline = false;
     g_mixer.running = true;
-    g_mixer.decoderQuit = false;
-    g_mixer.decoder = std::thread(DecoderThread);
+#if VORK_AUDIO_THREADS
+    if (!g_mixer.pumped) StartDecoderThread();
+#endif
     // An early exit must not leave the callback mixing while the mixer is destroyed.
     static const bool closeAtExit = std::atexit(AudioFree) == 0;
     (void)closeAtExit;
@@ -322,6 +363,12 @@ void AudioRenderOffline(float* stereo, int frames) {
     MixLocked(stereo, frames);
 }
 
+void AudioPump() {
+    if (!g_mixer.running || !g_mixer.pumped) return;
+    std::lock_guard<std::mutex> decoding(g_mixer.decodeLock);
+    DecodeAll(kRingFrames);
+}
+
 void AudioStart() {
     if (g_mixer.running && !g_mixer.offline) AudioDeviceResume();
 }
@@ -329,17 +376,13 @@ void AudioStart() {
 void AudioFree() {
     if (!g_mixer.running) return;
     AudioDeviceClose();  // waits for the callback to return
-    if (g_mixer.decoder.joinable()) {
-        {
-            std::lock_guard<std::mutex> decoding(g_mixer.decodeLock);
-            g_mixer.decoderQuit = true;
-        }
-        g_mixer.decoderWake.notify_one();
-        g_mixer.decoder.join();
-    }
+#if VORK_AUDIO_THREADS
+    StopDecoderThread();
+#endif
     ClearAll();
     g_mixer.running = false;
     g_mixer.offline = false;
+    g_mixer.pumped = false;
 }
 
 int AudioRunning() {

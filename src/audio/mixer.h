@@ -13,8 +13,16 @@ constexpr int AUDIO_VOICES = 32;
 
 // Nonzero when the decoding libraries are at least the versions this program was built with.
 int AudioLayerUsable();
+// Who decodes music ahead of the device: a decoder thread of the mixer, or AudioPump on
+// the main loop (for platforms without threads; a build without audio threads always pumps).
+enum AudioDecoding { AUDIO_DECODE_THREAD, AUDIO_DECODE_PUMP };
+AudioDecoding AudioDefaultDecoding();
 // Opens the default output device at 44100 Hz and starts mixing; 0 when there is none.
 int AudioInit();
+int AudioInit(AudioDecoding decoding);
+// With pump decoding: tops up every music channel's 186 ms of decoded frames, so it must
+// run more often than that (each message-pump tick does). A no-op otherwise.
+void AudioPump();
 // The same mixer with no device: output comes only from AudioRenderOffline (tests, tools).
 int AudioInitOffline();
 // Mixes `frames` stereo frames into `stereo` (offline mixer only; no-op otherwise).

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/mixer.h"
 #include "core/app_state.h"
 #include "core/input.h"
-#include "audio/mixer.h"
 #include "sound/file_bytes.h"
 
 Playlist g_playlist;
@@ -150,7 +150,8 @@ int PlayNextTrack(int showMessage) {
     m.trackStart = StartTick(GetTicks());
     m.currentTrack = m.nextTrack;
     if (showMessage == 1) {
-        if (g_messageFunction) g_messageFunction(MESSAGE_TEXT, "Now playing:", g_playlist.trackTitle[m.currentTrack]);
+        if (g_messageFunction)
+            g_messageFunction(MESSAGE_TEXT, "Now playing:", g_playlist.trackTitle[m.currentTrack]);
     }
     m.fadeTicks = kTrackFadeTicks;
     m.nextTrack++;
@@ -179,6 +180,7 @@ void SelectTrack(int track) {
 }
 
 void MusicTick() {
+    AudioPump();
     const MusicState& m = g_music;
     if (!g_app.soundRunning || !m.playing || m.trackStart == 0 || g_playlist.trackCount == 1) return;
     int elapsed = GetTicks() - m.trackStart;

@@ -51,7 +51,8 @@ int PlayNextTrack(int showMessage);
 void StopMusic();
 // Digit keys: track index 0..7.
 void SelectTrack(int track);
-// Called once per PumpMessages: drives the fades and the playlist.
+// Called once per PumpMessages: drives the fades and the playlist, and keeps the music
+// decoded ahead where the audio engine has no decoder thread.
 void MusicTick();
 // 0..1 of the master volume for modules and streams; effects keep theirs.
 void SetMusicFade(float fraction);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +12,8 @@
 #include <thread>
 
 #include "../audio/audio_fixtures.h"
-#include "core/app_state.h"
 #include "audio/mixer.h"
+#include "core/app_state.h"
 #include "sound/music.h"
 
 namespace {
@@ -34,8 +35,13 @@ double SoxRms(const std::string& raw, double from, double length) {
     return rms;
 }
 
+// Ticks the music as the message pump does, which also decodes it ahead where the audio
+// engine has no decoder thread.
 void SleepUntil(Clock::time_point t) {
-    std::this_thread::sleep_until(t);
+    while (Clock::now() < t) {
+        MusicTick();
+        std::this_thread::sleep_until(std::min(t, Clock::now() + std::chrono::milliseconds(10)));
+    }
 }
 
 TEST(DiskRecording, MusicIsHeardAndFadesToSilenceInTheOutroTime) {
