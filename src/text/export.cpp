@@ -21,7 +21,6 @@ constexpr int kTagSearch = 128;
 // huge page.
 constexpr int kMaxSpaces = 640;
 
-
 bool WriteWholeFile(const char* name, const void* data, size_t size) {
     VFile* file = VOpen(name, "w+b");
     if (!file) return false;
@@ -187,6 +186,8 @@ int ExportHTMLSource(const char* outputName, const char* pageTitle, const unsign
 
     std::string out;
     out.append("<html>\n<head>\n");
+    // Article bytes are copied as they are: Windows-1252, which Latin-1 is a part of.
+    out.append("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">\n");
     Append(&out, "<title>%s</title>\n", pageTitle);
     out.append("</head>\n<body bgcolor=#192B4F>\n");
     OpenFont(&out);

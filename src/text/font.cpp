@@ -13,6 +13,7 @@
 
 #include "core/app_state.h"
 #include "core/fatal_error.h"
+#include "data/code_pages.h"
 #include "data/file_names.h"
 #include "data/vfile.h"
 #include "display/pixels.h"
@@ -70,6 +71,22 @@ struct TextEngine {
 
 TextEngine g_text;
 TextErrorSink g_sink = nullptr;
+
+// The reader's own notice: a font's first missing character, once per font file, so that
+// boxes on the page are explained without a line for every glyph.
+void PrintMissingGlyph(const char* fontFile, int character) {
+    static std::vector<std::string> told;
+    for (const std::string& name : told) {
+        if (name == fontFile) return;
+    }
+    if (told.size() >= kMaxFontNames) return;
+    told.emplace_back(fontFile);
+    std::fprintf(stderr, "vork: font '%s' has no glyph for U+%04X (byte 0x%02X); it shows as a box\n",
+                 fontFile, static_cast<unsigned>(CodePointOfByte(static_cast<unsigned char>(character))),
+                 character);
+}
+
+MissingGlyphSink g_missingSink = PrintMissingGlyph;
 int g_errorCount = 0;
 
 void CopyCut(char* dst, size_t dstSize, const char* src) {
@@ -109,7 +126,6 @@ bool FileOpensThroughVOpen(const char* name) {
     VClose(f);
     return true;
 }
-
 
 FT_Face OpenFace(const char* name, std::vector<unsigned char>& memory) {
     std::string dataName = std::string("DATA\\") + name;
@@ -219,7 +235,10 @@ int RenderGlyph(int fontIndex, int character) {
         }
     }
     if (!unicode || FT_Set_Charmap(face, unicode)) return fail("Font doesn't contain unicode table");
-    FT_UInt glyphIndex = FT_Get_Char_Index(face, static_cast<FT_ULong>(character));
+    FT_UInt glyphIndex = FT_Get_Char_Index(face, CodePointOfByte(static_cast<unsigned char>(character)));
+    // Control bytes are never letters of a text; anything else without a glyph is news.
+    if (glyphIndex == 0 && character >= 0x20 && g_missingSink)
+        g_missingSink(g_text.registry[fontIndex], character);
 
     if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) ||
         face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
@@ -560,6 +579,10 @@ void AuaException(const char* message) {
 
 void TtfError(const char* message) {
     Report("TTF ERROR: %s", message);
+}
+
+void SetMissingGlyphSink(MissingGlyphSink sink) {
+    g_missingSink = sink ? sink : PrintMissingGlyph;
 }
 
 void SetTextErrorSink(TextErrorSink sink) {

@@ -56,6 +56,11 @@ void TtfError(const char* message);
 // application. message is the bare text, boxText the formatted one.
 using TextErrorSink = void (*)(const char* boxText, const char* message);
 void SetTextErrorSink(TextErrorSink sink);  // null restores the message box
+// Told of every character that a font has no glyph for (it is drawn as the font's box);
+// the character is the text's byte. By default the first of each font goes to standard
+// error. Null restores the default.
+using MissingGlyphSink = void (*)(const char* fontFile, int character);
+void SetMissingGlyphSink(MissingGlyphSink sink);
 // Reports made since the start; callers compare before and after a call to stop early.
 int TextErrorCount();
 

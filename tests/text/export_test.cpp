@@ -22,6 +22,7 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+const char kCharset[] = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">\n";
 const char kFont[] = "<font face=\"Verdana\" size=2 color=#FFFFFF>";
 
 class ExportTest : public ::testing::Test {
@@ -46,8 +47,8 @@ class ExportTest : public ::testing::Test {
                   ExportHTMLSource("out.htm", "Title", reinterpret_cast<const unsigned char*>(source.data()),
                                    static_cast<int>(source.size())));
         std::string page = ReadFile(dir_ / "out.htm");
-        const std::string head =
-            std::string("<html>\n<head>\n<title>Title</title>\n</head>\n<body bgcolor=#192B4F>\n");
+        const std::string head = std::string("<html>\n<head>\n") + kCharset +
+                                 "<title>Title</title>\n</head>\n<body bgcolor=#192B4F>\n";
         EXPECT_EQ(0u, page.find(head));
         const std::string tail = "</font></body>\n</html>\n";
         EXPECT_GE(page.size(), head.size() + tail.size());
@@ -93,7 +94,9 @@ TEST_F(ExportTest, TranslatesTagsAndText) {
         {"<char <>", f + "</font>" + f + "<</font>" + f},
         {"<char >>x", f + "</font>" + f + "></font>" + f + "x"},
         {"a<char>b", f + "a</font>" + f + " </font>" + f + "b"},
-        {"high\xe9\xff", f + "high\xe9\xff"},
+        // Bytes above 127 stay as they are; the page says they are Windows-1252, so that
+        // curly quotes, dashes and the euro sign of articles written on Windows show.
+        {"high\xe9\xff \x93q\x94 \x80 \x85 \x96 \x81", f + "high\xe9\xff \x93q\x94 \x80 \x85 \x96 \x81"},
         // Not a tag: no closing bracket within reach.
         {"a < b", f + "a < b"},
     };

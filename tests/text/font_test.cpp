@@ -235,4 +235,42 @@ TEST_F(FontTest, FailedSelectFontNamesFamilyStyleAndFile) {
     EXPECT_EQ("can't load font '" + std::string(300, 'q') + "' (bold=1, italic=0, file='')!", Messages()[1]);
 }
 
+std::vector<std::pair<std::string, int>>& MissingSeen() {
+    static std::vector<std::pair<std::string, int>> seen;
+    return seen;
+}
+void RecordMissing(const char* fontFile, int character) {
+    MissingSeen().emplace_back(fontFile, character);
+}
+
+// Articles written on Windows use 0x80-0x9F for quotes, dashes, the euro sign and
+// ellipses; they draw as those characters, not as the box of a missing glyph.
+TEST_F(FontTest, BytesOfWindows1252DrawTheirCharacters) {
+    MissingSeen().clear();
+    SetMissingGlyphSink(RecordMissing);
+    ASSERT_EQ(1, SelectFont("verdana", 0, 0, 0));
+    SetTextSize(20);
+    auto drawn = [&](unsigned char byte) {
+        Fill(0);
+        char text[2] = {static_cast<char>(byte), 0};
+        Write(text, 100, 100);
+        return pixels_;
+    };
+    // 0x81 is one of the five bytes Windows-1252 leaves undefined: a box in every font.
+    const std::vector<uint32_t> box = drawn(0x81);
+    ASSERT_EQ(1u, MissingSeen().size());
+    EXPECT_EQ("verdana.TTF", MissingSeen()[0].first);
+    EXPECT_EQ(0x81, MissingSeen()[0].second);
+    for (unsigned char byte : {0x80, 0x85, 0x8A, 0x91, 0x92, 0x93, 0x94, 0x96, 0x97, 0x99, 0x9F}) {
+        std::vector<uint32_t> pixels = drawn(byte);
+        EXPECT_NE(box, pixels) << std::hex << int(byte);
+        EXPECT_GT(InkCount(0), 0) << std::hex << int(byte);
+    }
+    // Latin-1 letters are unchanged.
+    drawn(0xE9);
+    EXPECT_EQ(1u, MissingSeen().size());
+    SetMissingGlyphSink(nullptr);
+    EXPECT_TRUE(Messages().empty());
+}
+
 }  // namespace

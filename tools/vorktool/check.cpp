@@ -13,13 +13,14 @@
 #include <system_error>
 #include <vector>
 
-#include "core/config.h"
-#include "command.h"
-#include "data/image.h"
-#include "data/vfile.h"
 #include "audio/module.h"
 #include "audio/mp3.h"
 #include "audio/wav.h"
+#include "command.h"
+#include "core/config.h"
+#include "data/code_pages.h"
+#include "data/image.h"
+#include "data/vfile.h"
 #include "scene/description3vs.h"
 #include "scene/scene3ds.h"
 #include "text/aua.h"
@@ -49,6 +50,26 @@ struct Report {
 std::vector<std::string> g_textMessages;
 void CollectTextMessage(const char*, const char* message) {
     g_textMessages.push_back(message);
+}
+
+// Characters the fonts lack, font file and byte, as rendering met them.
+std::set<std::pair<std::string, int>> g_missingGlyphs;
+void CollectMissingGlyph(const char* fontFile, int character) {
+    g_missingGlyphs.emplace(fontFile, character);
+}
+
+void WarnMissingGlyphs(Report& report, const std::string& article) {
+    for (const auto& [font, character] : g_missingGlyphs) {
+        uint32_t codePoint = CodePointOfByte(static_cast<unsigned char>(character));
+        std::string shown;
+        AppendUtf8(&shown, codePoint);
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "font '%s' has no glyph for '%s' (byte 0x%02X, U+%04X): it shows as a box",
+                      font.c_str(), shown.c_str(), character, static_cast<unsigned>(codePoint));
+        report.Warning(article, text);
+    }
+    g_missingGlyphs.clear();
 }
 
 std::string Lower(std::string s) {
@@ -402,6 +423,7 @@ void CheckArticle(Issue& issue, const std::string& name) {
     article.right = 620;
     article.bottom = 430;
     std::vector<uint32_t> page(size_t(640) * 480, 0);
+    g_missingGlyphs.clear();
     for (int p = 0; p < article.pageCount; ++p) {
         g_textMessages.clear();
         RenderAUA(page.data(), 640, 480, &article, p);
@@ -410,6 +432,7 @@ void CheckArticle(Issue& issue, const std::string& name) {
             issue.report.Error(WhereInSource(source, name, m, where), m);
         if (LastRenderOverflowed()) issue.report.Warning(where, "overflows: its last lines are not shown");
     }
+    WarnMissingGlyphs(issue.report, name);
     FreeAUA(&article);
 }
 
@@ -529,6 +552,7 @@ int RunCheck(const std::vector<std::string>& args) {
         }
     }
     SetTextErrorSink(CollectTextMessage);
+    SetMissingGlyphSink(CollectMissingGlyph);
     bool text = fontsFound && InitTextEngine();
     if (fontsFound && !text)
         r.Error("fonts", g_textMessages.empty() ? "text engine does not start" : g_textMessages[0]);
@@ -599,6 +623,7 @@ int RunCheck(const std::vector<std::string>& args) {
 
     if (text) DoneTextEngine();
     SetTextErrorSink(nullptr);
+    SetMissingGlyphSink(nullptr);
     std::printf("%d error(s), %d warning(s)\n", r.errors, r.warnings);
     return r.errors ? 1 : 0;
 }

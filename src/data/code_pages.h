@@ -1,0 +1,19 @@
+// The single-byte texts of issues and the names archives store, as Unicode. Issues are
+// written on Windows: bytes 0x80-0x9F are Windows-1252 (curly quotes, dashes, the euro
+// sign), every other byte is Latin-1. Names in DOS-made archives are in an OEM code page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Windows-1252; its five undefined bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) stay as they are.
+uint32_t CodePointOfByte(unsigned char byte);
+// The byte that CodePointOfByte maps to codePoint, or -1 when there is none.
+int ByteOfCodePoint(uint32_t codePoint);
+// Code page 850, the OEM code page of western European DOS and Windows.
+uint32_t CodePointOfOemByte(unsigned char byte);
+
+void AppendUtf8(std::string* out, uint32_t codePoint);
+// Strict UTF-8 (no overlong forms, no surrogates); false and nothing usable otherwise.
+bool DecodeUtf8(const std::string& text, std::vector<uint32_t>* codePoints);
