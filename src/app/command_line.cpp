@@ -51,6 +51,8 @@ void ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
         } else if (Valued(arg, "--issue", argc, argv, &i, &value)) {
             if (value && *value) {
                 out->issueDir = value;
+            } else if (value) {
+                // "--issue=": a launcher's --issue=%f with no file given; the default folder.
             } else {
                 out->setupForced = 1;
                 out->unrecognised.push_back(arg);

@@ -8,6 +8,7 @@
 #include "core/config.h"
 #include "core/fatal_error.h"
 #include "core/input.h"
+#include "app/issue_search.h"
 #include "app/setup_dialog.h"
 #include "app/splash.h"
 #include "data/vfile.h"
@@ -57,22 +58,14 @@ int HandleCommandLine(int argc, char** argv) {
 }
 
 int EnterIssueFolder() {
-    if (g_commandLine.issueDir.empty() || ChangeDirectory(g_commandLine.issueDir.c_str())) return 1;
+    if (g_commandLine.issueDir.empty()) return 1;
+    if (ChangeDirectory(IssueFolderOfPath(g_commandLine.issueDir).c_str())) return 1;
     std::string text = "Issue folder '" + g_commandLine.issueDir + "' not found!";
     ShowMessageBox("Vork error", text.c_str());
     return 0;
 }
 
 void StoreSystemDirectory() { SystemDirectory(g_app.windowsDir, sizeof g_app.windowsDir); }
-
-int LocateDataFile() {
-    SetDataFile("data/vork.dat");
-    if (DataFileFound()) return 1;
-    SetDataFile("vork.dat");
-    if (DataFileFound()) return 1;
-    FatalError("Datafile (vork.dat) not found!\nPlease reinstall Vork.");
-    return 0;
-}
 
 // Where the missing-fonts message sends the reader.
 constexpr const char* kFontPackAddress = "https://vork.example.org/fontpack";
@@ -199,7 +192,7 @@ int VorkMain(int argc, char** argv) {
     if (!EnterIssueFolder()) return 1;
 
     StoreSystemDirectory();
-    if (!LocateDataFile()) return 1;
+    if (!LocateDataFile(g_commandLine.issueDir.empty())) return 1;
     if (!CheckFonts()) return 1;
 
     if (!RunSetupDialog(g_commandLine.setupForced)) return 0;  // cancelled: no message

@@ -78,6 +78,7 @@ TEST_F(StartupTest, MissingDataFileEndsStartUpWithItsMessage) {
         fs::temp_directory_path() / ("vork-startup-" + std::to_string(reinterpret_cast<uintptr_t>(&before)));
     fs::create_directories(empty / "data");
     std::string dir = empty.string();
+    std::string shown = fs::canonical(empty).string();
     char arg0[] = "vork", arg1[] = "--issue";
     char* argv[] = {arg0, arg1, dir.data(), nullptr};
     testing::internal::CaptureStderr();
@@ -87,7 +88,11 @@ TEST_F(StartupTest, MissingDataFileEndsStartUpWithItsMessage) {
     fs::current_path(before);
     fs::remove_all(empty);
     EXPECT_EQ(rc, 1);
-    EXPECT_EQ(err, "Vork error: EXCEPTION: 'Datafile (vork.dat) not found!\nPlease reinstall Vork.'\n");
+    // The folder named on the command line is the only place looked in, and the message names it.
+    EXPECT_EQ(err,
+              "Vork error: EXCEPTION: 'Datafile (vork.dat) not found!\nPlease reinstall Vork.\n"
+              "Looked for data/vork.dat and vork.dat in " +
+                  shown + ".'\n");
     EXPECT_TRUE(ranInIssue);
     EXPECT_FALSE(WindowExists());
 }
@@ -124,6 +129,8 @@ TEST(CommandLineTest, OptionsAndWhatForcesTheSetup) {
         {{"--bpp", "8"}, -1, 0, -1, 1, "", 1},
         {{"--bpp", "--windowed"}, 1, 0, -1, 1, "", 1},
         {{"--issue"}, -1, 0, -1, 1, "", 1},
+        // A launcher's --issue=%f without a file: the default folder, no setup forced.
+        {{"--issue="}, -1, 0, -1, 0, "", 0},
         {{"-windowed"}, -1, 0, -1, 1, "", 1},
         // A password that looks like an option is still the password, never reported back.
         {{"--password", "-s3cret", "--windowed"}, 1, 0, -1, 0, "", 0},

@@ -12,7 +12,8 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 want_message="Vork error: EXCEPTION: 'Datafile (vork.dat) not found!
-Please reinstall Vork.'"
+Please reinstall Vork.
+Looked for data/vork.dat and vork.dat in $(realpath "$work").'"
 
 # Command-line answers that need no display at all.
 "$vork" --version | grep -q '^vork [0-9]' || fail "--version"

@@ -1,0 +1,67 @@
+#include "app/issue_search.h"
+
+#include <cstdio>
+
+#include "core/fatal_error.h"
+#include "data/vfile.h"
+#include "platform/data_dirs.h"
+#include "platform/system.h"
+
+namespace {
+
+int DataFileHere() {
+    SetDataFile("data/vork.dat");
+    if (DataFileFound()) return 1;
+    SetDataFile("vork.dat");
+    return DataFileFound();
+}
+
+void AddIfFolder(InstalledIssues* out, const std::string& folder) {
+    out->places.push_back(folder);
+    if (IsFolder(folder)) out->folders.push_back(folder);
+}
+
+}  // namespace
+
+std::string IssueFolderOfPath(const std::string& path) {
+    return IsRegularFile(path) ? ParentFolder(path) : path;
+}
+
+InstalledIssues FindInstalledIssues() {
+    InstalledIssues found;
+    std::vector<std::string> bases = DataFolders();
+    // Issues the user or the system installed come before the demo, which is always there.
+    for (const std::string& base : bases) {
+        std::string issues = base + "/vork/issues";
+        found.places.push_back(issues + "/");
+        for (const std::string& name : SubfolderNames(issues)) found.folders.push_back(issues + "/" + name);
+    }
+    std::string share = InstalledShareFolder();
+    if (!share.empty()) AddIfFolder(&found, share + "/vork/demo-issue");  // installed under any prefix
+    std::string program = ProgramFolder();
+    if (!program.empty()) AddIfFolder(&found, program + "/demo-issue");  // the build folder
+    for (const std::string& base : bases) AddIfFolder(&found, base + "/vork/demo-issue");
+    return found;
+}
+
+int LocateDataFile(int searchInstalled) {
+    if (DataFileHere()) return 1;
+    std::string here = CurrentFolder();
+    InstalledIssues installed;
+    if (searchInstalled) {
+        installed = FindInstalledIssues();
+        for (const std::string& folder : installed.folders) {
+            if (ChangeDirectory(folder.c_str()) && DataFileHere()) return 1;
+        }
+        ChangeDirectory(here.c_str());
+    }
+    std::string text =
+        "Datafile (vork.dat) not found!\nPlease reinstall Vork.\nLooked for data/vork.dat and vork.dat in " +
+        here + ".";
+    FatalError(text.c_str());
+    if (!installed.places.empty()) {
+        std::fprintf(stderr, "vork: no installed issue either; looked in:\n");
+        for (const std::string& place : installed.places) std::fprintf(stderr, "  %s\n", place.c_str());
+    }
+    return 0;
+}

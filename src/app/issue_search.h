@@ -1,0 +1,24 @@
+// Where the issue is read from. The command line may name a folder or a file in it (the
+// issue's vork.cfg, as a desktop launcher passes it); without one the current folder is
+// used, and when that holds no issue, the first installed one: the user's and the
+// system's issues folders, then the demo issue installed with the program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The issue folder that a command-line path names: a file's folder, else the path itself.
+std::string IssueFolderOfPath(const std::string& path);
+
+// The installed issues in the order they are tried (only folders that exist), and the
+// places looked at for them, for the message when none holds an issue.
+struct InstalledIssues {
+    std::vector<std::string> folders;
+    std::vector<std::string> places;
+};
+InstalledIssues FindInstalledIssues();
+
+// Makes the data file of the current folder the one that is read (data/vork.dat, then
+// vork.dat); when there is none and searchInstalled is 1, changes into the first installed
+// issue that has one. 0 after the fatal error that names the folder looked in.
+int LocateDataFile(int searchInstalled);
