@@ -227,5 +227,5 @@ int VorkMain(int argc, char** argv) {
     RunOutro();
 
     Shutdown();
-    return 0;
+    return g_app.fatalErrorShown ? 1 : 0;
 }

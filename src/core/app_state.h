@@ -30,7 +30,7 @@ struct AppState {
     int soundSetting = 1;  // the stored "sound" choice
     int soundWanted = 1;
     int soundRunning = 1;
-    int showSetup = 1;     // the stored "Show setup" choice
+    int showSetup = 1;  // the stored "Show setup" choice
     char windowsDir[1000] = {};
 
     FrameBuffer screenBuf;
@@ -51,6 +51,9 @@ struct AppState {
 
     int windowClosed = 0;
     int exitRequested = 0;
+    // Set by the first fatal error: later ones, on the way out, show nothing more, and
+    // the run ends with a failure status.
+    int fatalErrorShown = 0;
 };
 
 extern AppState g_app;

@@ -44,6 +44,18 @@ void GetInt(int* target, const char* section, const char* key) {
     if (Lookup(value, section, key)) ScanInt(value, target);
 }
 
+// Positions and pauses go into sums and products with screen sizes and tick counts; a
+// number far past any screen or any wait is cut where it is read, so that none of them
+// can overflow. The cut values still lie well off the screen and beyond a day.
+constexpr int kPositionLimit = 1000000;
+constexpr int kPauseLimit = 24 * 60 * 60;
+
+void GetIntWithin(int* target, const char* section, const char* key, int low, int high) {
+    GetInt(target, section, key);
+    if (*target < low) *target = low;
+    if (*target > high) *target = high;
+}
+
 void GetFloat(float* target, const char* section, const char* key) {
     char value[kConfigTextSize];
     float v;
@@ -166,13 +178,13 @@ void ApplyConfig() {
     GetText(c.soundArticle, "!sound", "article");
     GetText(c.soundPage, "!sound", "page");
     GetText(c.soundBack, "!sound", "back");
-    GetInt(&c.splashPause, "!splash", "pause");
-    GetInt(&c.titlePause, "!titlepic", "pause");
+    GetIntWithin(&c.splashPause, "!splash", "pause", -kPauseLimit, kPauseLimit);
+    GetIntWithin(&c.titlePause, "!titlepic", "pause", -kPauseLimit, kPauseLimit);
     GetText(c.titleFile, "!titlepic", "file");
     GetColor(&c.menuColor, "!menu", "menucolor");
     GetColor(&c.selColor, "!menu", "selcolor");
-    GetInt(&c.menuX, "!menu", "x");
-    GetInt(&c.menuY, "!menu", "y");
+    GetIntWithin(&c.menuX, "!menu", "x", -kPositionLimit, kPositionLimit);
+    GetIntWithin(&c.menuY, "!menu", "y", -kPositionLimit, kPositionLimit);
     GetText(c.outro3ds, "!outro", "3ds");
     GetText(c.outro3vs, "!outro", "3vs");
     char back[kConfigTextSize];
@@ -188,8 +200,8 @@ void ApplyConfig() {
     GetSwitch(&c.outroBlur, "!outro", "blur", "true");
     GetSwitch(&c.devSpace, "!dev", "space", "true");
     GetText(c.splashFile, "!splash", "file");
-    GetInt(&c.clockX, "!clock", "x");
-    GetInt(&c.clockY, "!clock", "y");
+    GetIntWithin(&c.clockX, "!clock", "x", -kPositionLimit, kPositionLimit);
+    GetIntWithin(&c.clockY, "!clock", "y", -kPositionLimit, kPositionLimit);
     GetColor(&c.backDark, "!backdark", "color");
     GetFloat(&c.xfadeTime, "!xfade", "time");
     GetSwitch(&c.outroLowq, "!outro", "lowq", "true");

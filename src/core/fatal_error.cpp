@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/app_state.h"
 #include "display/main_window.h"
 #include "platform/message_box.h"
 
@@ -13,7 +14,12 @@ void FatalError(const char* text) {
 
 void ShowErrorAndClose(const char* text) {
     ReleaseDisplay();
-    if (text) ShowMessageBox("Vork error", text);
+    // Drawing code may report the same fault several times before the loops see the
+    // closed window; the reader is told once.
+    if (text && !g_app.fatalErrorShown) {
+        ShowMessageBox("Vork error", text);
+        g_app.fatalErrorShown = 1;
+    }
     g_display.stopped = 1;
     DestroyMainWindow();
 }

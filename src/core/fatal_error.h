@@ -4,5 +4,6 @@
 // Formats "EXCEPTION: '%s'\n" and passes it to ShowErrorAndClose.
 void FatalError(const char* text);
 // Releases the display, shows the box (caption "Vork error"), stops presentation and
-// closes the main window; returns to the caller, which unwinds with failure.
+// closes the main window; returns to the caller, which unwinds with failure. Only the
+// first fatal error of a run shows its box (g_app.fatalErrorShown).
 void ShowErrorAndClose(const char* text);

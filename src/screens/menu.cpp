@@ -132,6 +132,9 @@ void RunMenu() {
     bool done = false;
     uint32_t* screen = g_app.screenBuf.data();
     const int pixelCount = g_app.screenWidth * g_app.screenHeight;
+    // The first frame must not wait for input: the pointer may be outside the window, or
+    // no hover event come at all (a browser), and the title's fade would stay on screen.
+    g_display.redrawRequested = 1;
 
     while (!g_app.windowClosed && !done && !g_app.exitRequested) {
         if (g_display.redrawRequested || MessageActive()) {

@@ -32,7 +32,10 @@ bool TakeInput() {
 
 int FadeLevel(int ticks, float seconds) {
     if (seconds <= 0) return 256;
-    return static_cast<int>(ticks * 5.12 / seconds);
+    // A tiny fade time gives a level far beyond any int; it is simply done.
+    const double level = ticks * 5.12 / seconds;
+    if (!(level < 256)) return 256;
+    return level > 0 ? static_cast<int>(level) : 0;
 }
 
 void RunTitle() {

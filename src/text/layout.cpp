@@ -368,6 +368,9 @@ int RenderAUA(uint32_t* pixels, int width, int height, AuaArticle* article, int 
     }
     lay.MeasureBlocks();
     if (lay.Failed()) return 0;
+    // Measuring applied every block's style; the walk starts from the default one, so a
+    // format tag before the first text steps by the default size.
+    ResetText(pixels, width, height);
 
     std::vector<int> line;
     line.reserve(kMaxLineEntries + 1);

@@ -1,3 +1,5 @@
+#include "app/splash.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/app_state.h"
 #include "core/config.h"
 #include "core/input.h"
-#include "app/splash.h"
 #include "data/image_encode.h"
 #include "test_support.h"
 
@@ -27,7 +29,7 @@ void WriteBmp(const fs::path& path, int w, int h, uint32_t colour) {
 }
 
 class SplashTest : public vtest::HeadlessTest {
-protected:
+  protected:
     void SetUp() override {
         vtest::HeadlessTest::SetUp();
         old_ = fs::current_path();
@@ -72,8 +74,8 @@ TEST_F(SplashTest, PictureFromTheIssueIsShownAndClosed) {
 
 struct PauseCase {
     int pauseSeconds;
-    int loadingMs;      // time loading took before the wait starts
-    int expectedFrames; // PumpMessages calls at 20 ms each
+    int loadingMs;       // time loading took before the wait starts
+    int expectedFrames;  // PumpMessages calls at 20 ms each
 };
 
 TEST_F(SplashTest, PauseCountsFromBeforeLoading) {
@@ -89,8 +91,23 @@ TEST_F(SplashTest, PauseCountsFromBeforeLoading) {
         vtest::AdvanceClock(c.loadingMs);
         vtest::FrameDriver driver(20);
         WaitOutSplash(start);
-        EXPECT_EQ(driver.Frames(), c.expectedFrames) << "pause " << c.pauseSeconds << " loading " << c.loadingMs;
+        EXPECT_EQ(driver.Frames(), c.expectedFrames)
+            << "pause " << c.pauseSeconds << " loading " << c.loadingMs;
     }
+}
+
+TEST_F(SplashTest, TheLongestPauseOfTheConfigurationWaitsWithoutOverflowing) {
+    g_config.count = 0;
+    ConfigLine& line = g_config.lines[g_config.count++];
+    snprintf(line.section, sizeof line.section, "!splash");
+    snprintf(line.key, sizeof line.key, "pause");
+    snprintf(line.value, sizeof line.value, "2147483647");
+    ApplyConfig();
+    vtest::FrameDriver driver(20);
+    driver.At(50, [] { g_app.windowClosed = 1; });
+    WaitOutSplash(GetTicks());
+    // Still waiting when the window closed: the wait did not wrap to nothing.
+    EXPECT_EQ(50, driver.Frames());
 }
 
 }  // namespace

@@ -160,6 +160,30 @@ TEST_P(Config, SettingsTakeTheirTypesAndRules) {
     EXPECT_EQ(g_config.auaOverflowMessage, 0);
 }
 
+TEST_P(Config, NumbersPastAnyScreenOrWaitAreCutWhereTheyAreRead) {
+    const struct {
+        const char* value;
+        int position, pause;
+    } cases[] = {
+        {"2147483647", 1000000, 86400},
+        {"-2147483648", -1000000, -86400},
+        {"99999999999999", 1000000, 86400},
+        {"-100000", -100000, -86400},
+        {"700", 700, 700},
+    };
+    for (const auto& c : cases) {
+        std::string v = c.value;
+        Read("!menu x " + v + "\n!menu y " + v + "\n!clock x " + v + "\n!clock y " + v + "\n!splash pause " +
+             v + "\n!titlepic pause " + v + "\n");
+        EXPECT_EQ(g_config.menuX, c.position) << v;
+        EXPECT_EQ(g_config.menuY, c.position) << v;
+        EXPECT_EQ(g_config.clockX, c.position) << v;
+        EXPECT_EQ(g_config.clockY, c.position) << v;
+        EXPECT_EQ(g_config.splashPause, c.pause) << v;
+        EXPECT_EQ(g_config.titlePause, c.pause) << v;
+    }
+}
+
 TEST_P(Config, TopicsKeepFileOrder) {
     Read("topic b Second\n!menu x 1\nTOPIC a First\nb art1.aua Article one~12\nTopic c Third\n");
     std::vector<std::string> topics;

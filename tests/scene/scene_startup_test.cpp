@@ -7,8 +7,8 @@
 #include "data_fixtures.h"
 #include "scene/renderer.h"
 #include "scene/scene3ds.h"
-#include "scene_fixtures.h"
 #include "scene/tds_writer.h"
+#include "scene_fixtures.h"
 #include "test_support.h"
 
 using namespace tds;
@@ -120,12 +120,12 @@ TEST_F(SceneStartupTest, Failures) {
     };
     for (const auto& c : cases) {
         FreeSceneObjects();
+        g_app.fatalErrorShown = 0;
         Name(c.scene, c.description);
         std::string err = Load();
         EXPECT_NE(err.find(std::string("EXCEPTION: '") + c.message + "'"), std::string::npos)
             << c.scene << ": " << err;
-        if (c.description[0]) {
-            EXPECT_NE(err.find("- load3vs failed!"), std::string::npos) << err;
-        }
+        // The loader's own reason is the one message; the step's summary is not shown.
+        EXPECT_EQ(err.find("- load3vs failed!"), std::string::npos) << err;
     }
 }

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "core/app_state.h"
 #include "core/config.h"
 #include "core/input.h"
 #include "display/main_window.h"
 #include "screen_fixture.h"
 #include "screens/area_color.h"
+#include "screens/clock.h"
 #include "screens/message.h"
 #include "screens/viewer.h"
 
@@ -181,6 +185,61 @@ TEST_F(MenuTest, IdleMenuPresentsNothing) {
     });
     RunMenu();
     EXPECT_EQ(shown[0], shown[1]);
+}
+
+TEST_F(MenuTest, TheFirstFrameIsDrawnWithoutAnyInput) {
+    ThreeTopics();
+    g_display.redrawRequested = 0;
+    std::fill(g_app.screenBuf.begin(), g_app.screenBuf.end(), 0u);
+    const int before = vtest::ShownFrameCount();
+    vtest::FrameDriver driver;
+    int shown = 0, selection = -3;
+    driver.At(1, [&] {
+        shown = vtest::ShownFrameCount();
+        selection = ShownSelection();
+        vtest::PressKey(27);
+    });
+    RunMenu();
+    EXPECT_EQ(before + 1, shown);
+    EXPECT_EQ(0, selection);
+}
+
+TEST_F(MenuTest, AMenuOutsideTheScreenIsOneFatalErrorThatEndsTheLoop) {
+    ThreeTopics();
+    g_settings.menuX = -100000;
+    vtest::FrameDriver driver(20, 50);
+    ::testing::internal::CaptureStderr();
+    RunMenu();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    // Three of the bright areas leave the screen; the reader hears of it once.
+    size_t count = 0;
+    for (size_t at = err.find("bad coords"); at != std::string::npos; at = err.find("bad coords", at + 1))
+        count++;
+    EXPECT_EQ(1u, count) << err;
+    EXPECT_EQ(0u, err.rfind("Vork error: EXCEPTION: 'bad coords in bright area: w=640, h=480, x1=", 0))
+        << err;
+    EXPECT_EQ(1, g_app.fatalErrorShown);
+    EXPECT_EQ(1, g_app.windowClosed);
+    EXPECT_LT(driver.Frames(), 5);
+}
+
+TEST_F(MenuTest, HugeConfigurationNumbersStayOffTheScreenWithoutOverflowing) {
+    // Run under the sanitizers, this is the test of the sums with the menu's and clock's
+    // positions: they are taken as the reader reads vork.cfg.
+    AddLine("!menu", "x", "2147483647");
+    AddLine("!menu", "y", "-2147483648");
+    AddLine("!clock", "x", "2147483647");
+    AddLine("!clock", "y", "2147483647");
+    ThreeTopics();
+    ApplyConfig();
+    EXPECT_EQ(-1, MenuHitTest(2147483647, 0));
+    EXPECT_EQ(-1, MenuHitTest(320, 240));
+    const std::vector<uint32_t> before = g_app.screenBuf;
+    DrawClock(g_app.screenBuf.data(), 640, 480, g_settings.clockX, g_settings.clockY);
+    EXPECT_EQ(before, g_app.screenBuf);
+    ::testing::internal::CaptureStderr();
+    DrawMenu(g_app.screenBuf.data(), 0);
+    EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find("bad coords in bright area"));
 }
 
 TEST_F(MenuTest, AMessageKeepsTheMenuRedrawingForItsLife) {

@@ -40,7 +40,25 @@ TEST_F(TitleTest, FadeLevelReaches256After25TicksAtHalfASecond) {
     EXPECT_EQ(245, FadeLevel(24, 0.5f));
     EXPECT_EQ(256, FadeLevel(25, 0.5f));
     EXPECT_EQ(256, FadeLevel(50, 1.0f));
-    EXPECT_EQ(256, FadeLevel(0, 0.0f));  // no length: done at once
+    EXPECT_EQ(256, FadeLevel(0, 0.0f));    // no length: done at once
+    EXPECT_EQ(256, FadeLevel(1, 1e-30f));  // far past any int: done
+    EXPECT_EQ(0, FadeLevel(-50, 0.5f));
+}
+
+TEST_F(TitleTest, TheLongestPauseOfTheConfigurationWaitsWithoutOverflowing) {
+    AddLine("!titlepic", "file", "title.bmp");
+    AddLine("!titlepic", "pause", "2147483647");
+    ApplyConfig();
+    vtest::FrameDriver driver;
+    uint32_t standing = 0;
+    driver.At(200, [&] {
+        standing = ShownPixel();
+        vtest::PressKey(65);
+    });
+    RunTitle();
+    // Still standing after four seconds: the wait did not wrap to nothing.
+    EXPECT_EQ(kTitleColor, standing);
+    EXPECT_EQ(226, driver.Frames());
 }
 
 TEST_F(TitleTest, FadesInStandsAndCrossFadesIntoTheMenu) {

@@ -370,7 +370,8 @@ TEST_F(ViewerTest, ATopicWithoutArticlesCannotBeOpened) {
     RunViewer(TopicLine(2));
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, err.find("Topic index not found!"));
-    EXPECT_NE(std::string::npos, err.find("Can't load text!"));
+    // One fault, one message: the load that follows fails without a second box.
+    EXPECT_EQ(std::string::npos, err.find("Can't load text!"));
     EXPECT_EQ(0, driver.Frames());
 }
 

@@ -70,6 +70,7 @@ TEST_F(EffectsTest, AMissingOrBadEffectNamesItself) {
         char saved[kConfigTextSize];
         snprintf(saved, sizeof saved, "%s", c.field);
         snprintf(c.field, kConfigTextSize, "%s", c.value);
+        g_app.fatalErrorShown = 0;
         testing::internal::CaptureStderr();
         EXPECT_EQ(LoadSoundEffects(), 0);
         std::string err = testing::internal::GetCapturedStderr();

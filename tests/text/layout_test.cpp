@@ -119,6 +119,20 @@ TEST_F(LayoutTest, TextFlowsAroundAPositionedPicture) {
     EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(LayoutTest, TheFirstLineStepsByTheDefaultSizeWhateverStyleThePageEndsIn) {
+    texttest::WriteBMP(dir_ / "w.bmp", 280, 30, [](int, int) { return 0x3366CCu; });
+    const std::string text = "<imagexy w.bmp 0 0><left><link x>first</link><br><size 30>last";
+    ASSERT_EQ(1, ParseAUA("t.aua", reinterpret_cast<const unsigned char*>(text.data()),
+                          static_cast<int>(text.size()), &article_));
+    article_.left = 0;
+    article_.top = 0;
+    article_.right = 300;
+    article_.bottom = 200;
+    ASSERT_EQ(1, RenderAUA(pixels_.data(), 640, 480, &article_, 0));
+    // The picture's box with its margin ends at 35; steps of 10 + 5 from the top reach 45.
+    EXPECT_EQ(45, Word("x").y1 - 3);
+}
+
 TEST_F(LayoutTest, TabStops) {
     SetPageBounds(20, 25, 620, 430);
     struct Case {
