@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/app_state.h"
 #include "data_fixtures.h"
 #include "platform/data_dirs.h"
 
@@ -122,6 +123,7 @@ TEST_F(IssueSearchTest, NoIssueAnywhereNamesTheFolderAndThePlaces) {
     EXPECT_EQ(CurrentFolder(), here);
 
     fs::remove_all(home / "vork/issues/installed");
+    g_app.fatalErrorShown = 0;  // a second run's message
     testing::internal::CaptureStderr();
     EXPECT_EQ(LocateDataFile(1), 0);
     std::string err = testing::internal::GetCapturedStderr();
