@@ -217,7 +217,7 @@ int VorkMain(int argc, char** argv) {
     if (!OpenMainDisplay()) return 1;
 
     if (g_app.soundRunning && !PlayNextTrack(0)) {
-        ShowMessageBox("Vork error", "Couldn't load module");
+        ShowMessageBox("Vork error", MusicFailureText().c_str());
         FreeSound();
         return 1;
     }

@@ -1,11 +1,13 @@
 #include "sound/effects.h"
 
+#include <string>
 #include <vector>
 
+#include "audio/mixer.h"
+#include "audio/wav.h"
 #include "core/app_state.h"
 #include "core/config.h"
 #include "core/fatal_error.h"
-#include "audio/mixer.h"
 #include "sound/file_bytes.h"
 
 SoundEffect g_sfxPage;
@@ -47,19 +49,20 @@ int LoadSoundEffects() {
     struct Entry {
         SoundEffect* effect;
         const char* name;
-        const char* message;
+        const char* what;
     };
     const Entry entries[] = {
-        {&g_sfxArticle, g_config.soundArticle,
-         "- error loading sfx(article)! (samples have to be 8-bit mono wav)"},
-        {&g_sfxPage, g_config.soundPage, "- error loading sfx(page)! (samples have to be 8-bit mono wav)"},
-        {&g_sfxBack, g_config.soundBack, "- error loading sfx(back)! (samples have to be 8-bit mono wav)"},
+        {&g_sfxArticle, g_config.soundArticle, "article"},
+        {&g_sfxPage, g_config.soundPage, "page"},
+        {&g_sfxBack, g_config.soundBack, "back"},
     };
     for (const Entry& e : entries) {
-        if (!LoadSample(*e.effect, e.name)) {
-            FatalError(e.message);
-            return 0;
-        }
+        if (LoadSample(*e.effect, e.name)) continue;
+        std::string why = !e.name[0]           ? "no file named in vork.cfg"
+                          : !FileFound(e.name) ? std::string("file '") + e.name + "' not found"
+                                               : std::string("'") + e.name + "' is not " + kWavFormsTaken;
+        FatalError(("- error loading sfx(" + std::string(e.what) + ")! (" + why + ")").c_str());
+        return 0;
     }
     return 1;
 }

@@ -15,3 +15,11 @@ int ReadFileBytes(const char* name, std::vector<unsigned char>& out) {
     }
     return 1;
 }
+
+int FileFound(const char* name) {
+    if (!name || !name[0]) return 0;
+    VFile* file = VOpen(name, "rb");
+    if (!file) return 0;
+    VClose(file);
+    return 1;
+}

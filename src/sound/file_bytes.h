@@ -5,3 +5,5 @@
 
 // 1 with every byte of the file in `out`; 0 when it is missing, empty, too large or short.
 int ReadFileBytes(const char* name, std::vector<unsigned char>& out);
+// Nonzero when the file layer finds the name (whatever it holds), for failure messages.
+int FileFound(const char* name);

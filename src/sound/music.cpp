@@ -158,6 +158,15 @@ int PlayNextTrack(int showMessage) {
     return 1;
 }
 
+std::string MusicFailureText() {
+    const char* name = g_playlist.trackFile[std::clamp(g_music.nextTrack, 0, kPlaylistTracks)];
+    if (!name[0]) return "Couldn't load module: vork.cfg names no music";
+    const char* separator = std::strpbrk(name, "\\/");
+    bool found = FileFound(name) || (separator && FileFound(separator + 1));
+    return std::string("Couldn't load module '") + name +
+           "': " + (found ? "not a tracker module or MP3 stream that can be played" : "file not found");
+}
+
 void StopMusic() {
     MusicState& m = g_music;
     if (!m.playing) return;

@@ -1,6 +1,8 @@
 // Music playlist and sound effects.
 #pragma once
 
+#include <string>
+
 #include "core/config.h"
 #include "sound/effects.h"
 
@@ -48,6 +50,9 @@ void FreeSound();
 // that fails is tried once more without it.
 MusicChannel StartMusicFile(const char* name, const ReverbSetting& reverb);
 int PlayNextTrack(int showMessage);
+// The start-up's words when the first track does not start: the file of the track that
+// failed, and whether it is missing or not music the audio layer plays.
+std::string MusicFailureText();
 void StopMusic();
 // Digit keys: track index 0..7.
 void SelectTrack(int track);

@@ -34,7 +34,7 @@ cp -r "$demo" "$broken"
 printf '!splash pasue 3\ntopic empty Nothing here\n' >>"$broken/vork.cfg"
 printf '<size 18>Broken article<br>\nA word <colour FF0000>red\n' >"$broken/welcome.aua"
 convert -size 320x240 xc:navy "$broken/title.jpg"
-sox -n -b 16 -r 22050 -c 1 "$broken/page.wav" synth 0.1 sine 440
+sox -n -b 24 -r 22050 -c 1 "$broken/page.wav" synth 0.1 sine 440
 set +e
 "$vorktool" check "$broken" >"$work/broken.out"
 rc=$?
@@ -45,7 +45,7 @@ for want in "vork.cfg:$((cfg_lines - 1)): warning: unknown key 'pasue' in sectio
   "welcome.aua:2:8: error: unknown tag 'colour'!" \
   "vork.cfg: error: topic 'empty' has no articles" \
   "title.jpg: error: is 320 x 240, the reader expects 640 x 480" \
-  "page.wav: error: is 16-bit with 1 channel(s); samples have to be 8-bit mono wav" \
+  "page.wav: error: is 24-bit with 1 channel(s); samples have to be a PCM wav of 8 or 16 bits, mono or stereo" \
   "4 error(s), 1 warning(s)"; do
   grep -qxF "$want" "$work/broken.out" || fail "vorktool check did not say: $want; it said: $(cat "$work/broken.out")"
 done

@@ -60,11 +60,18 @@ TEST_F(EffectsTest, AMissingOrBadEffectNamesItself) {
         const char* message;
     };
     Write("notes.txt", {'h', 'e', 'l', 'l', 'o'});
+    // A well-formed 24-bit PCM wav: a form the layer does not take.
+    audio_fixtures::Bytes wide = MakeWav(16, 1, 22050, 99, [](int, int) { return 0.0; });
+    wide[32] = 3;  // block size
+    wide[34] = 24;
+    Write("wide.wav", wide);
     Case cases[] = {
-        {g_config.soundArticle, "none.wav",
-         "- error loading sfx(article)! (samples have to be 8-bit mono wav)"},
-        {g_config.soundPage, "notes.txt", "- error loading sfx(page)! (samples have to be 8-bit mono wav)"},
-        {g_config.soundBack, "", "- error loading sfx(back)! (samples have to be 8-bit mono wav)"},
+        {g_config.soundArticle, "none.wav", "- error loading sfx(article)! (file 'none.wav' not found)"},
+        {g_config.soundPage, "notes.txt",
+         "- error loading sfx(page)! ('notes.txt' is not a PCM wav of 8 or 16 bits, mono or stereo)"},
+        {g_config.soundPage, "wide.wav",
+         "- error loading sfx(page)! ('wide.wav' is not a PCM wav of 8 or 16 bits, mono or stereo)"},
+        {g_config.soundBack, "", "- error loading sfx(back)! (no file named in vork.cfg)"},
     };
     for (const Case& c : cases) {
         char saved[kConfigTextSize];

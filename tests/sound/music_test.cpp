@@ -196,6 +196,29 @@ TEST_F(MusicTest, NoMusicConfiguredFailsTheStart) {
     EXPECT_EQ(PlayNextTrack(0), 0);
     EXPECT_EQ(g_music.playing, 1);
     EXPECT_EQ(g_music.trackStart, 0);
+    EXPECT_EQ(MusicFailureText(), "Couldn't load module: vork.cfg names no music");
+}
+
+TEST_F(MusicTest, AFirstTrackThatFailsIsNamedWithTheReason) {
+    Write("notes.txt", {'h', 'i'});
+    Write("song.mp3", {'n', 'o', 't', ' ', 'm', 'p', '3'});
+    struct Case {
+        const char* file;
+        const char* text;
+    } cases[] = {
+        {"gone.mod", "Couldn't load module 'gone.mod': file not found"},
+        {"music\\gone.mp3", "Couldn't load module 'music\\gone.mp3': file not found"},
+        {"notes.txt",
+         "Couldn't load module 'notes.txt': not a tracker module or MP3 stream that can be played"},
+        {"music\\song.mp3",
+         "Couldn't load module 'music\\song.mp3': not a tracker module or MP3 stream that can be played"},
+    };
+    for (const Case& c : cases) {
+        g_music = MusicState{};
+        SetTracks({{c.file, "Title"}, {"one.mod", "Second"}}, 5);
+        EXPECT_EQ(PlayNextTrack(0), 0) << c.file;
+        EXPECT_EQ(MusicFailureText(), c.text);
+    }
 }
 
 TEST_F(MusicTest, ReverbOfATrackFillsTheQuietHalf) {

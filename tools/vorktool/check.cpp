@@ -300,7 +300,7 @@ void CheckPicture(Issue& issue, const std::string& where, const std::string& nam
     }
 }
 
-// The reader's effects must be 8-bit mono PCM WAV files.
+// The reader's effects must be PCM WAV files of a form the audio layer takes.
 void CheckSample(Issue& issue, const std::string& where, const std::string& name, bool required) {
     std::vector<unsigned char> b;
     if (!ReadVFile(name, b)) {
@@ -327,13 +327,13 @@ void CheckSample(Issue& issue, const std::string& where, const std::string& name
         }
     }
     AudioSampleData data;
-    if (format == 0 || !DecodeWav(b.data(), b.size(), 44100, data)) {
+    if (DecodeWav(b.data(), b.size(), 44100, data)) return;
+    if (format != 1 && format != 0xFFFE) {
         issue.report.Error(name, "not a PCM WAV file");
         return;
     }
-    if (format != 1 || channels != 1 || bits != 8)
-        issue.report.Error(name, "is " + std::to_string(bits) + "-bit with " + std::to_string(channels) +
-                                     " channel(s); samples have to be 8-bit mono wav");
+    issue.report.Error(name, "is " + std::to_string(bits) + "-bit with " + std::to_string(channels) +
+                                 " channel(s); samples have to be " + kWavFormsTaken);
 }
 
 void CheckMusicFile(Issue& issue, const std::string& where, const std::string& name) {
