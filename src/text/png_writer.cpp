@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace {
 
 struct PngWriteHolder {
@@ -51,10 +53,10 @@ int WritePNG(const char* fileName, const uint32_t* pixels, int width, int height
             row[3 * x + 2] = static_cast<unsigned char>(src[x]);
         }
     }
-    FILE* file = std::fopen(fileName, "wb");
+    FILE* file = OpenDiskFile(fileName, "wb");
     if (!file) return 0;
     bool ok = WriteRows(file, rows.data(), width, height);
     if (std::fclose(file) != 0) ok = false;
-    if (!ok) std::remove(fileName);
+    if (!ok) RemoveFile(fileName);
     return ok ? 1 : 0;
 }
