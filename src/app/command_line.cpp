@@ -1,9 +1,11 @@
 #include "app/command_line.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/app_state.h"
 #include "data/archive.h"
+#include "display/main_window.h"
 
 CommandLine g_commandLine;
 
@@ -25,6 +27,14 @@ int Valued(const char* arg, const char* name, int argc, const char* const* argv,
         *value = nullptr;
     }
     return 1;
+}
+
+}  // namespace
+
+namespace {
+
+void Misused(CommandLine* out, const std::string& text) {
+    if (out->usageError.empty()) out->usageError = text;
 }
 
 }  // namespace
@@ -54,8 +64,13 @@ void ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
             } else if (value) {
                 // "--issue=": a launcher's --issue=%f with no file given; the default folder.
             } else {
-                out->setupForced = 1;
-                out->unrecognised.push_back(arg);
+                Misused(out, "--issue needs a folder");
+            }
+        } else if (Valued(arg, "--save-dir", argc, argv, &i, &value)) {
+            if (value && *value) {
+                out->saveDir = value;
+            } else {
+                Misused(out, "--save-dir needs a folder");
             }
         } else if (Valued(arg, "--password", argc, argv, &i, &value)) {
             // A password may begin with "-": the next argument is taken whatever it is, so
@@ -68,11 +83,25 @@ void ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
                 (!std::strcmp(value, "16") || !std::strcmp(value, "24") || !std::strcmp(value, "32"))) {
                 out->colorDepth = value[0] == '1' ? 16 : value[0] == '2' ? 24 : 32;
             } else {
-                out->setupForced = 1;
-                std::string word = arg;
-                if (value && arg[5] != '=') word += std::string(" ") + value;
-                out->unrecognised.push_back(word);
+                Misused(out, "--bpp takes 16, 24 or 32");
             }
+        } else if (Valued(arg, "--scale", argc, argv, &i, &value)) {
+            char* end = nullptr;
+            long n = value ? std::strtol(value, &end, 10) : 0;
+            if (value && *value && end && !*end && n >= 1 && n <= kMaxWindowScale) {
+                out->windowScale = static_cast<int>(n);
+            } else {
+                Misused(out, "--scale takes a whole number from 1 to " + std::to_string(kMaxWindowScale));
+            }
+        } else if (Valued(arg, "--scaling", argc, argv, &i, &value)) {
+            int mode = value ? ScalingModeOfName(value) : -1;
+            if (mode >= 0) {
+                out->scaling = mode;
+            } else {
+                Misused(out, "--scaling takes smooth, sharp or integer");
+            }
+        } else if (arg[0] == '-') {
+            Misused(out, std::string("unknown option '") + arg + "'");
         } else {
             out->setupForced = 1;
             out->unrecognised.push_back(arg);
@@ -82,7 +111,8 @@ void ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
 
 const char* UsageLine() {
     return "usage: vork [--help] [--version] [--issue DIR] [--windowed | --fullscreen] [--bpp 16|24|32] "
-           "[--sound | --no-sound] [--setup] [--password PW]";
+           "[--sound | --no-sound] [--setup] [--password PW] [--scale N] [--scaling smooth|sharp|integer] "
+           "[--save-dir DIR]";
 }
 
 void HidePasswordArguments(int argc, char** argv) {
@@ -113,14 +143,19 @@ const char* UsageText() {
            "  --no-sound       stay silent this time\n"
            "  --setup          show the setup dialog before starting\n"
            "  --password PW    password of the issue's data file (else VORK_ARCHIVE_PASSWORD)\n"
+           "  --scale N        open the window at N times 640 x 480 (default: the largest that fits)\n"
+           "  --scaling MODE   smooth, sharp (nearest pixel) or integer (whole multiples only)\n"
+           "  --save-dir DIR   save articles into DIR/<issue name>/ (default: Documents/Vork)\n"
            "\n"
            "The display and sound options change this run only; the stored settings stay as they are.\n"
-           "Anything else on the command line shows the setup dialog.\n";
+           "A plain word that is not an option shows the setup dialog; F12 saves a screenshot.\n";
 }
 
 void ApplyCommandLineOverrides(const CommandLine& line) {
     if (line.windowed >= 0) g_app.windowed = line.windowed;
     if (line.colorDepth) g_app.colorDepth = line.colorDepth;
+    if (line.scaling >= 0) g_app.scaling = line.scaling;
+    if (line.windowScale > 0) g_app.windowScale = line.windowScale;
     if (line.sound >= 0) {
         g_app.soundWanted = line.sound;
         g_app.soundRunning = line.sound;

@@ -11,21 +11,27 @@ struct CommandLine {
     int windowed = -1;     // -1 = as stored, 0 = full screen, 1 = window
     int colorDepth = 0;    // 0 = as stored, else 16, 24 or 32
     int sound = -1;        // -1 = as stored, 0 = off, 1 = on
-    // --setup, or anything that is not one of the options: the setup dialog is shown.
+    int scaling = -1;      // -1 = as stored, else a SCALING_ mode of the display
+    int windowScale = 0;   // 0 = what fits the desktop, else the window's multiple of 640 x 480
+    std::string saveDir;   // saved articles go below this folder; empty = as stored
+    // --setup, or a plain word that is not an option: the setup dialog is shown.
     int setupForced = 0;
-    std::vector<std::string> unrecognised;  // what made setupForced besides --setup
+    std::vector<std::string> unrecognised;  // the plain words that forced the setup
+    // A misused option ("unknown option '--x'", "--issue needs a folder"); empty when none.
+    std::string usageError;
 };
 
 extern CommandLine g_commandLine;
 
-// Reads argv[1..argc-1] into out; never fails, unrecognised words only force the setup.
+// Reads argv[1..argc-1] into out; the first misused option lands in usageError, plain
+// words only force the setup.
 void ParseCommandLine(int argc, const char* const* argv, CommandLine* out);
 // Overwrites the value of every --password in place, so that the process list no
 // longer shows it. Call after ParseCommandLine.
 void HidePasswordArguments(int argc, char** argv);
 // The options, one line each, for --help.
 const char* UsageText();
-// One line that names the options, printed after an unrecognised one.
+// One line that names the options, printed after a misused one.
 const char* UsageLine();
 // Puts the display and sound overrides into the application state.
 void ApplyCommandLineOverrides(const CommandLine& line);

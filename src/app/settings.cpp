@@ -7,6 +7,7 @@
 
 #include "core/app_state.h"
 #include "data/archive.h"
+#include "display/main_window.h"
 #include "platform/settings_store.h"
 
 namespace {
@@ -18,6 +19,9 @@ constexpr const char* kWindowed = "windowed";
 constexpr const char* kSound = "sound";
 // The data file's password; the --password option and VORK_ARCHIVE_PASSWORD come first.
 constexpr const char* kArchivePassword = "archive password";
+// Lines only a person writes; the dialog keeps them as they are.
+constexpr const char* kScaling = "scaling";
+constexpr const char* kSaveFolder = "save folder";
 
 // A stored value counts only when it is a whole 32-bit number.
 bool ParseValue(const std::string& text, int& out) {
@@ -52,6 +56,11 @@ void LoadSettings() {
     ReadInto(values, kBpp, g_app.colorDepth);
     ReadInto(values, kWindowed, g_app.windowed);
     ReadInto(values, kSound, g_app.soundSetting);
+    for (const auto& [key, value] : values) {
+        if (key == kScaling && ScalingModeOfName(value.c_str()) >= 0)
+            g_app.scaling = ScalingModeOfName(value.c_str());
+        if (key == kSaveFolder) g_app.saveFolder = value;
+    }
     if (ArchivePasswordIsSet() || std::getenv("VORK_ARCHIVE_PASSWORD")) return;
     for (const auto& [key, value] : values)
         if (key == kArchivePassword) {

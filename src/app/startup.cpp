@@ -1,20 +1,26 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
+#include <string>
 
-#include "core/app_state.h"
 #include "app/command_line.h"
+#include "app/issue_search.h"
+#include "app/screenshot.h"
+#include "app/setup_dialog.h"
+#include "app/splash.h"
+#include "core/app_state.h"
 #include "core/config.h"
 #include "core/fatal_error.h"
 #include "core/input.h"
-#include "app/issue_search.h"
-#include "app/setup_dialog.h"
-#include "app/splash.h"
+#include "core/reader_folders.h"
 #include "data/vfile.h"
 #include "display/main_window.h"
+#include "platform/data_dirs.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
+#include "platform/user_folders.h"
 #include "platform/window.h"
 #include "scene/scene_startup.h"
 #include "screens/clock.h"
@@ -36,10 +42,18 @@ namespace {
 
 constexpr int kSnapshotTexels = 512 * 256;
 
-// Answers --help, --version and unknown options; 0 when the run ends here.
+constexpr int kRunOn = -1;
+constexpr int kUsageStatus = 2;
+
+// Answers --help, --version and misused options; kRunOn, or the exit status of a run
+// that ends here.
 int HandleCommandLine(int argc, char** argv) {
     ParseCommandLine(argc, argv, &g_commandLine);
     HidePasswordArguments(argc, argv);
+    if (!g_commandLine.usageError.empty()) {
+        std::fprintf(stderr, "vork: %s\n%s\n", g_commandLine.usageError.c_str(), UsageLine());
+        return kUsageStatus;
+    }
     if (g_commandLine.showHelp) {
         std::fputs(UsageText(), stdout);
         return 0;
@@ -48,13 +62,16 @@ int HandleCommandLine(int argc, char** argv) {
         std::printf("vork %s\n", VORK_VERSION);
         return 0;
     }
-    for (const std::string& word : g_commandLine.unrecognised) {
-        if (word[0] == '-') {
-            std::fprintf(stderr, "vork: unknown option '%s'\n%s\n", word.c_str(), UsageLine());
-            break;
-        }
-    }
-    return 1;
+    return kRunOn;
+}
+
+// Without any display SDL would run on its invisible off-screen driver; say so instead.
+int CheckDisplay() {
+    if (DisplayReachable()) return 1;
+    ShowMessageBox("Vork error",
+                   "No display: neither an X11 (DISPLAY) nor a Wayland (WAYLAND_DISPLAY) desktop was found.\n"
+                   "Start vork from a desktop session, or name an SDL video driver (SDL_VIDEODRIVER=...).");
+    return 0;
 }
 
 int EnterIssueFolder() {
@@ -65,7 +82,9 @@ int EnterIssueFolder() {
     return 0;
 }
 
-void StoreSystemDirectory() { SystemDirectory(g_app.windowsDir, sizeof g_app.windowsDir); }
+void StoreSystemDirectory() {
+    SystemDirectory(g_app.windowsDir, sizeof g_app.windowsDir);
+}
 
 // Where the missing-fonts message sends the reader.
 constexpr const char* kFontPackAddress = "https://vork.example.org/fontpack";
@@ -76,15 +95,38 @@ int CheckFonts() {
         std::string text = std::string(
                                "Couldn't find all needed Truetype fonts.\n"
                                "Plese download the Vork fontpack from\n\n--> ") +
-                           kFontPackAddress + " <--\n\nand copy its content to windows\\fonts or the Vork directory.";
+                           kFontPackAddress +
+                           " <--\n\nand copy its content to windows\\fonts or the Vork directory.";
         ShowMessageBox("Vork error - Fonts not found", text.c_str());
         return 0;
     }
     return 1;
 }
 
+// The folder of saved articles: relative names given on the command line count from
+// where vork was started, not from the issue folder it works in.
+void ChooseSaveFolder(const std::string& startFolder) {
+    std::string chosen = g_commandLine.saveDir;
+    if (!chosen.empty() && chosen[0] != '/' && !startFolder.empty()) chosen = startFolder + "/" + chosen;
+    if (chosen.empty()) {
+        chosen = g_app.saveFolder;  // the stored "save folder", which must be absolute
+        const char* home = std::getenv("HOME");
+        if (chosen.rfind("~/", 0) == 0 && home && *home) chosen = home + chosen.substr(1);
+        if (!chosen.empty() && chosen[0] != '/') {
+            std::fprintf(stderr,
+                         "vork: the stored save folder '%s' is not an absolute path; using the default\n",
+                         chosen.c_str());
+            chosen.clear();
+        }
+    }
+    g_app.saveFolder = SaveFolderFor(chosen, CurrentFolder());
+}
+
 int OpenMainDisplay() {
-    if (OpenDisplay(g_app.screenWidth, g_app.screenHeight, g_app.colorDepth, g_app.windowed, "Vork")) return 1;
+    g_display.scaling = g_app.scaling;
+    g_display.windowScale = g_app.windowScale;
+    if (OpenDisplay(g_app.screenWidth, g_app.screenHeight, g_app.colorDepth, g_app.windowed, "Vork"))
+        return 1;
     FreeAll();
     if (g_app.soundRunning) FreeSound();
     return 0;
@@ -153,8 +195,9 @@ int LoadWantedSoundEffects() {
 int LoadAll() {
     // In order; each step has reported its own failure. The splash's bar follows them.
     static int (*const steps[])() = {
-        AllocateFrameBuffers, AllocateSnapshotTexels, CreateSceneObjects, LoadScreenPictures, LoadClockDigits,
-        InitTextEngine,       LoadOutroScene,         PrepareMainMenu,    LoadWantedSoundEffects,
+        AllocateFrameBuffers, AllocateSnapshotTexels, CreateSceneObjects,
+        LoadScreenPictures,   LoadClockDigits,        InitTextEngine,
+        LoadOutroScene,       PrepareMainMenu,        LoadWantedSoundEffects,
     };
     const int count = static_cast<int>(sizeof steps / sizeof steps[0]);
     for (int i = 0; i < count; ++i) {
@@ -183,12 +226,15 @@ void FreeAll() {
 
 void ConnectSubsystems() {
     SetPumpTick(MusicTick);
+    SetScreenshotFunction([] { TakeScreenshot(); });
     SetMusicMessageFunction(ShowMessage);
 }
 
 int VorkMain(int argc, char** argv) {
     ConnectSubsystems();
-    if (!HandleCommandLine(argc, argv)) return 0;
+    if (int status = HandleCommandLine(argc, argv); status != kRunOn) return status;
+    if (!CheckDisplay()) return 1;
+    const std::string startFolder = CurrentFolder();
     if (!EnterIssueFolder()) return 1;
 
     StoreSystemDirectory();
@@ -197,6 +243,7 @@ int VorkMain(int argc, char** argv) {
 
     if (!RunSetupDialog(g_commandLine.setupForced)) return 0;  // cancelled: no message
     ApplyCommandLineOverrides(g_commandLine);
+    ChooseSaveFolder(startFolder);
     if (!ReadConfig()) {
         FatalError("- config not loaded!");
         return 1;

@@ -2,7 +2,7 @@
 #pragma once
 
 // Plays the role of the Windows entry point: 0 after a normal run (or a cancelled setup),
-// 1 when start-up failed and the reason was shown.
+// 1 when start-up failed and the reason was shown, 2 for a misused option.
 int VorkMain(int argc, char** argv);
 
 // Hands the lower layers their upward callbacks: the music's tick to the message pump and

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "data/image.h"
@@ -30,7 +31,10 @@ struct AppState {
     int soundSetting = 1;  // the stored "sound" choice
     int soundWanted = 1;
     int soundRunning = 1;
-    int showSetup = 1;  // the stored "Show setup" choice
+    int showSetup = 1;       // the stored "Show setup" choice
+    int scaling = 0;         // how the picture fills the window: a SCALING_ mode of the display
+    int windowScale = 0;     // the first window's multiple of the screen size; 0 = what fits
+    std::string saveFolder;  // where saved articles go; empty = the reader's documents folder
     char windowsDir[1000] = {};
 
     FrameBuffer screenBuf;

@@ -13,6 +13,7 @@ namespace {
 
 PumpHook g_pumpHook = nullptr;
 PumpHook g_pumpTick = nullptr;
+PumpHook g_screenshot = nullptr;
 
 int ShapeOfCode(int code) {
     switch (code) {
@@ -60,7 +61,11 @@ void MainWindowProc(const PlatformEvent& e) {
     DisplayWindowEvent(e);
     switch (e.type) {
         case PEV_KEY_DOWN:
-            g_input.lastKey = e.key;
+            if (e.key == kScreenshotKey && g_screenshot) {
+                g_screenshot();
+            } else {
+                g_input.lastKey = e.key;
+            }
             break;
         case PEV_MOUSE_MOVE:
         case PEV_LEFT_DOWN:
@@ -124,4 +129,8 @@ void SetPumpHook(PumpHook hook) {
 
 void SetPumpTick(PumpHook tick) {
     g_pumpTick = tick;
+}
+
+void SetScreenshotFunction(PumpHook take) {
+    g_screenshot = take;
 }

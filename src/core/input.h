@@ -45,3 +45,7 @@ using PumpHook = void (*)();
 void SetPumpHook(PumpHook hook);
 // Runs at the end of every PumpMessages; the start-up installs the music's tick here.
 void SetPumpTick(PumpHook tick);
+// The screenshot key (F12) runs this instead of reaching the screens, so that it works on
+// every screen and never ends a wait of the title or the outro. Set by the application.
+void SetScreenshotFunction(PumpHook take);
+constexpr unsigned kScreenshotKey = 123;

@@ -1,5 +1,7 @@
 #include "display/main_window.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdio>
 
@@ -15,28 +17,18 @@ const char kCaption[] = "Vork error";
 const char kVideomodeNotSupported[] = "Videomode not supported!\nPlease switch to a 16, 24 or 32 BPP mode.";
 const char kDisplayModeNotSupported[] = "Display mode not supported!\nPlease select different bit depth";
 
-// Where the frame goes inside the client area: all of it in a window, the largest
-// centred rectangle of the frame's shape in full screen.
+// Where the frame goes inside the client area: the largest centred rectangle of its shape.
 void Refresh() {
     DisplayState& d = g_display;
     int cw = 0, ch = 0, wx = 0, wy = 0;
     WindowClientSize(&cw, &ch);
     WindowPosition(&wx, &wy);
-    int x = 0, y = 0, w = cw, h = ch;
-    if (!d.windowed && d.width > 0 && d.height > 0 && cw > 0 && ch > 0) {
-        if (static_cast<int64_t>(cw) * d.height > static_cast<int64_t>(ch) * d.width) {
-            w = static_cast<int>(static_cast<int64_t>(ch) * d.width / d.height);
-        } else {
-            h = static_cast<int>(static_cast<int64_t>(cw) * d.height / d.width);
-        }
-        x = (cw - w) / 2;
-        y = (ch - h) / 2;
-    }
-    d.pictureX = x;
-    d.pictureY = y;
-    d.pictureWidth = w;
-    d.pictureHeight = h;
-    d.clientRect = ClientRect{wx + x, wy + y, wx + x + w, wy + y + h};
+    ClientRect r = PictureRect(cw, ch, d.width, d.height, d.scaling);
+    d.pictureX = r.left;
+    d.pictureY = r.top;
+    d.pictureWidth = r.right - r.left;
+    d.pictureHeight = r.bottom - r.top;
+    d.clientRect = ClientRect{wx + r.left, wy + r.top, wx + r.right, wy + r.bottom};
 }
 
 void RefreshAndPresent() {
@@ -79,6 +71,46 @@ int FailInit(int windowedStep) {
 
 }  // namespace
 
+int ScalingModeOfName(const char* name) {
+    for (int mode = SCALING_SMOOTH; name && mode <= SCALING_INTEGER; ++mode) {
+        const char* want = ScalingModeName(mode);
+        size_t i = 0;
+        while (want[i] && std::tolower(static_cast<unsigned char>(name[i])) == want[i]) ++i;
+        if (!want[i] && !name[i]) return mode;
+    }
+    return -1;
+}
+
+const char* ScalingModeName(int mode) {
+    return mode == SCALING_SHARP ? "sharp" : mode == SCALING_INTEGER ? "integer" : "smooth";
+}
+
+int FittingWindowScale(int width, int height, int desktopWidth, int desktopHeight) {
+    if (width <= 0 || height <= 0) return 1;
+    // A tenth of the desktop stays free for the window's frame and the panels.
+    int64_t roomX = static_cast<int64_t>(desktopWidth) * 9 / 10;
+    int64_t roomY = static_cast<int64_t>(desktopHeight) * 9 / 10;
+    int64_t scale = std::min(roomX / width, roomY / height);
+    return static_cast<int>(std::clamp<int64_t>(scale, 1, kMaxWindowScale));
+}
+
+ClientRect PictureRect(int cw, int ch, int width, int height, int scaling) {
+    if (width <= 0 || height <= 0 || cw <= 0 || ch <= 0)
+        return ClientRect{0, 0, std::max(cw, 0), std::max(ch, 0)};
+    int w = cw, h = ch;
+    int whole = std::min(cw / width, ch / height);
+    if (scaling == SCALING_INTEGER && whole >= 1) {
+        w = width * whole;
+        h = height * whole;
+    } else if (static_cast<int64_t>(cw) * height > static_cast<int64_t>(ch) * width) {
+        w = static_cast<int>(static_cast<int64_t>(ch) * width / height);
+    } else {
+        h = static_cast<int>(static_cast<int64_t>(cw) * height / width);
+    }
+    int x = (cw - w) / 2, y = (ch - h) / 2;
+    return ClientRect{x, y, x + w, y + h};
+}
+
 int ClassifyPixelFormat(const PixelFormatInfo& f) {
     switch (f.bitsPerPixel) {
         case 15:
@@ -103,12 +135,18 @@ int OpenDisplay(int width, int height, int depth, int windowed, const char* titl
     d.outputActive = 0;
     SetConvertDepth(depth);
     if (!VideoStart()) return FailInit(d.windowed ? STEP_CREATE : -1);
-    if (!WindowCreate(title, width, height, !d.windowed)) return 0;
+    int scale = d.windowScale;
+    if (scale <= 0) {
+        int dw = 0, dh = 0;
+        scale = DesktopUsableSize(&dw, &dh) ? FittingWindowScale(width, height, dw, dh) : 1;
+    }
+    if (!WindowCreate(title, width * scale, height * scale, !d.windowed)) return 0;
     PixelFormatInfo desktop;
     if (!DesktopPixelFormat(&desktop) || !ClassifyPixelFormat(desktop)) return Fail(kVideomodeNotSupported);
     // The surface takes the requested layout, so a reader who picks 16 bits sees 16-bit colours.
     PixelFormatInfo surface;
     int made = SurfaceCreate(width, height, depth, &surface);
+    if (made == 1) SurfaceSetSmooth(d.scaling == SCALING_SMOOTH);
     if (made != 1) {
         if (!d.windowed) return Fail(kDisplayModeNotSupported);
         return FailInit(made == SURFACE_NO_RENDERER ? STEP_SURFACE : STEP_BACKBUFFER);

@@ -14,6 +14,9 @@ struct VideoState {
     int width = 0;
     int height = 0;
     int depth = 32;
+    int windowWidth = 0;  // the client size outside full screen
+    int windowHeight = 0;
+    int smooth = 1;
     int started = 0;
     unsigned buttons = 0;
     int quitPosted = 0;

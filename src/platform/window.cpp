@@ -45,6 +45,18 @@ int PackedRow(const VideoState& v) {
 
 }  // namespace
 
+int DisplayReachable() {
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && *driver) return 1;
+#if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+#else
+    return 1;
+#endif
+}
+
 int VideoStart() {
     VideoState& v = Video();
     if (v.failStep == VIDEO_FAIL_START) {
@@ -84,9 +96,20 @@ int DesktopPixelFormat(PixelFormatInfo* format) {
     return 1;
 }
 
+int DesktopUsableSize(int* width, int* height) {
+    *width = *height = 0;
+    SDL_Rect area;
+    if (!Video().started || SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) return 0;
+    *width = area.w;
+    *height = area.h;
+    return 1;
+}
+
 int WindowCreate(const char* title, int width, int height, int fullscreen) {
     VideoState& v = Video();
     if (!VideoStart() || v.window || v.failStep == VIDEO_FAIL_WINDOW) return 0;
+    v.windowWidth = width;
+    v.windowHeight = height;
     SDL_Rect desk{0, 0, width, height};
     SDL_GetDisplayBounds(0, &desk);
     int x = desk.x + desk.w / 2 - width / 2;
@@ -130,10 +153,18 @@ int WindowIsFullscreen() {
 int WindowSetFullscreen(int fullscreen) {
     VideoState& v = Video();
     if (!v.window) return 0;
+    if (fullscreen) {
+        // Without a window manager nobody answers the full-screen request and the window
+        // keeps its size while SDL draws for the desktop's: cover the desktop first.
+        SDL_Rect desk;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(v.window), &desk) == 0) {
+            SDL_SetWindowPosition(v.window, desk.x, desk.y);
+            SDL_SetWindowSize(v.window, desk.w, desk.h);
+        }
+    }
     if (SDL_SetWindowFullscreen(v.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return 0;
-    if (!fullscreen && v.width > 0 && v.height > 0) {
-        // A window that started full screen was desktop-sized; leave it at the frame's size.
-        SDL_SetWindowSize(v.window, v.width, v.height);
+    if (!fullscreen && v.windowWidth > 0 && v.windowHeight > 0) {
+        SDL_SetWindowSize(v.window, v.windowWidth, v.windowHeight);
         SDL_SetWindowPosition(v.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
     return 1;
@@ -193,7 +224,14 @@ int SurfaceRestore() {
     if (v.texture) SDL_DestroyTexture(v.texture);
     v.texture = SDL_CreateTexture(v.renderer, SdlFormatOfDepth(v.depth), SDL_TEXTUREACCESS_STREAMING, v.width,
                                   v.height);
+    if (v.texture) SDL_SetTextureScaleMode(v.texture, v.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     return v.texture != nullptr;
+}
+
+void SurfaceSetSmooth(int smooth) {
+    VideoState& v = Video();
+    v.smooth = smooth ? 1 : 0;
+    if (v.texture) SDL_SetTextureScaleMode(v.texture, v.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
 int SurfaceLock(void** pixels, int* pitch) {

@@ -12,15 +12,22 @@ struct PixelFormatInfo {
     uint32_t blueMask = 0;
 };
 
+// 1 when there is a display to show windows on (X11 or Wayland where those are the way),
+// or the user named an SDL video driver (such as dummy or offscreen) to use instead.
+int DisplayReachable();
+
 // Starts the video and event services; 1 on success. Safe to call again.
 int VideoStart();
 void VideoStop();
 int VideoStarted();
 
 int DesktopPixelFormat(PixelFormatInfo* format);
+// The part of the desktop that windows may use (without panels); 0 when unknown.
+int DesktopUsableSize(int* width, int* height);
 
 // A resizable window with a client area of width x height centred on the desktop, or a
-// full-screen window on the desktop's mode. Shown at once. 1 on success.
+// full-screen window on the desktop's mode (width x height is then the size it takes when
+// it leaves full screen). Shown at once. 1 on success.
 int WindowCreate(const char* title, int width, int height, int fullscreen);
 void WindowDestroy();
 int WindowExists();
@@ -39,6 +46,8 @@ void SurfaceRelease();
 int SurfaceExists();
 // Creates the surface anew after the display lost it; contents come back with the next frame.
 int SurfaceRestore();
+// 1: the picture is filtered when stretched; 0: nearest pixel, for sharp edges.
+void SurfaceSetSmooth(int smooth);
 int SurfaceLock(void** pixels, int* pitch);
 void SurfaceUnlock();
 // Shows the surface stretched onto the client rectangle (x, y, width, height), black

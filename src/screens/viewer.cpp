@@ -11,10 +11,12 @@
 #include "core/config.h"
 #include "core/fatal_error.h"
 #include "core/input.h"
+#include "core/reader_folders.h"
 #include "data/file_names.h"
 #include "display/main_window.h"
 #include "display/pixels.h"
 #include "platform/open_url.h"
+#include "platform/user_folders.h"
 #include "screens/area_color.h"
 #include "screens/article_doc.h"
 #include "screens/clock.h"
@@ -179,9 +181,15 @@ void SaveArticle(const Viewer& v) {
     char name[80];
     const bool aua = v.doc.kind == ARTICLE_AUA;
     SaveName(title, aua ? ".htm" : ".bin", name, sizeof name);
-    int ok = aua ? ExportHTML(name, title, &v.doc.aua) : CopyArticleFile(name, v.doc.fileName);
+    // Never into the folder: a copy there would hide the packed file it came from.
+    const std::string folder = CurrentSaveFolder();
+    const std::string path = folder + "/" + name;
+    int ok = !folder.empty() && MakeFolders(folder);
+    if (ok)
+        ok =
+            aua ? ExportHTML(path.c_str(), title, &v.doc.aua) : CopyArticleFile(path.c_str(), v.doc.fileName);
     if (ok) {
-        ShowMessage(MESSAGE_TEXT, "Saved as", name);
+        ShowMessage(MESSAGE_TEXT, "Saved as", ShortenedPath(path).c_str());
     } else {
         ShowMessage(MESSAGE_TEXT, "Error saving article", "");
     }
@@ -436,8 +444,8 @@ int HighlightLinks(int mx, int my, const LinkEntry* links, int linkCount, int* o
         RequestCursor(kCursorHand);
         *overLink = 1;
         const int hovered = g_viewer.hoveredLink;
-        if (hovered >= 0 && hovered < linkCount && NameEqualNoCase(links[hovered].target, links[hit].target) &&
-            !MessageActive()) {
+        if (hovered >= 0 && hovered < linkCount &&
+            NameEqualNoCase(links[hovered].target, links[hit].target) && !MessageActive()) {
             return 0;
         }
         CopyBuffer(g_app.screenBuf, g_app.pageBuf);

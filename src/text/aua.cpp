@@ -1,5 +1,6 @@
 #include "text/aua.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -16,6 +17,8 @@ namespace {
 int g_errorOffset = -1;
 
 const int kMaxTagText = 127;
+// Said with the errors that a "<" meant as text causes.
+const char kLessThanHint[] = " (write <char <> for a less-than sign)";
 const int kMaxArgument = 63;
 
 // "%i" semantics: decimal, 0x hexadecimal or leading-zero octal; anything else is 0.
@@ -153,6 +156,11 @@ struct Parser {
         return true;
     }
 
+    // Tags begin with their name (or "/name"); anything else after "<" was meant as text.
+    static bool LooksLikeTag(const unsigned char* text, int length) {
+        return length > 0 && (std::isalpha(text[0]) || text[0] == '/');
+    }
+
     bool HandleTag(const unsigned char* text, int length, int closeAt) {
         Tag tag = SplitTag(text, length);
         const char* n = tag.name;
@@ -254,7 +262,8 @@ struct Parser {
             article->pageCount++;
         } else {
             char message[256];
-            std::snprintf(message, sizeof message, "unknown tag '%s'!", n);
+            std::snprintf(message, sizeof message, "unknown tag '%s'!%s", n,
+                          LooksLikeTag(text, length) ? "" : kLessThanHint);
             return Fail(message);
         }
         return true;
@@ -275,10 +284,11 @@ struct Parser {
                 }
             } else if (c == '<') {
                 const void* found = std::memchr(src + pos + 1, '>', static_cast<size_t>(size - pos - 1));
-                if (!found) return Fail("Tag not closed");
+                if (!found) return Fail((std::string("Tag not closed") + kLessThanHint).c_str());
                 int close = static_cast<int>(static_cast<const unsigned char*>(found) - src);
                 int length = close - pos - 1;
-                if (length > kMaxTagText) return Fail("Tag not closed or tag too long");
+                if (length > kMaxTagText)
+                    return Fail((std::string("Tag not closed or tag too long") + kLessThanHint).c_str());
                 const unsigned char* text = src + pos + 1;
                 pos = close + 1;
                 if (!HandleTag(text, length, close)) return false;

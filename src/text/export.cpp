@@ -74,8 +74,18 @@ void SetColorFromText(const char* text) {
     std::snprintf(g_exportStyle.color, sizeof g_exportStyle.color, "%s", color);
 }
 
+// The folder of the page being written; its pictures go beside it.
+std::string g_pageFolder;
+
+std::string FolderOf(const char* path) {
+    const char* slash = nullptr;
+    for (const char* c = path; *c; c++)
+        if (*c == '/' || *c == '\\') slash = c;
+    return slash ? std::string(path, static_cast<size_t>(slash - path)) : std::string();
+}
+
 void WriteImage(std::string* out, const char* name, const char* align) {
-    ExportImage(name);
+    ExportImage(name, g_pageFolder.c_str());
     char base[256];
     ExportImageName(name, base, sizeof base);
     if (!base[0]) return;
@@ -162,14 +172,15 @@ void ExportImageName(const char* pictureName, char* out, int outSize) {
     if (out[0] == '.') out[0] = '_';
 }
 
-void ExportImage(const char* pictureName) {
+void ExportImage(const char* pictureName, const char* folder) {
     char base[256];
     ExportImageName(pictureName, base, sizeof base);
     if (!base[0]) return;
     // Read first: the picture may be a loose file of the same name in this folder.
     std::vector<unsigned char> bytes;
     if (!VLoadFile(pictureName, &bytes)) return;
-    WriteWholeFile(base, bytes.data(), bytes.size());
+    std::string path = folder && *folder ? std::string(folder) + "/" + base : std::string(base);
+    WriteWholeFile(path.c_str(), bytes.data(), bytes.size());
 }
 
 int CopyArticleFile(const char* outputName, const char* sourceName) {
@@ -183,6 +194,7 @@ int CopyArticleFile(const char* outputName, const char* sourceName) {
 int ExportHTMLSource(const char* outputName, const char* pageTitle, const unsigned char* source, int size) {
     VFile* file = VOpen(outputName, "w+b");
     if (!file) return 0;
+    g_pageFolder = FolderOf(outputName);
 
     std::string out;
     out.append("<html>\n<head>\n");

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/files.h"
-
 namespace {
 
 struct PngWriteHolder {
@@ -20,14 +18,21 @@ struct PngWriteHolder {
 
 // libpng leaves through longjmp: nothing with a destructor may live between the
 // setjmp and the library calls, so the rows are prepared by the caller.
-bool WriteRows(FILE* file, png_bytepp rows, int width, int height) {
+void AppendBytes(png_structp png, png_bytep data, png_size_t size) {
+    auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + size);
+}
+
+void NoFlush(png_structp) {}
+
+bool WriteRows(std::vector<unsigned char>* out, png_bytepp rows, int width, int height) {
     PngWriteHolder h;
     h.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!h.png) return false;
     h.info = png_create_info_struct(h.png);
     if (!h.info) return false;
     if (setjmp(png_jmpbuf(h.png))) return false;
-    png_init_io(h.png, file);
+    png_set_write_fn(h.png, out, AppendBytes, NoFlush);
     png_set_IHDR(h.png, h.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -39,8 +44,9 @@ bool WriteRows(FILE* file, png_bytepp rows, int width, int height) {
 
 }  // namespace
 
-int WritePNG(const char* fileName, const uint32_t* pixels, int width, int height) {
-    if (!fileName || !pixels || width <= 0 || height <= 0) return 0;
+int EncodePNG(const uint32_t* pixels, int width, int height, std::vector<unsigned char>* out) {
+    out->clear();
+    if (!pixels || width <= 0 || height <= 0) return 0;
     std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
     std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; y++) {
@@ -53,10 +59,19 @@ int WritePNG(const char* fileName, const uint32_t* pixels, int width, int height
             row[3 * x + 2] = static_cast<unsigned char>(src[x]);
         }
     }
-    FILE* file = OpenDiskFile(fileName, "wb");
+    // A failed write may have left a part behind.
+    if (WriteRows(out, rows.data(), width, height)) return 1;
+    out->clear();
+    return 0;
+}
+
+int WritePNG(const char* fileName, const uint32_t* pixels, int width, int height) {
+    std::vector<unsigned char> bytes;
+    if (!fileName || !EncodePNG(pixels, width, height, &bytes)) return 0;
+    FILE* file = std::fopen(fileName, "wb");
     if (!file) return 0;
-    bool ok = WriteRows(file, rows.data(), width, height);
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (std::fclose(file) != 0) ok = false;
-    if (!ok) RemoveFile(fileName);
+    if (!ok) std::remove(fileName);
     return ok ? 1 : 0;
 }

@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+// The PNG file's bytes for width x height pixels 0x00RRGGBB; 1 on success.
+int EncodePNG(const uint32_t* pixels, int width, int height, std::vector<unsigned char>* out);
 
 // 1 if the file was written whole; 0 otherwise (a partial file is removed).
 int WritePNG(const char* fileName, const uint32_t* pixels, int width, int height);

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/app_state.h"
 #include "app/command_line.h"
+#include "core/app_state.h"
 #include "core/fatal_error.h"
 #include "core/input.h"
 #include "display/main_window.h"
@@ -112,28 +112,39 @@ TEST(CommandLineTest, OptionsAndWhatForcesTheSetup) {
         int windowed, depth, sound, setup;
         std::string issue;
         size_t unrecognised;
+        std::string error;
+        int scale = 0, scaling = -1;
+        std::string saveDir = "";
     };
     const Case cases[] = {
-        {{}, -1, 0, -1, 0, "", 0},
-        {{"--windowed"}, 1, 0, -1, 0, "", 0},
-        {{"--windowed", "--fullscreen"}, 0, 0, -1, 0, "", 0},
-        {{"--bpp", "16"}, -1, 16, -1, 0, "", 0},
-        {{"--bpp=24", "--no-sound"}, -1, 24, 0, 0, "", 0},
-        {{"--bpp", "32", "--sound"}, -1, 32, 1, 0, "", 0},
-        {{"--setup"}, -1, 0, -1, 1, "", 0},
-        {{"--issue", "demo dir", "--windowed"}, 1, 0, -1, 0, "demo dir", 0},
-        {{"--issue=x"}, -1, 0, -1, 0, "x", 0},
-        // Anything else is the "non-empty command line" that shows the setup dialog.
-        {{"hello"}, -1, 0, -1, 1, "", 1},
-        {{"--frobnicate", "--windowed"}, 1, 0, -1, 1, "", 1},
-        {{"--bpp", "8"}, -1, 0, -1, 1, "", 1},
-        {{"--bpp", "--windowed"}, 1, 0, -1, 1, "", 1},
-        {{"--issue"}, -1, 0, -1, 1, "", 1},
+        {{}, -1, 0, -1, 0, "", 0, ""},
+        {{"--windowed"}, 1, 0, -1, 0, "", 0, ""},
+        {{"--windowed", "--fullscreen"}, 0, 0, -1, 0, "", 0, ""},
+        {{"--bpp", "16"}, -1, 16, -1, 0, "", 0, ""},
+        {{"--bpp=24", "--no-sound"}, -1, 24, 0, 0, "", 0, ""},
+        {{"--bpp", "32", "--sound"}, -1, 32, 1, 0, "", 0, ""},
+        {{"--setup"}, -1, 0, -1, 1, "", 0, ""},
+        {{"--issue", "demo dir", "--windowed"}, 1, 0, -1, 0, "demo dir", 0, ""},
+        {{"--issue=x"}, -1, 0, -1, 0, "x", 0, ""},
+        {{"--scale", "3", "--scaling", "Integer"}, -1, 0, -1, 0, "", 0, "", 3, 2},
+        {{"--scaling=sharp", "--save-dir", "/tmp/saved"}, -1, 0, -1, 0, "", 0, "", 0, 1, "/tmp/saved"},
+        // A plain word is the "non-empty command line" that shows the setup dialog.
+        {{"hello"}, -1, 0, -1, 1, "", 1, ""},
+        // Misused options end the run with the usage line; the first one is named.
+        {{"--frobnicate", "--windowed"}, 1, 0, -1, 0, "", 0, "unknown option '--frobnicate'"},
+        {{"-windowed"}, -1, 0, -1, 0, "", 0, "unknown option '-windowed'"},
+        {{"--bpp", "8"}, -1, 0, -1, 0, "", 0, "--bpp takes 16, 24 or 32"},
+        {{"--bpp", "--windowed"}, 1, 0, -1, 0, "", 0, "--bpp takes 16, 24 or 32"},
+        {{"--issue"}, -1, 0, -1, 0, "", 0, "--issue needs a folder"},
+        {{"--issue", "--windowed"}, 1, 0, -1, 0, "", 0, "--issue needs a folder"},
         // A launcher's --issue=%f without a file: the default folder, no setup forced.
-        {{"--issue="}, -1, 0, -1, 0, "", 0},
-        {{"-windowed"}, -1, 0, -1, 1, "", 1},
+        {{"--issue="}, -1, 0, -1, 0, "", 0, ""},
+        {{"--save-dir"}, -1, 0, -1, 0, "", 0, "--save-dir needs a folder"},
+        {{"--scale", "0"}, -1, 0, -1, 0, "", 0, "--scale takes a whole number from 1 to 16"},
+        {{"--scale", "2x"}, -1, 0, -1, 0, "", 0, "--scale takes a whole number from 1 to 16"},
+        {{"--scaling", "blurry"}, -1, 0, -1, 0, "", 0, "--scaling takes smooth, sharp or integer"},
         // A password that looks like an option is still the password, never reported back.
-        {{"--password", "-s3cret", "--windowed"}, 1, 0, -1, 0, "", 0},
+        {{"--password", "-s3cret", "--windowed"}, 1, 0, -1, 0, "", 0, ""},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"vork"};
@@ -147,6 +158,34 @@ TEST(CommandLineTest, OptionsAndWhatForcesTheSetup) {
         EXPECT_EQ(line.setupForced, c.setup) << name;
         EXPECT_EQ(line.issueDir, c.issue) << name;
         EXPECT_EQ(line.unrecognised.size(), c.unrecognised) << name;
+        EXPECT_EQ(line.usageError, c.error) << name;
+        EXPECT_EQ(line.windowScale, c.scale) << name;
+        EXPECT_EQ(line.scaling, c.scaling) << name;
+        EXPECT_EQ(line.saveDir, c.saveDir) << name;
+    }
+}
+
+TEST(CommandLineTest, MisusedOptionsEndWithTheUsageLineAndStatus2) {
+    const struct {
+        std::vector<const char*> args;
+        const char* message;
+    } cases[] = {
+        {{"--frobnicate"}, "vork: unknown option '--frobnicate'\n"},
+        {{"--issue"}, "vork: --issue needs a folder\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words{"vork"};
+        for (const char* a : c.args) words.push_back(a);
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(VorkMain(static_cast<int>(words.size()), argv.data()), 2) << c.message;
+        std::string out = testing::internal::GetCapturedStdout();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, std::string(c.message) + UsageLine() + "\n");
+        EXPECT_EQ(out, "");
     }
 }
 

@@ -194,6 +194,76 @@ TEST_F(PresentTest, ResizedWindowStretchesThePicture) {
     EXPECT_EQ(shown[900 * 1280 + 1200], 0x000000FFu);
 }
 
+TEST(WindowShape, PictureRectKeepsTheShapeAndWholeMultiples) {
+    const struct {
+        int cw, ch, scaling;
+        ClientRect want;
+    } cases[] = {
+        {640, 480, SCALING_SMOOTH, {0, 0, 640, 480}},
+        {1000, 480, SCALING_SMOOTH, {180, 0, 820, 480}},  // bars left and right
+        {640, 700, SCALING_SHARP, {0, 110, 640, 590}},    // bars above and below
+        {1500, 1000, SCALING_SMOOTH, {83, 0, 1416, 1000}},
+        {1500, 1000, SCALING_INTEGER, {110, 20, 1390, 980}},  // 2x, centred
+        {1919, 1439, SCALING_INTEGER, {319, 239, 1599, 1199}},
+        {1920, 1440, SCALING_INTEGER, {0, 0, 1920, 1440}},
+        {320, 300, SCALING_INTEGER, {0, 30, 320, 270}},  // below 1x it shrinks like the others
+        {0, 0, SCALING_SMOOTH, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        ClientRect r = PictureRect(c.cw, c.ch, 640, 480, c.scaling);
+        EXPECT_EQ(r.left, c.want.left) << c.cw << "x" << c.ch;
+        EXPECT_EQ(r.top, c.want.top) << c.cw << "x" << c.ch;
+        EXPECT_EQ(r.right, c.want.right) << c.cw << "x" << c.ch;
+        EXPECT_EQ(r.bottom, c.want.bottom) << c.cw << "x" << c.ch;
+    }
+}
+
+TEST(WindowShape, FirstWindowTakesTheLargestMultipleThatFits) {
+    const struct {
+        int dw, dh, scale;
+    } cases[] = {{1024, 768, 1},  {1366, 768, 1}, {1920, 1080, 2}, {2560, 1440, 2}, {3840, 2160, 4},
+                 {7680, 4320, 8}, {800, 600, 1},  {320, 200, 1},   {0, 0, 1}};
+    for (const auto& c : cases) EXPECT_EQ(FittingWindowScale(640, 480, c.dw, c.dh), c.scale) << c.dw;
+    EXPECT_EQ(ScalingModeOfName("SHARP"), SCALING_SHARP);
+    EXPECT_EQ(ScalingModeOfName("integer"), SCALING_INTEGER);
+    EXPECT_EQ(ScalingModeOfName("smoothly"), -1);
+}
+
+TEST_F(PresentTest, WindowKeepsItsShapeWithBlackBarsAndSharpScalingKeepsEdges) {
+    g_display.scaling = SCALING_SHARP;
+    g_display.windowScale = 2;
+    ASSERT_TRUE(vtest::OpenTestDisplay(32));
+    int cw = 0, ch = 0;
+    WindowClientSize(&cw, &ch);
+    EXPECT_EQ(cw, 1280);
+    EXPECT_EQ(ch, 960);
+    // Columns alternate black and white: stretched 3x by the nearest pixel, none is grey.
+    std::vector<uint32_t> frame(640 * 480);
+    for (int i = 0; i < 640 * 480; ++i) frame[i] = (i % 640) % 2 ? 0x00FFFFFF : 0;
+    PresentFrame(frame.data(), 640 * 480);
+    vtest::ResizeClient(2400, 1440);
+    vtest::Pump();
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(vtest::ReadShownFrame(shown, w, h));
+    ASSERT_EQ(w, 2400);
+    EXPECT_EQ(g_display.pictureX, 240);
+    EXPECT_EQ(g_display.pictureWidth, 1920);
+    EXPECT_EQ(shown[700 * 2400 + 100], 0u);   // the bar
+    EXPECT_EQ(shown[700 * 2400 + 2300], 0u);  // the other bar
+    int grey = 0;
+    for (int x = 240; x < 2160; ++x) {
+        uint32_t p = shown[700 * 2400 + x];
+        grey += p != 0 && p != 0x00FFFFFF;
+    }
+    EXPECT_EQ(grey, 0);
+    // The pointer maps through the picture, not the whole client area.
+    vtest::ClickLeft(240 + 3 * 320, 720);
+    vtest::Pump();
+    EXPECT_EQ(g_input.clickX, 320);
+    EXPECT_EQ(g_input.clickY, 240);
+}
+
 TEST_F(PresentTest, LostSurfacesAreRestoredAndTheFrameComesBack) {
     ASSERT_TRUE(vtest::OpenTestDisplay(32));
     std::vector<uint32_t> frame(640 * 480, 0x00ABCDEF);

@@ -63,6 +63,12 @@ done
 export XDG_CONFIG_HOME=$work/xdg
 mkdir -p "$XDG_CONFIG_HOME/vork"
 printf 'Show setup=1\nbpp=32\nwindowed=1\nsound=1\n' >"$XDG_CONFIG_HOME/vork/settings"
+# The reader's own folders, named by a user-dirs file as xdg-user-dir reads it.
+export HOME=$work/home
+mkdir -p "$HOME"
+printf 'XDG_DOCUMENTS_DIR="$HOME/Docs"\nXDG_PICTURES_DIR="$HOME/Pics"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+# Reading never changes the issue: every byte is compared afterwards.
+(cd "$issue" && find . -type f -print0 | sort -z | xargs -0 sha1sum) >"$work/issue-before.sum"
 
 cat >"$work/inside-x.sh" <<'INNER'
 #!/usr/bin/env bash
@@ -165,13 +171,14 @@ sleep 1
 stage "link hovered"
 
 key s 2
-if [ -f "$issue/Welcome.htm" ]; then
-  for pic in $(grep -o 'src="[^"]*"' "$issue/Welcome.htm" | sed 's/src="\(.*\)"/\1/'); do
-    [ -s "$issue/$pic" ] || note "saved page names $pic, which is not beside it"
+saved=$HOME/Docs/Vork/issue
+if [ -f "$saved/Welcome.htm" ]; then
+  for pic in $(grep -o 'src="[^"]*"' "$saved/Welcome.htm" | sed 's/src="\(.*\)"/\1/'); do
+    [ -s "$saved/$pic" ] || note "saved page names $pic, which is not beside it"
   done
-  grep -q 'src=' "$issue/Welcome.htm" || note "saved page has no pictures"
+  grep -q 'src=' "$saved/Welcome.htm" || note "saved page has no pictures"
 else
-  note "article not saved as Welcome.htm"
+  note "article not saved as $saved/Welcome.htm"
 fi
 stage "article saved"
 
@@ -235,6 +242,9 @@ timeout 240 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside-x.sh" "$vo
 [ -f "$work/stages" ] && sed 's/^/  /' "$work/stages"
 [ ! -e "$work/x.fail" ] || fail "$(cat "$work/x.fail")"
 [ "$(cat "$work/x.rc")" = 0 ] || fail "vork ended with $(cat "$work/x.rc")"
+(cd "$issue" && find . -type f -print0 | sort -z | xargs -0 sha1sum) >"$work/issue-after.sum"
+cmp -s "$work/issue-before.sum" "$work/issue-after.sum" ||
+  fail "the issue folder changed: $(diff "$work/issue-before.sum" "$work/issue-after.sum")"
 [ -s "$work/audio.raw" ] || fail "no sound was written"
 [ "$(tr -d '\000' <"$work/audio.raw" | head -c 4096 | wc -c)" -ge 4096 ] || fail "the sound is silent"
 # VORK_E2E_SHOTS=DIR keeps the menu, an article page and the outro (the README's pictures).

@@ -19,6 +19,9 @@ vork=$1
 work=$2
 issue=$work/issue
 unset SDL_VIDEODRIVER
+# The reader's own folders (saved articles) live in a scratch home with no user-dirs file.
+export HOME=$work/home
+mkdir -p "$HOME"
 note() { echo "$*" >>"$work/x.fail"; }
 shot() { import -window "$win" -depth 8 "$work/$1.rgb" 2>/dev/null; }
 # The grey level at x, y of a screenshot of the window (the client area is 640 x 480).
@@ -53,7 +56,7 @@ cmp -s "$work/page1.rgb" "$work/page2.rgb" && note "the page did not change"
 # The page area is darkened below the background level.
 [ "$(pixel page1 30 300)" -lt "$outside" ] || note "viewer page not darkened"
 key s 1
-[ -f "$issue/Reading_test.htm" ] || note "article not saved"
+[ -f "$HOME/Documents/Vork/issue/Reading_test.htm" ] || note "article not saved into ~/Documents/Vork/issue"
 key Escape 2
 shot back
 [ "$(pixel back 30 240)" = "$outside" ] || note "not back in the menu"
@@ -71,7 +74,7 @@ INNER
 timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside-x.sh" "$vork" "$work" || fail "xvfb-run failed"
 [ ! -e "$work/x.fail" ] || fail "$(cat "$work/x.fail")"
 [ "$(cat "$work/x.rc")" = 0 ] || fail "vork ended with $(cat "$work/x.rc")"
-page=$(cat "$issue/Reading_test.htm")
+page=$(cat "$work/home/Documents/Vork/issue/Reading_test.htm")
 case $page in
   *"<title>Reading test</title>"*"First"*"Second"*"<b>"*) ;;
   *) fail "saved page: $page" ;;

@@ -99,6 +99,9 @@ void ScreenTest::SetUp() {
     g_app.picHelpOverlay = Plain(640, 480, 0x404040);
     g_app.soundWanted = 0;
     g_app.soundRunning = 0;
+    saveDir_ = dir_.string() + "-saved";
+    fs::remove_all(saveDir_);
+    g_app.saveFolder = saveDir_.string();
 
     g_config = ConfigSettings{};
     g_menu = MenuState{};
@@ -114,6 +117,7 @@ void ScreenTest::TearDown() {
     DoneTextEngine();
     fs::current_path(saved_);
     fs::remove_all(dir_);
+    fs::remove_all(saveDir_);
     vtest::HeadlessTest::TearDown();
 }
 

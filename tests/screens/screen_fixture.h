@@ -29,6 +29,8 @@ class ScreenTest : public vtest::HeadlessTest {
     // Three topics; the first has three AUA articles, the second one text-screen article.
     void UseSmallIssue();
     std::filesystem::path dir_;
+    // Where saved articles go: the reader's own folder, outside the issue in dir_.
+    std::filesystem::path saveDir_;
 
   private:
     std::filesystem::path saved_;

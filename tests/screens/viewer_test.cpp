@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -258,7 +259,19 @@ TEST_F(ViewerTest, TwoBoxesOfOneLinkLightTogether) {
     EXPECT_EQ("other", g_opened[0]);
 }
 
-TEST_F(ViewerTest, SavingAnArticleAndATextScreen) {
+// Every file below a folder with its bytes.
+std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files[fs::relative(entry.path(), folder).string()] =
+            entry.is_regular_file() ? ReadFile(entry.path()) : "<dir>";
+    return files;
+}
+
+TEST_F(ViewerTest, SavingAnArticleAndATextScreenLeavesTheIssueAsItWas) {
+    WriteFile(dir_ / "pic.bmp", MakeBMP(2, 2, {1, 2, 3, 4}));
+    WriteFile(dir_ / "second.aua", "Second <b>article</b> <image pic.bmp>");
+    const auto before = FolderBytes(dir_);
     vtest::FrameDriver driver;
     driver.At(kSettled, [] { vtest::PressKey(40); });
     driver.At(kSettled + 40, [] { vtest::PressKey(83); });
@@ -267,22 +280,26 @@ TEST_F(ViewerTest, SavingAnArticleAndATextScreen) {
     driver.At(kSettled + 44, [] { vtest::PressKey(27); });
     RunViewer(TopicLine(0));
     EXPECT_EQ("text", message);
-    const std::string page = ReadFile(dir_ / "Hello__World_.htm");
+    // The save folder is made as needed; the page has its picture beside it.
+    const std::string page = ReadFile(saveDir_ / "Hello__World_.htm");
     EXPECT_NE(std::string::npos, page.find("<title>Hello, World!</title>"));
     EXPECT_NE(std::string::npos, page.find("<b>"));
+    EXPECT_NE(std::string::npos, page.find("<img src=\"pic.bmp\">"));
+    EXPECT_EQ(ReadFile(dir_ / "pic.bmp"), ReadFile(saveDir_ / "pic.bmp"));
 
     vtest::FrameDriver again;
     again.At(kSettled, [] { vtest::PressKey(83); });
     again.At(kSettled + 2, [] { vtest::PressKey(27); });
     RunViewer(TopicLine(1));
-    const std::string copy = ReadFile(dir_ / "Old_screen.bin");
+    const std::string copy = ReadFile(saveDir_ / "Old_screen.bin");
     EXPECT_EQ(8000u, copy.size());
     EXPECT_TRUE(ReadFile(dir_ / "screen.bin") == copy);
     EXPECT_EQ(2, g_viewer.pageCount);
+    EXPECT_TRUE(before == FolderBytes(dir_)) << "saving changed the issue folder";
 }
 
 TEST_F(ViewerTest, SavingFailureIsReported) {
-    fs::create_directories(dir_ / "First.htm");
+    fs::create_directories(saveDir_ / "First.htm");
     vtest::FrameDriver driver;
     driver.At(kSettled, [] { vtest::PressKey(83); });
     driver.At(kSettled + 2, [] { vtest::PressKey(27); });

@@ -14,9 +14,9 @@
 #include <tuple>
 #include <vector>
 
+#include "app/startup.h"
 #include "core/app_state.h"
 #include "core/config.h"
-#include "app/startup.h"
 #include "platform/open_url.h"
 #include "platform/settings_store.h"
 #include "screens/menu.h"
@@ -203,7 +203,8 @@ struct Soak {
                     int pick = Random(0, 99);
                     int wait = Random(1, 40);
                     if (pick < 40) {
-                        static const unsigned keys[] = {kLeft, kRight, kPageUp, kPageDown, kHome, kEnd, kUp, kDown};
+                        static const unsigned keys[] = {kLeft, kRight, kPageUp, kPageDown,
+                                                        kHome, kEnd,   kUp,     kDown};
                         s.Key(keys[Random(0, 7)], wait);
                     } else if (pick < 44) {
                         s.Key(unsigned('1' + Random(0, 7)), wait);
@@ -261,6 +262,7 @@ TEST_F(SoakTest, AnHourOfUseOnTheDemoIssue) {
     ASSERT_TRUE(fs::exists(demo / "data" / "vork.dat")) << "build the target demo-issue";
     const fs::path saved = fs::current_path();
     const fs::path issue = fs::temp_directory_path() / ("vork-soak-" + std::to_string(::getpid()));
+    const fs::path saveRoot = issue.string() + "-saved";
     fs::remove_all(issue);
     fs::copy(demo, issue, fs::copy_options::recursive);
     ASSERT_EQ(1, WriteSettingsFile({{"Show setup", "0"}, {"bpp", "32"}, {"windowed", "1"}, {"sound", "1"}}));
@@ -297,10 +299,10 @@ TEST_F(SoakTest, AnHourOfUseOnTheDemoIssue) {
             if (!randomStart && soak.passes == 1) randomStart = vtest::ClockNow();
             soak.script.Tick();
         });
-        char arg0[] = "vork", arg1[] = "--issue";
-        std::string dir = issue.string();
-        char* argv[] = {arg0, arg1, dir.data(), nullptr};
-        rc = VorkMain(3, argv);
+        char arg0[] = "vork", arg1[] = "--issue", arg3[] = "--save-dir";
+        std::string dir = issue.string(), saves = saveRoot.string();
+        char* argv[] = {arg0, arg1, dir.data(), arg3, saves.data(), nullptr};
+        rc = VorkMain(5, argv);
     }
     fs::current_path(saved);
     SetOpenUrlHandler(nullptr);
@@ -312,15 +314,18 @@ TEST_F(SoakTest, AnHourOfUseOnTheDemoIssue) {
     // Both passes saw every page of every article.
     EXPECT_EQ(soak.expectedPages, 2 * soak.pagesSeen.size());
     bool savedSomething = false;
-    for (const auto& entry : fs::directory_iterator(issue))
+    for (const auto& entry : fs::recursive_directory_iterator(saveRoot))
         savedSomething = savedSomething || entry.path().extension() == ".htm";
     EXPECT_TRUE(savedSomething);
     const long long first = static_cast<long long>(soak.heapAfterPass[0]);
     const long long second = static_cast<long long>(soak.heapAfterPass[1]);
-    std::printf("heap after the first pass %lld bytes, after an hour and the second pass %lld bytes; %d links opened\n",
-                first, second, g_opened);
+    std::printf(
+        "heap after the first pass %lld bytes, after an hour and the second pass %lld bytes; %d links "
+        "opened\n",
+        first, second, g_opened);
     EXPECT_LT(second - first, 1ll << 20) << "memory grew";
     fs::remove_all(issue);
+    fs::remove_all(saveRoot);
 }
 
 }  // namespace

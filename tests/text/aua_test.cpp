@@ -186,9 +186,13 @@ TEST_F(AuaTest, MarkupErrorsAreReportedAndStopLoading) {
         std::string text;
         std::string message;
     } cases[] = {
-        {"word <b", "Tag not closed"},
-        {"<rem " + std::string(124, 'x') + ">", "Tag not closed or tag too long"},
+        {"word <b", "Tag not closed (write <char <> for a less-than sign)"},
+        {"<rem " + std::string(124, 'x') + ">",
+         "Tag not closed or tag too long (write <char <> for a less-than sign)"},
         {"a <blink on>", "unknown tag 'blink'!"},
+        // A "<" meant as text: what follows it is no tag name.
+        {"if x <3 then y> 2", "unknown tag '3'! (write <char <> for a less-than sign)"},
+        {"a < c -> d", "unknown tag 'c'! (write <char <> for a less-than sign)"},
         {many, "too many pages in article"},
         {atoms, "too many elements in block"},
         {imagexy, "too many imagexy in page!"},

@@ -1,0 +1,27 @@
+// The reader's own folders: where saved articles and screenshots go, named the way the
+// desktop names them, and the creation of such folders.
+#pragma once
+
+#include <string>
+
+enum UserFolderKind { USER_DOCUMENTS, USER_PICTURES };
+
+// The desktop's documents or pictures folder: the user-dirs file
+// ($XDG_CONFIG_HOME/user-dirs.dirs, which xdg-user-dir reads), else the environment
+// variable XDG_DOCUMENTS_DIR / XDG_PICTURES_DIR, else ~/Documents or ~/Pictures.
+// Empty when not even a home folder is known.
+std::string UserFolder(UserFolderKind kind);
+
+// The value a user-dirs file gives for key (such as "XDG_PICTURES_DIR"), with $HOME
+// expanded; empty when the text does not set it or sets it to something unusable.
+std::string UserDirsValue(const std::string& fileText, const char* key, const std::string& home);
+
+// Creates every missing folder of path (as mkdir -p); 1 when path is a folder afterwards.
+int MakeFolders(const std::string& path);
+
+// The path with the home folder shown as "~", for messages.
+std::string ShortenedPath(const std::string& path);
+
+// Writes bytes to a file that must not exist yet (never over a file or through a link).
+// 1 when written whole; a partial file is removed.
+int WriteNewFile(const std::string& path, const void* data, size_t size);
