@@ -1,6 +1,9 @@
 #include "audio/wav.h"
 
+#include <soxr.h>
+
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -61,19 +64,27 @@ int DecodeWav(const unsigned char* bytes, size_t size, int rate, AudioSampleData
         return int16_t(Le16(p)) / 32768.0f;
     };
 
+    std::vector<float> source(sourceFrames * channels);
+    for (size_t i = 0; i < sourceFrames; ++i)
+        for (int ch = 0; ch < channels; ++ch) source[i * channels + ch] = read(i, ch);
+    out.channels = channels;
+    if (int(sourceRate) == rate) {
+        out.frames = std::move(source);
+        return 1;
+    }
     size_t outFrames = sourceFrames ? size_t((double(sourceFrames) * rate) / sourceRate) : 0;
     if (sourceFrames && !outFrames) outFrames = 1;
-    out.channels = channels;
     out.frames.assign(outFrames * channels, 0.0f);
-    double step = double(sourceRate) / rate;
-    for (size_t i = 0; i < outFrames; ++i) {
-        double at = i * step;
-        size_t a = size_t(at);
-        if (a >= sourceFrames) a = sourceFrames - 1;
-        size_t b = a + 1 < sourceFrames ? a + 1 : a;
-        float t = float(at - double(a));
-        for (int ch = 0; ch < channels; ++ch)
-            out.frames[i * channels + ch] = read(a, ch) + (read(b, ch) - read(a, ch)) * t;
+    if (!sourceFrames) return 1;
+    // Once, at load time, so the mixer only ever plays frames at its own rate.
+    soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    size_t made = 0;
+    soxr_error_t error = soxr_oneshot(sourceRate, rate, unsigned(channels), source.data(), sourceFrames,
+                                      nullptr, out.frames.data(), outFrames, &made, &io, &quality, nullptr);
+    if (error) {
+        out.frames.clear();
+        return 0;
     }
     return 1;
 }

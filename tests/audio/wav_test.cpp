@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
 #include "audio_fixtures.h"
 
 using namespace audio_fixtures;
@@ -33,6 +39,38 @@ TEST(AudioWav, ResamplesToTheMixerRate) {
     EXPECT_EQ(d.FrameCount(), 44100);
     EXPECT_NEAR(d.frames[22050], 0.5f, 1e-3);  // halfway through, halfway up the ramp
     EXPECT_NEAR(d.frames[22051], 0.5f, 1e-3);
+}
+
+double Correlation(const std::vector<float>& a, const std::vector<float>& b, size_t n) {
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    for (size_t i = 0; i < n; ++i) {
+        sa += a[i], sb += b[i], saa += a[i] * a[i], sbb += b[i] * b[i], sab += a[i] * b[i];
+    }
+    double ma = sa / n, mb = sb / n;
+    return (sab / n - ma * mb) / std::sqrt((saa / n - ma * ma) * (sbb / n - mb * mb));
+}
+
+// An 8-bit 4 kHz game sound, a rising square wave with its harmonics up to the edge of
+// the band, brought to 44.1 kHz as sox's high-quality rate effect does it offline.
+TEST(AudioWav, ResamplesLikeAHighQualityResampler) {
+    char dir[] = "/tmp/vork-wav-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string wav = std::string(dir) + "/zap.wav", raw = std::string(dir) + "/zap.raw";
+    std::string make =
+        "sox -n -r 4000 -b 8 -c 1 '" + wav + "' synth 0.3 square 1300:1900 vol 0.5 2>/dev/null";
+    std::string rate = "sox '" + wav + "' -e floating-point -b 32 -r 44100 -t raw '" + raw + "' rate -h";
+    bool made = std::system(make.c_str()) == 0 && std::system(rate.c_str()) == 0;
+    Bytes bytes = ReadFileBytes(wav), reference = ReadFileBytes(raw);
+    std::filesystem::remove_all(dir);
+    if (!made) GTEST_SKIP() << "sox is not installed";
+    std::vector<float> expected(reference.size() / sizeof(float));
+    std::memcpy(expected.data(), reference.data(), expected.size() * sizeof(float));
+
+    AudioSampleData d;
+    ASSERT_EQ(DecodeWav(bytes.data(), bytes.size(), 44100, d), 1);
+    EXPECT_EQ(d.FrameCount(), int(expected.size()));
+    // Linear interpolation reaches 0.90 here.
+    EXPECT_GT(Correlation(d.frames, expected, std::min(d.frames.size(), expected.size())), 0.999);
 }
 
 TEST(AudioWav, KeepsWhatATruncatedFileHas) {
