@@ -19,6 +19,24 @@ Looked for data/vork.dat and vork.dat in $(realpath "$work").'"
 "$vork" --version | grep -q '^vork [0-9]' || fail "--version"
 "$vork" --help | grep -q -- '--issue DIR' || fail "--help"
 
+# No display at all and no driver named: it ends at once and says why.
+set +e
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$vork" --issue "$work" 2>"$work/nodisplay.err"
+rc=$?
+set -e
+[ "$rc" -eq 1 ] || fail "run without a display ended with $rc, expected 1"
+grep -q '^Vork error: No display: ' "$work/nodisplay.err" || fail "no-display stderr: $(cat "$work/nodisplay.err")"
+[ "$(wc -l <"$work/nodisplay.err")" -eq 2 ] || fail "no-display message: $(cat "$work/nodisplay.err")"
+
+# Misused options: the usage line and status 2, before anything else.
+set +e
+"$vork" --issue 2>"$work/usage.err"
+rc=$?
+set -e
+[ "$rc" -eq 2 ] || fail "--issue without a folder ended with $rc, expected 2"
+[ "$(head -1 "$work/usage.err")" = "vork: --issue needs a folder" ] || fail "--issue: $(cat "$work/usage.err")"
+grep -q '^usage: vork ' "$work/usage.err" || fail "no usage line: $(cat "$work/usage.err")"
+
 # Headless: the message goes to stderr only and nothing waits for an answer.
 set +e
 SDL_VIDEODRIVER=dummy timeout 20 "$vork" --issue "$work" 2>"$work/headless.err"
