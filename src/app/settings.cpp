@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "core/app_state.h"
 #include "data/archive.h"
 #include "display/main_window.h"
+#include "platform/message_box.h"
 #include "platform/settings_store.h"
 
 namespace {
@@ -51,7 +53,12 @@ void LoadSettings() {
     g_app.colorDepth = 32;
     g_app.windowed = 0;
     SettingsValues values;
-    if (!ReadSettingsFile(values)) return;
+    std::string why;
+    const int read = ReadSettingsFile(values, &why);
+    if (read == SETTINGS_UNUSABLE)
+        std::fprintf(stderr, "vork: the settings file %s is %s; the defaults are used\n",
+                     SettingsFilePath().c_str(), why.c_str());
+    if (read != SETTINGS_READ) return;
     ReadInto(values, kShowSetup, g_app.showSetup);
     ReadInto(values, kBpp, g_app.colorDepth);
     ReadInto(values, kWindowed, g_app.windowed);
@@ -84,5 +91,11 @@ int SaveSettings() {
         for (const char* name : {kShowSetup, kBpp, kWindowed, kSound}) ours = ours || entry.first == name;
         if (!ours) values.push_back(entry);
     }
-    return WriteSettingsFile(values);
+    std::string why;
+    if (WriteSettingsFile(values, &why)) return 1;
+    // The run goes on with the choices made; only the next start will not know them.
+    const std::string text = "The settings could not be stored in " + SettingsFilePath() + " (" + why +
+                             ").\nThis run uses them; the next start will not.";
+    ShowMessageBox("Vork", text.c_str());
+    return 0;
 }

@@ -7,8 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <sstream>
 #include <string>
+
+#include "platform/atomic_file.h"
 
 namespace {
 
@@ -32,17 +35,40 @@ bool MakeFolders(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
+// Opens without waiting (a FIFO with no writer would block) and reads at most one byte
+// past the limit, so a link to an endless device costs nothing.
+int ReadSmallRegularFile(const std::string& path, std::string* text, std::string* why) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return SETTINGS_MISSING;
+        if (why) *why = std::strerror(errno);
+        return SETTINGS_UNUSABLE;
     }
-    return true;
+    struct stat st;
+    int result = SETTINGS_READ;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (why) *why = "not a regular file";
+        result = SETTINGS_UNUSABLE;
+    }
+    char buffer[4096];
+    while (result == SETTINGS_READ) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (why) *why = std::strerror(errno);
+            result = SETTINGS_UNUSABLE;
+        } else if (n == 0) {
+            break;
+        } else if (text->size() + static_cast<size_t>(n) > static_cast<size_t>(kSettingsFileMax)) {
+            if (why) *why = "larger than 64 KB";
+            result = SETTINGS_UNUSABLE;
+        } else {
+            text->append(buffer, static_cast<size_t>(n));
+        }
+    }
+    close(fd);
+    if (result != SETTINGS_READ) text->clear();
+    return result;
 }
 
 }  // namespace
@@ -52,12 +78,14 @@ std::string SettingsFilePath() {
     return folder.empty() ? std::string() : folder + "/settings";
 }
 
-int ReadSettingsFile(SettingsValues& values) {
+int ReadSettingsFile(SettingsValues& values, std::string* why) {
     values.clear();
     std::string path = SettingsFilePath();
-    if (path.empty()) return 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
+    if (path.empty()) return SETTINGS_MISSING;
+    std::string text;
+    int result = ReadSmallRegularFile(path, &text, why);
+    if (result != SETTINGS_READ) return result;
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -66,30 +94,28 @@ int ReadSettingsFile(SettingsValues& values) {
         if (eq == std::string::npos || eq == 0) continue;
         values.emplace_back(line.substr(0, eq), line.substr(eq + 1));
     }
-    return 1;
+    return SETTINGS_READ;
 }
 
-int WriteSettingsFile(const SettingsValues& values) {
+int WriteSettingsFile(const SettingsValues& values, std::string* why) {
     std::string folder = ConfigFolder();
-    if (folder.empty() || !MakeFolders(folder)) return 0;
+    if (folder.empty()) {
+        if (why) *why = "no config folder (neither XDG_CONFIG_HOME nor HOME is set)";
+        return 0;
+    }
+    if (!MakeFolders(folder)) {
+        if (why) *why = std::string("cannot make the folder: ") + std::strerror(errno);
+        return 0;
+    }
     std::string text = "# Vork reader settings, written by vork\n";
     for (const auto& [name, value] : values) {
-        if (name.find_first_of("=\n\r") != std::string::npos || value.find_first_of("\n\r") != std::string::npos)
+        if (name.find_first_of("=\n\r") != std::string::npos ||
+            value.find_first_of("\n\r") != std::string::npos)
             continue;
         text += name + "=" + value + "\n";
     }
     std::string path = folder + "/settings";
-    std::string temp = path + ".tmp." + std::to_string(getpid());
-    // A fresh file only: a leftover of the same name could keep wider permissions, and a
-    // link there must not be followed.
-    unlink(temp.c_str());
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return 0;
-    bool ok = WriteAll(fd, text) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return 0;
-    }
-    return 1;
+    // A kill during an earlier save can leave its temporary, a full copy with the password.
+    RemoveStaleTemporaries(path.c_str());
+    return WriteThroughLinkAtomically(path.c_str(), text.data(), text.size(), 0600, why);
 }

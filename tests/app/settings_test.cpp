@@ -1,15 +1,20 @@
+#include "app/settings.h"
+
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/app_state.h"
-#include "app/settings.h"
 #include "data/archive.h"
+#include "platform/atomic_file.h"
 #include "platform/settings_store.h"
 
 namespace fs = std::filesystem;
@@ -17,13 +22,15 @@ namespace fs = std::filesystem;
 namespace {
 
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("vork-settings-" + std::to_string(getpid()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_);
         setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+        // A message must never wait for an answer here.
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
         // Keeps stored passwords of these fixtures out of the process-wide password.
         setenv("VORK_ARCHIVE_PASSWORD", "", 1);
         g_app.showSetup = 7;
@@ -32,6 +39,7 @@ protected:
         g_app.soundSetting = 1;
     }
     void TearDown() override {
+        SetWriteFaultForTest(-1, 0);
         unsetenv("VORK_ARCHIVE_PASSWORD");
         chmod(root_.c_str(), 0700);
         fs::remove_all(root_);
@@ -138,6 +146,92 @@ TEST_F(SettingsTest, FolderBlockedByAFileStoresNothing) {
     g_app.colorDepth = 16;
     EXPECT_EQ(SaveSettings(), 0);
     EXPECT_EQ(g_app.colorDepth, 16);
+}
+
+TEST_F(SettingsTest, HostileSettingsFilesAreNeitherWaitedOnNorReadWithoutEnd) {
+    const fs::path file = root_ / "vork" / "settings";
+    const struct {
+        const char* kind;
+        const char* reason;
+    } cases[] = {{"fifo", "not a regular file"},
+                 {"zero", "not a regular file"},
+                 {"folder", "not a regular file"},
+                 {"big", "larger than 64 KB"}};
+    for (const auto& c : cases) {
+        fs::remove_all(root_ / "vork");
+        fs::create_directories(root_ / "vork");
+        const std::string kind = c.kind;
+        if (kind == "fifo") {
+            ASSERT_EQ(0, mkfifo(file.c_str(), 0600));
+        }
+        if (kind == "zero") fs::create_symlink("/dev/zero", file);
+        if (kind == "folder") fs::create_directory(file);
+        if (kind == "big") WriteFile("bpp=16\n" + std::string(70 * 1024, '#') + "\n");
+        g_app.colorDepth = 7;
+        testing::internal::CaptureStderr();
+        LoadSettings();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(32, g_app.colorDepth) << kind;
+        EXPECT_EQ(
+            "vork: the settings file " + file.string() + " is " + c.reason + "; the defaults are used\n", err)
+            << kind;
+    }
+}
+
+TEST_F(SettingsTest, AKilledSaveKeepsTheOldFileAndTheNextSaveRemovesItsTemporary) {
+    WriteFile("bpp=16\narchive password=secret\n");
+    const fs::path file = root_ / "vork" / "settings";
+    const std::string old = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetWriteFaultForTest(20, 1);
+        SaveSettings();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(old, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    const fs::path leftover = root_ / "vork" / ("settings.tmp." + std::to_string(child));
+    ASSERT_TRUE(fs::exists(leftover));
+
+    ASSERT_EQ(SaveSettings(), 1);
+    EXPECT_FALSE(fs::exists(leftover));
+    for (const auto& entry : fs::directory_iterator(root_ / "vork"))
+        EXPECT_EQ(entry.path().filename(), "settings");
+}
+
+TEST_F(SettingsTest, SettingsThatCannotBeStoredAreSaidAndTheRunGoesOn) {
+    WriteFile("bpp=16\n");
+    const std::string tail = ").\nThis run uses them; the next start will not.\n";
+    // A full disk: the old file stays as it was.
+    SetWriteFaultForTest(10, 0);
+    g_app.colorDepth = 24;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SaveSettings(), 0);
+    EXPECT_EQ("Vork: The settings could not be stored in " + (root_ / "vork" / "settings").string() +
+                  " (No space left on device" + tail,
+              testing::internal::GetCapturedStderr());
+    SetWriteFaultForTest(-1, 0);
+    EXPECT_EQ(g_app.colorDepth, 24);
+    LoadSettings();
+    EXPECT_EQ(g_app.colorDepth, 16);
+
+    // A folder that cannot be made.
+    std::ofstream(root_ / "blocker") << "a file";
+    setenv("XDG_CONFIG_HOME", (root_ / "blocker").c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SaveSettings(), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(0u, err.rfind("Vork: The settings could not be stored in " + (root_ / "blocker").string() +
+                                "/vork/settings (cannot make the folder: ",
+                            0))
+        << err;
 }
 
 TEST_F(SettingsTest, StoredArchivePasswordComesAfterTheEnvironment) {
