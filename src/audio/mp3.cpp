@@ -1,11 +1,17 @@
 #include "audio/mp3.h"
 
 #include <mpg123.h>
+#include <soxr.h>
 #include <sys/types.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+namespace {
+// Decoded frames at the stream's own rate waiting for the resampler: a few MP3 frames.
+const int kPendingFrames = 4096;
+}  // namespace
 
 struct Mp3Stream {
     mpg123_handle* handle = nullptr;
@@ -13,6 +19,12 @@ struct Mp3Stream {
     size_t size = 0;
     size_t pos = 0;
     bool dead = false;
+    int emptyRestarts = 0;
+    // Only for streams not at the output rate. It runs on across every loop, so the end
+    // of the stream joins its start as the file's own samples do.
+    soxr_t resampler = nullptr;
+    float pending[2 * kPendingFrames] = {};
+    int pendingAt = 0, pendingEnd = 0;
 };
 
 namespace {
@@ -39,14 +51,45 @@ bool LibraryReady() {
     return ready;
 }
 
-// Opens (or reopens) the stream from its first byte and reads its output format.
-bool OpenHandle(Mp3Stream* s, int rate) {
-    s->pos = 0;
-    if (mpg123_open_handle(s->handle, s) != MPG123_OK) return false;
-    long gotRate = 0;
-    int channels = 0, encoding = 0;
-    if (mpg123_getformat(s->handle, &gotRate, &channels, &encoding) != MPG123_OK) return false;
-    return gotRate == rate && channels == 2 && encoding == MPG123_ENC_FLOAT_32;
+// Decodes up to `frames` frames at the stream's own rate, starting over at the end; fewer
+// only once decoding has failed (or the stream holds no samples at all).
+int ReadDecoded(Mp3Stream* s, float* stereo, int frames) {
+    int done = 0;
+    while (!s->dead && done < frames) {
+        size_t bytes = 0;
+        int rc = mpg123_read(s->handle, stereo + 2 * done, size_t(frames - done) * 2 * sizeof(float), &bytes);
+        int got = int(bytes / (2 * sizeof(float)));
+        done += got;
+        if (got > 0) s->emptyRestarts = 0;
+        if (rc == MPG123_OK || rc == MPG123_NEW_FORMAT) continue;
+        if (rc == MPG123_DONE && got == 0 && s->emptyRestarts++ == 0 &&
+            mpg123_seek(s->handle, 0, SEEK_SET) >= 0)
+            continue;
+        if (rc == MPG123_DONE && got > 0) continue;
+        s->dead = true;
+    }
+    return done;
+}
+
+// Fills `frames` output frames through the resampler; returns how many it produced.
+int ReadResampled(Mp3Stream* s, float* stereo, int frames) {
+    int done = 0;
+    while (done < frames) {
+        if (s->pendingAt == s->pendingEnd) {
+            s->pendingAt = 0;
+            s->pendingEnd = ReadDecoded(s, s->pending, kPendingFrames);
+            if (s->pendingEnd == 0) break;
+        }
+        size_t used = 0, made = 0;
+        if (soxr_process(s->resampler, s->pending + 2 * s->pendingAt, size_t(s->pendingEnd - s->pendingAt),
+                         &used, stereo + 2 * done, size_t(frames - done), &made)) {
+            s->dead = true;
+            break;
+        }
+        s->pendingAt += int(used);
+        done += int(made);
+    }
+    return done;
 }
 
 }  // namespace
@@ -56,56 +99,52 @@ void Mp3StreamDeleter::operator()(Mp3Stream* stream) const {
         mpg123_close(stream->handle);
         mpg123_delete(stream->handle);
     }
+    if (stream->resampler) soxr_delete(stream->resampler);
     delete stream;
 }
 
 Mp3StreamPtr Mp3Open(const unsigned char* bytes, size_t size, int rate) {
-    if (!bytes || size == 0 || !LibraryReady()) return nullptr;
+    if (!bytes || size == 0 || rate <= 0 || !LibraryReady()) return nullptr;
     Mp3StreamPtr s(new Mp3Stream);
     s->bytes = bytes;
     s->size = size;
     int error = 0;
     s->handle = mpg123_new(nullptr, &error);
     if (!s->handle) return nullptr;
-    mpg123_param(s->handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_STEREO, 0.0);
-    // Gapless decoding counts the frames an info header declares one by one when the
-    // library resamples, so a header claiming billions of frames would stall here for
-    // minutes. It is switched on only for streams already at our rate.
-    mpg123_param(s->handle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
-    // Our rate only; other sampling rates go through the library's own resampler.
+    // Gapless, at the stream's own rate: the library then takes an info header's frame
+    // count as it stands (when it resamples it walks through that many frames one by one,
+    // which a damaged header turns into minutes), and our resampler joins the loops.
+    mpg123_param(s->handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_STEREO | MPG123_GAPLESS, 0.0);
     mpg123_format_none(s->handle);
-    if (mpg123_format(s->handle, rate, MPG123_STEREO, MPG123_ENC_FLOAT_32) != MPG123_OK) return nullptr;
+    const long* rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (size_t i = 0; i < rateCount; ++i)
+        mpg123_format(s->handle, rates[i], MPG123_STEREO, MPG123_ENC_FLOAT_32);
     if (mpg123_replace_reader_handle(s->handle, ReadMemory, SeekMemory, nullptr) != MPG123_OK) return nullptr;
-    if (!OpenHandle(s.get(), rate)) return nullptr;
-    mpg123_frameinfo2 frame{};
-    if (mpg123_info2(s->handle, &frame) == MPG123_OK && frame.rate == rate) {
-        mpg123_close(s->handle);
-        mpg123_param(s->handle, MPG123_ADD_FLAGS, MPG123_GAPLESS, 0.0);
-        if (!OpenHandle(s.get(), rate)) return nullptr;
-    }
+    if (mpg123_open_handle(s->handle, s.get()) != MPG123_OK) return nullptr;
+    long sourceRate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(s->handle, &sourceRate, &channels, &encoding) != MPG123_OK) return nullptr;
+    if (sourceRate <= 0 || channels != 2 || encoding != MPG123_ENC_FLOAT_32) return nullptr;
     // Decoding one block now rejects data that merely looks like MP3.
     float probe[2 * 1152];
     size_t done = 0;
     int rc = mpg123_read(s->handle, probe, sizeof probe, &done);
     if ((rc != MPG123_OK && rc != MPG123_NEW_FORMAT && rc != MPG123_DONE) || done == 0) return nullptr;
     if (mpg123_seek(s->handle, 0, SEEK_SET) < 0) return nullptr;
+    if (sourceRate != rate) {
+        soxr_error_t failed = nullptr;
+        soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+        soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+        s->resampler = soxr_create(double(sourceRate), double(rate), 2, &failed, &io, &quality, nullptr);
+        if (failed || !s->resampler) return nullptr;
+    }
     return s;
 }
 
 void Mp3Render(Mp3Stream* s, float* stereo, int frames) {
     int done = 0;
-    int emptyRestarts = 0;
-    while (s && !s->dead && done < frames) {
-        size_t bytes = 0;
-        int rc = mpg123_read(s->handle, stereo + 2 * done, size_t(frames - done) * 2 * sizeof(float), &bytes);
-        int got = int(bytes / (2 * sizeof(float)));
-        done += got;
-        if (got > 0) emptyRestarts = 0;
-        if (rc == MPG123_OK || rc == MPG123_NEW_FORMAT) continue;
-        if (rc == MPG123_DONE && got == 0 && emptyRestarts++ == 0 && mpg123_seek(s->handle, 0, SEEK_SET) >= 0)
-            continue;
-        if (rc == MPG123_DONE && got > 0) continue;
-        s->dead = true;
-    }
+    if (s) done = s->resampler ? ReadResampled(s, stereo, frames) : ReadDecoded(s, stereo, frames);
     std::fill(stereo + 2 * done, stereo + 2 * frames, 0.0f);
 }

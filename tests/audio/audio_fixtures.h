@@ -123,19 +123,28 @@ inline void WriteFileBytes(const std::string& path, const Bytes& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// A stereo sine of `seconds` encoded by lame at 44100 Hz; empty when lame is missing.
-inline Bytes MakeMp3(double seconds, double hz, int rate = 44100) {
+// `frames` stereo frames at `rate` Hz of `value(frame, channel)` encoded by lame at that
+// rate, constant bit rate; empty when lame is missing.
+inline Bytes EncodeMp3(int rate, int frames, const std::function<double(int, int)>& value, int kbps = 128) {
     char dir[] = "/tmp/vork-mp3-XXXXXX";
     if (!mkdtemp(dir)) return {};
     std::string wav = std::string(dir) + "/tone.wav", mp3 = std::string(dir) + "/tone.mp3";
-    WriteFileBytes(wav, MakeWav(16, 2, rate, int(seconds * rate),
-                                [&](int f, int) { return 0.5 * std::sin(2 * M_PI * hz * f / rate); }));
-    std::string command = "lame --quiet -b 128 '" + wav + "' '" + mp3 + "'";
+    WriteFileBytes(wav, MakeWav(16, 2, rate, frames, value));
+    char khz[16];
+    std::snprintf(khz, sizeof khz, "%g", rate / 1000.0);
+    std::string command =
+        "lame --quiet -b " + std::to_string(kbps) + " --resample " + khz + " '" + wav + "' '" + mp3 + "'";
     Bytes bytes = std::system(command.c_str()) == 0 ? ReadFileBytes(mp3) : Bytes();
     std::remove(wav.c_str());
     std::remove(mp3.c_str());
     rmdir(dir);
     return bytes;
+}
+
+// A stereo sine of `seconds` encoded by lame.
+inline Bytes MakeMp3(double seconds, double hz, int rate = 44100) {
+    return EncodeMp3(rate, int(seconds * rate),
+                     [&](int f, int) { return 0.5 * std::sin(2 * M_PI * hz * f / rate); });
 }
 
 // Root mean square of one channel of interleaved stereo over [from, to) frames.

@@ -170,7 +170,7 @@ TEST_F(AudioMixerTest, RefusesDataThatIsNotItsKind) {
 }
 
 // A lame info header that claims about two billion frames: a stream at our rate and one
-// the library must resample both open at once and play.
+// at another rate (resampled by us, decoded gapless) both open at once and play.
 TEST_F(AudioMixerTest, InfoHeaderWithAHugeFrameCountOpensAtOnce) {
     for (int rate : {44100, 22050}) {
         SCOPED_TRACE(rate);

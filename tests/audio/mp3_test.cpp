@@ -1,0 +1,77 @@
+#include "audio/mp3.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "audio/mixer.h"
+#include "audio_fixtures.h"
+
+using namespace audio_fixtures;
+
+namespace {
+
+// A sweep has one sharp correlation peak, so its position in the output is unambiguous.
+double Sweep(double t) {
+    const double from = 200, to = 1500, length = 0.5;
+    return 0.5 * std::sin(2 * M_PI * (from * t + (to - from) * t * t / (2 * length)));
+}
+
+double Similarity(const float* a, const float* b, int n) {
+    double ab = 0, aa = 0, bb = 0;
+    for (int i = 0; i < n; ++i) {
+        ab += double(a[2 * i]) * b[2 * i];
+        aa += double(a[2 * i]) * a[2 * i];
+        bb += double(b[2 * i]) * b[2 * i];
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+// The lag in [from, to] at which `out` (from `at` on) looks most like `ref`: coarse, then fine.
+int BestLag(const std::vector<float>& out, int at, const float* ref, int n, int from, int to) {
+    auto score = [&](int lag) { return Similarity(out.data() + 2 * (at + lag), ref, n); };
+    int best = from;
+    for (int lag = from; lag <= to; lag += 3)
+        if (score(lag) > score(best)) best = lag;
+    int center = best;
+    for (int lag = center - 3; lag <= center + 3; ++lag)
+        if (lag >= from && lag <= to && score(lag) > score(best)) best = lag;
+    return best;
+}
+
+// Every rate lame writes, decoded gapless at its own rate and resampled by us: the sweep
+// starts at the first output frame and every loop is exactly as long as the file.
+TEST(AudioMp3, EveryRateStartsOnTimeAndLoopsSeamlessly) {
+    for (int rate : {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000}) {
+        SCOPED_TRACE(rate);
+        const int frames = rate / 2;
+        Bytes mp3 = EncodeMp3(
+            rate, frames, [&](int f, int) { return Sweep(double(f) / rate); }, 64);
+        if (mp3.empty()) GTEST_SKIP() << "lame is not installed";
+        Mp3StreamPtr stream = Mp3Open(mp3.data(), mp3.size(), AUDIO_RATE);
+        ASSERT_TRUE(stream);
+        std::vector<float> out(2 * size_t(2 * AUDIO_RATE));
+        // In pieces the size the mixer asks for.
+        for (int done = 0; done < 2 * AUDIO_RATE; done += 1000)
+            Mp3Render(stream.get(), out.data() + 2 * done, std::min(1000, 2 * AUDIO_RATE - done));
+
+        const int window = AUDIO_RATE / 10, from = AUDIO_RATE / 20;
+        std::vector<float> ref(2 * size_t(window));
+        for (int i = 0; i < window; ++i) ref[2 * i] = float(Sweep(double(from + i) / AUDIO_RATE));
+        int delay = BestLag(out, from, ref.data(), window, -from, 8000);
+        const double loop = double(frames) * AUDIO_RATE / rate;
+        const float* first = out.data() + 2 * (from + delay);
+        int period = BestLag(out, from + delay, first, window, int(loop) - 9000, int(loop) + 9000);
+        double loopError = period - loop;
+        std::printf("%5d Hz: start %+.2f ms, loop %+.2f ms\n", rate, 1000.0 * delay / AUDIO_RATE,
+                    1000.0 * loopError / AUDIO_RATE);
+        EXPECT_LE(std::abs(delay), 2);
+        EXPECT_LE(std::fabs(loopError), 2.0);
+        // The sweep is all there, not just in the same place.
+        EXPECT_GT(Similarity(first, ref.data(), window), 0.95);
+    }
+}
+
+}  // namespace
