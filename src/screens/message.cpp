@@ -1,6 +1,7 @@
 #include "screens/message.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/app_state.h"
 #include "core/input.h"
@@ -61,6 +62,8 @@ void ShowMessage(int kind, const char* line1, const char* line2) {
         SetTextColor(255, 255, 255);
         WriteCentred(line1 ? line1 : "", h / 2 - 15);
         WriteCentred(line2 ? line2 : "", h / 2 + 15);
+        std::snprintf(g_message.text[0], sizeof g_message.text[0], "%s", line1 ? line1 : "");
+        std::snprintf(g_message.text[1], sizeof g_message.text[1], "%s", line2 ? line2 : "");
     } else {
         kind = MESSAGE_NONE;
     }

@@ -10,7 +10,8 @@ constexpr int kMessageTicks = 150;
 
 struct MessageOverlay {
     int messageKind = MESSAGE_NONE;
-    int messageStart = 0;  // GetTicks at ShowMessage; 0 = no message
+    int messageStart = 0;    // GetTicks at ShowMessage; 0 = no message
+    char text[2][256] = {};  // the two lines of a text message, cut to fit
 };
 
 extern MessageOverlay g_message;

@@ -10,6 +10,7 @@
 
 #include "data/file_names.h"
 #include "data/vfile.h"
+#include "platform/atomic_file.h"
 #include "text/aua.h"
 
 ExportStyle g_exportStyle = {"Verdana", 2, "FFFFFF"};
@@ -21,12 +22,42 @@ constexpr int kTagSearch = 128;
 // huge page.
 constexpr int kMaxSpaces = 640;
 
+// The files of one save. Each is written whole beside its place and all of them are
+// renamed into place only when every one was written, so a full disk or a kill keeps an
+// earlier save of the same article byte for byte.
+struct SaveSet {
+    std::vector<StagedFile> files;
+    std::vector<std::string> paths;
+    bool failed = false;
+};
+
+// The save being written by ExportHTMLSource; pictures join it.
+SaveSet* g_saveSet = nullptr;
+
+bool StageInto(SaveSet* set, const char* name, const void* data, size_t size) {
+    std::string disk;
+    if (!FindWritePath(name, &disk)) return false;
+    if (std::find(set->paths.begin(), set->paths.end(), disk) != set->paths.end()) return true;
+    RemoveStaleTemporaries(disk.c_str());
+    StagedFile staged;
+    if (!StageFile(disk.c_str(), data, size, 0666, &staged)) return false;
+    set->files.push_back(std::move(staged));
+    set->paths.push_back(disk);
+    return true;
+}
+
+// The pictures first and the page last, so that a page never refers to what is missing.
+bool CommitAll(SaveSet* set) {
+    if (set->failed) return false;
+    for (StagedFile& file : set->files) {
+        if (!CommitStagedFile(&file)) return false;
+    }
+    return true;
+}
+
 bool WriteWholeFile(const char* name, const void* data, size_t size) {
-    VFile* file = VOpen(name, "w+b");
-    if (!file) return false;
-    bool ok = size == 0 || VWrite(data, 1, static_cast<int>(size), file) == static_cast<int>(size);
-    VClose(file);
-    return ok;
+    SaveSet set;
+    return StageInto(&set, name, data, size) && CommitAll(&set);
 }
 
 void Append(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -180,6 +211,11 @@ void ExportImage(const char* pictureName, const char* folder) {
     std::vector<unsigned char> bytes;
     if (!VLoadFile(pictureName, &bytes)) return;
     std::string path = folder && *folder ? std::string(folder) + "/" + base : std::string(base);
+    // Within a save, a picture that cannot be written fails the whole save.
+    if (g_saveSet) {
+        if (!StageInto(g_saveSet, path.c_str(), bytes.data(), bytes.size())) g_saveSet->failed = true;
+        return;
+    }
     WriteWholeFile(path.c_str(), bytes.data(), bytes.size());
 }
 
@@ -192,9 +228,11 @@ int CopyArticleFile(const char* outputName, const char* sourceName) {
 }
 
 int ExportHTMLSource(const char* outputName, const char* pageTitle, const unsigned char* source, int size) {
-    VFile* file = VOpen(outputName, "w+b");
-    if (!file) return 0;
+    std::string disk;
+    if (!FindWritePath(outputName, &disk)) return 0;
     g_pageFolder = FolderOf(outputName);
+    SaveSet set;
+    g_saveSet = &set;
 
     std::string out;
     out.append("<html>\n<head>\n");
@@ -247,9 +285,9 @@ int ExportHTMLSource(const char* outputName, const char* pageTitle, const unsign
     }
     out.append("</font></body>\n</html>\n");
 
-    bool ok = VWrite(out.data(), 1, static_cast<int>(out.size()), file) == static_cast<int>(out.size());
-    VClose(file);
-    return ok ? 1 : 0;
+    g_saveSet = nullptr;
+    if (!StageInto(&set, outputName, out.data(), out.size())) return 0;
+    return CommitAll(&set) ? 1 : 0;
 }
 
 int ExportHTML(const char* outputName, const char* pageTitle, const AuaArticle* article) {

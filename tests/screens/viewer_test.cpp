@@ -9,6 +9,7 @@
 #include "core/app_state.h"
 #include "core/config.h"
 #include "core/input.h"
+#include "platform/atomic_file.h"
 #include "platform/open_url.h"
 #include "screen_fixture.h"
 #include "screens/article_doc.h"
@@ -309,6 +310,30 @@ TEST_F(ViewerTest, SavingFailureIsReported) {
     int lit = 0;
     for (uint32_t p : g_app.messageBuf) lit += p != 0;
     EXPECT_GT(lit, 0);
+}
+
+TEST_F(ViewerTest, ASaveOnAFullDiskSaysSoAndKeepsTheEarlierSave) {
+    WriteFile(dir_ / "pic.bmp", MakeBMP(40, 40, std::vector<uint32_t>(1600, 0x123456)));
+    WriteFile(dir_ / "first.aua", "Page one <image pic.bmp>");
+    fs::create_directories(saveDir_);
+    WriteFile(saveDir_ / "First.htm", std::string(7191, 'h'));
+    WriteFile(saveDir_ / "pic.bmp", std::string(8192, 'p'));
+    const auto before = FolderBytes(saveDir_);
+    SetWriteFaultForTest(1000, 0);
+    vtest::FrameDriver driver;
+    driver.At(kSettled, [] { vtest::PressKey(83); });
+    driver.At(kSettled + 2, [] { vtest::PressKey(27); });
+    RunViewer(TopicLine(0));
+    SetWriteFaultForTest(-1, 0);
+    EXPECT_STREQ("Error saving article", g_message.text[0]);
+    EXPECT_TRUE(before == FolderBytes(saveDir_));
+
+    vtest::FrameDriver again;
+    again.At(kSettled, [] { vtest::PressKey(83); });
+    again.At(kSettled + 2, [] { vtest::PressKey(27); });
+    RunViewer(TopicLine(0));
+    EXPECT_STREQ("Saved as", g_message.text[0]);
+    EXPECT_EQ(ReadFile(dir_ / "pic.bmp"), ReadFile(saveDir_ / "pic.bmp"));
 }
 
 TEST_F(ViewerTest, HiddenCodeInEitherCaseAndAWrongLetterRestarts) {

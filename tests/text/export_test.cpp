@@ -1,12 +1,18 @@
 #include "text/export.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+
+#include "platform/atomic_file.h"
 
 namespace fs = std::filesystem;
 
@@ -189,6 +195,88 @@ TEST_F(ExportTest, OutputThatCannotBeCreatedFails) {
     EXPECT_EQ(0, ExportHTMLSource("out.htm", "T", text, 1));
 }
 
+// An earlier save of an article with two pictures, then the same save again under a fault.
+class ExportFaultTest : public ExportTest {
+  protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        WriteFile(dir_ / "pics" / "big.jpg", std::string(13614, 'J'));
+        WriteFile(dir_ / "pics" / "small.bmp", std::string(300, 'B'));
+        WriteFile(dir_ / "saved" / "Article.htm", std::string(7191, 'h'));
+        WriteFile(dir_ / "saved" / "big.jpg", std::string(5000, 'j'));
+        WriteFile(dir_ / "saved" / "small.bmp", std::string(200, 'b'));
+        before_ = Files();
+    }
+    void TearDown() override {
+        SetWriteFaultForTest(-1, 0);
+        ExportTest::TearDown();
+    }
+    int Save() {
+        const std::string source =
+            "<image pics\\big.jpg> text <image pics/small.bmp> more <image pics/big.jpg>";
+        return ExportHTMLSource("saved/Article.htm", "Article",
+                                reinterpret_cast<const unsigned char*>(source.data()),
+                                static_cast<int>(source.size()));
+    }
+    std::map<std::string, std::string> Files() {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(dir_ / "saved"))
+            files[e.path().filename().string()] = fs::is_symlink(e.path()) ? "<link>" : ReadFile(e.path());
+        return files;
+    }
+    std::map<std::string, std::string> before_;
+};
+
+TEST_F(ExportFaultTest, AFullDiskKeepsTheEarlierSaveByteForByte) {
+    for (long long room : {0LL, 100LL, 8192LL, 13614LL, 13614LL + 300LL}) {
+        SetWriteFaultForTest(room, 0);
+        EXPECT_EQ(0, Save()) << room;
+        EXPECT_TRUE(before_ == Files()) << room;  // no temporary left either
+    }
+    SetWriteFaultForTest(-1, 0);
+    ASSERT_EQ(1, Save());
+    const auto after = Files();
+    EXPECT_EQ(3u, after.size());
+    EXPECT_EQ(std::string(13614, 'J'), after.at("big.jpg"));
+    EXPECT_EQ(std::string(300, 'B'), after.at("small.bmp"));
+    EXPECT_NE(std::string::npos, after.at("Article.htm").find("<img src=\"small.bmp\">"));
+}
+
+TEST_F(ExportFaultTest, AKillDuringTheSaveKeepsTheEarlierSave) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetWriteFaultForTest(9000, 1);
+        Save();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    auto after = Files();
+    const std::string leftover = "big.jpg.tmp." + std::to_string(child);
+    EXPECT_EQ(1u, after.erase(leftover));
+    EXPECT_TRUE(before_ == after);
+    // The next save of the same article clears what the killed one left.
+    ASSERT_EQ(1, Save());
+    EXPECT_FALSE(fs::exists(dir_ / "saved" / leftover));
+}
+
+TEST_F(ExportFaultTest, ALinkInThePlaceOfAnySavedFileIsRefused) {
+    WriteFile(dir_ / "elsewhere", "untouched");
+    for (const char* name : {"Article.htm", "small.bmp"}) {
+        SCOPED_TRACE(name);
+        fs::remove(dir_ / "saved" / name);
+        fs::create_symlink(dir_ / "elsewhere", dir_ / "saved" / name);
+        const auto linked = Files();
+        EXPECT_EQ(0, Save());
+        EXPECT_TRUE(linked == Files());
+        EXPECT_EQ("untouched", ReadFile(dir_ / "elsewhere"));
+        fs::remove(dir_ / "saved" / name);
+        WriteFile(dir_ / "saved" / name, before_.at(name));
+    }
+}
+
 TEST_F(ExportTest, CopyArticleFileCopiesBytes) {
     std::string bytes;
     for (int i = 0; i < 9000; i++) bytes.push_back(static_cast<char>(i * 7));
@@ -198,6 +286,18 @@ TEST_F(ExportTest, CopyArticleFileCopiesBytes) {
     // Saving over the source itself keeps its bytes.
     EXPECT_EQ(1, CopyArticleFile("screen.bin", "screen.bin"));
     EXPECT_EQ(bytes, ReadFile(dir_ / "screen.bin"));
+}
+
+TEST_F(ExportTest, CopyArticleFileOnAFullDiskKeepsTheEarlierCopy) {
+    WriteFile(dir_ / "screen.bin", std::string(8000, 's'));
+    WriteFile(dir_ / "copy.bin", std::string(4000, 'c'));
+    SetWriteFaultForTest(4096, 0);
+    EXPECT_EQ(0, CopyArticleFile("copy.bin", "screen.bin"));
+    SetWriteFaultForTest(-1, 0);
+    EXPECT_EQ(std::string(4000, 'c'), ReadFile(dir_ / "copy.bin"));
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(dir_)) files += e.is_regular_file();
+    EXPECT_EQ(2, files);
 }
 
 TEST_F(ExportTest, CopyArticleFileFailsWithoutSource) {
