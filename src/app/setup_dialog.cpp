@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core/app_state.h"
 #include "app/settings.h"
+#include "core/app_state.h"
 #include "platform/aux_window.h"
 #include "text/font.h"
 
@@ -53,6 +53,7 @@ void MarkRadio(SetupDialog& d, int id) {
 }
 
 void EnableColours(SetupDialog& d, bool on) {
+    on = on && !d.run.colorDepth;  // a depth given for this run stays as it is
     Enable(d, IDC_16BIT, on);
     Enable(d, IDC_24BIT, on);
     Enable(d, IDC_32BIT, on);
@@ -67,10 +68,34 @@ void Activate(SetupDialog& d, int index) {
     SetupDialogCommand(d, c.id);
 }
 
+// Shows the command line's choice of a group, greyed so that it is not taken for the
+// reader's own. Each group box stands right before its first control in the table.
+void ShowRunChoices(SetupDialog& d) {
+    const RunChoices& run = d.run;
+    if (run.windowed >= 0) {
+        MarkRadio(d, run.windowed ? IDC_WINDOWED : IDC_FULLSCREEN);
+        Enable(d, IDC_FULLSCREEN, false);
+        Enable(d, IDC_WINDOWED, false);
+        EnableColours(d, !run.windowed);
+        d.forThisRun[IndexOf(IDC_FULLSCREEN) - 1] = true;
+    }
+    if (run.colorDepth) {
+        MarkRadio(d, run.colorDepth == 16 ? IDC_16BIT : run.colorDepth == 24 ? IDC_24BIT : IDC_32BIT);
+        EnableColours(d, false);
+        d.forThisRun[IndexOf(IDC_32BIT) - 1] = true;
+    }
+    if (run.sound >= 0) {
+        Check(d, IDC_SOUND, run.sound != 0);
+        Enable(d, IDC_SOUND, false);
+        d.forThisRun[IndexOf(IDC_SOUND) - 1] = true;
+    }
+}
+
 }  // namespace
 
-void InitSetupDialog(SetupDialog& d) {
+void InitSetupDialog(SetupDialog& d, const RunChoices& run) {
     d = SetupDialog{};
+    d.run = run;
     for (int i = 0; i < kControlCount; ++i) d.enabled[i] = true;
     if (g_app.colorDepth == 16) Check(d, IDC_16BIT, true);
     if (g_app.colorDepth == 32) Check(d, IDC_32BIT, true);
@@ -80,12 +105,17 @@ void InitSetupDialog(SetupDialog& d) {
     SetupDialogCommand(d, mode);
     Check(d, IDC_SHOWSETUP, g_app.showSetup != 0);
     Check(d, IDC_SOUND, g_app.soundSetting != 0);
+    ShowRunChoices(d);
 }
 
 void SetupDialogCommand(SetupDialog& d, int id) {
     switch (id) {
-        case IDC_START: d.result = 1; break;
-        case IDC_CANCEL: d.result = 2; break;
+        case IDC_START:
+            d.result = 1;
+            break;
+        case IDC_CANCEL:
+            d.result = 2;
+            break;
         case IDC_FULLSCREEN:
             g_app.windowed = 0;
             EnableColours(d, true);
@@ -94,12 +124,23 @@ void SetupDialogCommand(SetupDialog& d, int id) {
             g_app.windowed = 1;
             EnableColours(d, false);
             break;
-        case IDC_16BIT: g_app.colorDepth = 16; break;
-        case IDC_32BIT: g_app.colorDepth = 32; break;
-        case IDC_24BIT: g_app.colorDepth = 24; break;
-        case IDC_SHOWSETUP: g_app.showSetup = g_app.showSetup ? 0 : 1; break;
-        case IDC_SOUND: g_app.soundSetting = g_app.soundSetting ? 0 : 1; break;
-        default: break;
+        case IDC_16BIT:
+            g_app.colorDepth = 16;
+            break;
+        case IDC_32BIT:
+            g_app.colorDepth = 32;
+            break;
+        case IDC_24BIT:
+            g_app.colorDepth = 24;
+            break;
+        case IDC_SHOWSETUP:
+            g_app.showSetup = g_app.showSetup ? 0 : 1;
+            break;
+        case IDC_SOUND:
+            g_app.soundSetting = g_app.soundSetting ? 0 : 1;
+            break;
+        default:
+            break;
     }
 }
 
@@ -141,8 +182,8 @@ bool SetupControlEnabled(const SetupDialog& d, int id) {
     return i >= 0 && d.enabled[i];
 }
 
-int RunSetupDialogWindow(SetupDialog& dialog, void (*onShown)(AuxWindow*)) {
-    InitSetupDialog(dialog);
+int RunSetupDialogWindow(SetupDialog& dialog, void (*onShown)(AuxWindow*), const RunChoices& run) {
+    InitSetupDialog(dialog, run);
     AuxWindow* window = AuxWindowCreate("Vork Config", kSetupDialogWidth, kSetupDialogHeight, 0);
     if (!window) return 0;
     // The labels come from our text engine, which loading starts again later.
@@ -158,11 +199,20 @@ int RunSetupDialogWindow(SetupDialog& dialog, void (*onShown)(AuxWindow*)) {
         AuxEvent e;
         if (!AuxWindowNextEvent(window, &e, 100)) continue;
         switch (e.type) {
-            case AUX_MOUSE_DOWN: SetupDialogMouseDown(dialog, e.x, e.y); break;
-            case AUX_MOUSE_UP: SetupDialogMouseUp(dialog, e.x, e.y); break;
-            case AUX_KEY: SetupDialogKey(dialog, e.key); break;
-            case AUX_CLOSE: SetupDialogCommand(dialog, IDC_CANCEL); break;
-            default: continue;
+            case AUX_MOUSE_DOWN:
+                SetupDialogMouseDown(dialog, e.x, e.y);
+                break;
+            case AUX_MOUSE_UP:
+                SetupDialogMouseUp(dialog, e.x, e.y);
+                break;
+            case AUX_KEY:
+                SetupDialogKey(dialog, e.key);
+                break;
+            case AUX_CLOSE:
+                SetupDialogCommand(dialog, IDC_CANCEL);
+                break;
+            default:
+                continue;
         }
         DrawSetupDialog(dialog, pixels);
         AuxWindowShow(window, pixels.data());
@@ -172,7 +222,7 @@ int RunSetupDialogWindow(SetupDialog& dialog, void (*onShown)(AuxWindow*)) {
     return dialog.result;
 }
 
-int RunSetupDialog(int commandLineNotEmpty) {
+int RunSetupDialog(int commandLineNotEmpty, const RunChoices& run) {
     LoadSettings();
     bool show = true;
     if (commandLineNotEmpty)
@@ -182,12 +232,13 @@ int RunSetupDialog(int commandLineNotEmpty) {
 
     if (show && !DisplayAvailable()) {
         if (commandLineNotEmpty)
-            std::fprintf(stderr, "vork: the setup dialog needs a display; going on with the stored settings\n");
+            std::fprintf(stderr,
+                         "vork: the setup dialog needs a display; going on with the stored settings\n");
         show = false;
     }
     if (show) {
         SetupDialog dialog;
-        int result = RunSetupDialogWindow(dialog, nullptr);
+        int result = RunSetupDialogWindow(dialog, nullptr, run);
         if (result == 2) return 0;
         if (result == 1) SaveSettings();
     }

@@ -31,21 +31,35 @@ constexpr int kSetupDialogUnitsHigh = 79;
 extern const SetupControl kSetupControls[12];
 
 // Dialog units to pixels: 1.5 across, 1.625 down.
-constexpr int DluToPixelX(int units) { return units * 3 / 2; }
-constexpr int DluToPixelY(int units) { return units * 13 / 8; }
+constexpr int DluToPixelX(int units) {
+    return units * 3 / 2;
+}
+constexpr int DluToPixelY(int units) {
+    return units * 13 / 8;
+}
 constexpr int kSetupDialogWidth = DluToPixelX(kSetupDialogUnitsWide);
 constexpr int kSetupDialogHeight = DluToPixelY(kSetupDialogUnitsHigh);
 
+// What the command line decides for this run (as CommandLine: -1 or 0 = not given). The
+// dialog shows these choices, locked and marked "for this run"; it stores the reader's own.
+struct RunChoices {
+    int windowed = -1;
+    int colorDepth = 0;
+    int sound = -1;
+};
+
 struct SetupDialog {
-    int result = 0;  // 0 while open, 1 after Start, 2 after Cancel
+    RunChoices run;
+    int result = 0;         // 0 while open, 1 after Start, 2 after Cancel
     bool checked[13] = {};  // by control index in kSetupControls
     bool enabled[13] = {};
-    int pressed = -1;       // control index held down by the mouse, -1 none
+    int pressed = -1;          // control index held down by the mouse, -1 none
+    bool forThisRun[13] = {};  // by group box index: the command line decides that group
 };
 
 // Step 4 of the dialog: marks the buttons from g_app and greys the colour buttons
-// when "In a window" is marked.
-void InitSetupDialog(SetupDialog& dialog);
+// when "In a window" is marked; then shows the run's own choices over the stored ones.
+void InitSetupDialog(SetupDialog& dialog, const RunChoices& run = RunChoices{});
 // The command of one control, as the dialog procedure handles it.
 void SetupDialogCommand(SetupDialog& dialog, int id);
 // Index in kSetupControls of the control (including its label) at a pixel, -1 for none.
@@ -65,8 +79,10 @@ struct AuxWindow;
 // Shows the dialog in its own window until Start, Cancel or a close request; returns
 // the dialog result (1 Start, 2 Cancel), 0 when no window could be opened. `onShown`
 // runs once the window is up (tests inject their input there).
-int RunSetupDialogWindow(SetupDialog& dialog, void (*onShown)(AuxWindow*));
+int RunSetupDialogWindow(SetupDialog& dialog, void (*onShown)(AuxWindow*),
+                         const RunChoices& run = RunChoices{});
 
 // Loads the stored settings, shows the dialog when asked for (or when the command line
 // is not empty), stores the choices and sets the sound flags. 0 = the reader cancelled.
-int RunSetupDialog(int commandLineNotEmpty);
+// The run's choices are only shown; the caller applies them afterwards.
+int RunSetupDialog(int commandLineNotEmpty, const RunChoices& run = RunChoices{});

@@ -26,7 +26,8 @@ struct Canvas {
         int x0 = std::max(x, 0), y0 = std::max(y, 0);
         int x1 = std::min(x + w, width), y1 = std::min(y + h, height);
         for (int row = y0; row < y1; ++row)
-            std::fill(pixels.begin() + row * width + x0, pixels.begin() + row * width + std::max(x0, x1), colour);
+            std::fill(pixels.begin() + row * width + x0, pixels.begin() + row * width + std::max(x0, x1),
+                      colour);
     }
     void Dot(int x, int y, uint32_t colour) {
         if (x >= 0 && y >= 0 && x < width && y < height) pixels[y * width + x] = colour;
@@ -42,9 +43,15 @@ struct Canvas {
     }
 };
 
-int TextColourR(uint32_t c) { return (c >> 16) & 0xFF; }
-int TextColourG(uint32_t c) { return (c >> 8) & 0xFF; }
-int TextColourB(uint32_t c) { return c & 0xFF; }
+int TextColourR(uint32_t c) {
+    return (c >> 16) & 0xFF;
+}
+int TextColourG(uint32_t c) {
+    return (c >> 8) & 0xFF;
+}
+int TextColourB(uint32_t c) {
+    return c & 0xFF;
+}
 
 // Text with its top-left corner at (x, y); greyed text gets the etched white shadow.
 void Label(Canvas& canvas, const char* text, int x, int y, bool enabled) {
@@ -148,8 +155,18 @@ void DrawSetupDialog(const SetupDialog& dialog, std::vector<uint32_t>& pixels) {
         bool enabled = dialog.enabled[i];
         int x = DluToPixelX(ctl.x), y = DluToPixelY(ctl.y), h = DluToPixelY(ctl.height);
         switch (ctl.kind) {
-            case SETUP_GROUP_BOX: DrawGroupBox(c, ctl); break;
-            case SETUP_PUSH_BUTTON: DrawPushButton(c, ctl, dialog.pressed == i, ctl.id == IDC_START); break;
+            case SETUP_GROUP_BOX:
+                DrawGroupBox(c, ctl);
+                if (dialog.forThisRun[i]) {
+                    // Under the box, in the gap above the push buttons.
+                    const char* note = "for this run";
+                    int w = DluToPixelX(ctl.width);
+                    Label(c, note, x + (w - LabelWidth(note)) / 2, y + h - 1, true);
+                }
+                break;
+            case SETUP_PUSH_BUTTON:
+                DrawPushButton(c, ctl, dialog.pressed == i, ctl.id == IDC_START);
+                break;
             case SETUP_RADIO:
                 DrawRadio(c, x, y + (h - 12) / 2, dialog.checked[i], enabled);
                 Label(c, ctl.text, x + 16, y + (h - 14) / 2, enabled);

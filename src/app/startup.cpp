@@ -241,7 +241,8 @@ int VorkMain(int argc, char** argv) {
     if (!LocateDataFile(g_commandLine.issueDir.empty())) return 1;
     if (!CheckFonts()) return 1;
 
-    if (!RunSetupDialog(g_commandLine.setupForced)) return 0;  // cancelled: no message
+    RunChoices run{g_commandLine.windowed, g_commandLine.colorDepth, g_commandLine.sound};
+    if (!RunSetupDialog(g_commandLine.setupForced, run)) return 0;  // cancelled: no message
     ApplyCommandLineOverrides(g_commandLine);
     ChooseSaveFolder(startFolder);
     if (!ReadConfig()) {

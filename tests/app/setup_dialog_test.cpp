@@ -1,3 +1,5 @@
+#include "app/setup_dialog.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
 #include "app/settings.h"
-#include "app/setup_dialog.h"
+#include "core/app_state.h"
 #include "platform/aux_window.h"
 #include "text/font.h"
 
@@ -36,7 +37,7 @@ void Click(SetupDialog& d, int id) {
 }
 
 class SetupDialogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("vork-dialog-" + std::to_string(getpid()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -165,8 +166,12 @@ void ClickWindowedThenStart(AuxWindow* w) {
     AuxWindowInjectEvent(w, {AUX_MOUSE_UP, x, y, 0});
 }
 
-void CloseWindow(AuxWindow* w) { AuxWindowInjectEvent(w, {AUX_CLOSE, 0, 0, 0}); }
-void PressEnter(AuxWindow* w) { AuxWindowInjectEvent(w, {AUX_KEY, 0, 0, 13}); }
+void CloseWindow(AuxWindow* w) {
+    AuxWindowInjectEvent(w, {AUX_CLOSE, 0, 0, 0});
+}
+void PressEnter(AuxWindow* w) {
+    AuxWindowInjectEvent(w, {AUX_KEY, 0, 0, 13});
+}
 
 TEST_F(SetupDialogTest, WindowRunsUntilStartCancelOrClose) {
     LoadSettings();
@@ -206,6 +211,70 @@ TEST_F(SetupDialogTest, DrawingShowsMarksAndGreyedText) {
     DrawSetupDialog(d, after);
     EXPECT_EQ(BlackPixelsIn(after, IDC_24BIT), 0);  // greyed: no black at all
     EXPECT_GT(BlackPixelsIn(after, IDC_WINDOWED), BlackPixelsIn(before, IDC_WINDOWED));  // the dot
+    DoneTextEngine();
+}
+
+// Black pixels in the gap between a group box and the push buttons, under the box.
+int BlackPixelsUnderGroup(const std::vector<uint32_t>& pixels, const char* group) {
+    for (const SetupControl& c : kSetupControls) {
+        if (c.kind != SETUP_GROUP_BOX || std::string(c.text) != group) continue;
+        int n = 0;
+        for (int y = DluToPixelY(c.y + c.height); y < DluToPixelY(60); ++y)
+            for (int x = DluToPixelX(c.x); x < DluToPixelX(c.x + c.width); ++x)
+                n += pixels[y * kSetupDialogWidth + x] == 0;
+        return n;
+    }
+    return -1;
+}
+
+TEST_F(SetupDialogTest, CommandLineChoicesAreShownForThisRunAndTheStoredOnesKept) {
+    Store("Show setup=1\nbpp=32\nwindowed=0\nsound=1\n");
+    LoadSettings();
+    SetupDialog d;
+    InitSetupDialog(d, RunChoices{1, 16, 0});
+    EXPECT_TRUE(SetupControlChecked(d, IDC_WINDOWED));
+    EXPECT_TRUE(SetupControlChecked(d, IDC_16BIT));
+    EXPECT_FALSE(SetupControlChecked(d, IDC_32BIT));
+    EXPECT_FALSE(SetupControlChecked(d, IDC_SOUND));
+    for (int id : {IDC_FULLSCREEN, IDC_WINDOWED, IDC_16BIT, IDC_24BIT, IDC_32BIT, IDC_SOUND})
+        EXPECT_FALSE(SetupControlEnabled(d, id)) << id;
+    EXPECT_TRUE(SetupControlEnabled(d, IDC_SHOWSETUP));
+    ASSERT_EQ(InitTextEngine(), 1);
+    std::vector<uint32_t> pixels;
+    DrawSetupDialog(d, pixels);
+    for (const char* group : {"Display mode", "Colors", "Sound"})
+        EXPECT_GT(BlackPixelsUnderGroup(pixels, group), 0) << group << ": no \"for this run\"";
+    DoneTextEngine();
+    // Start stores the reader's own choices, not those of the command line.
+    Click(d, IDC_SHOWSETUP);
+    SetupDialogKey(d, 13);
+    ASSERT_EQ(d.result, 1);
+    ASSERT_EQ(SaveSettings(), 1);
+    LoadSettings();
+    EXPECT_EQ(g_app.windowed, 0);
+    EXPECT_EQ(g_app.colorDepth, 32);
+    EXPECT_EQ(g_app.soundSetting, 1);
+    EXPECT_EQ(g_app.showSetup, 0);
+}
+
+TEST_F(SetupDialogTest, OnlyTheGivenGroupIsLocked) {
+    LoadSettings();
+    SetupDialog d;
+    InitSetupDialog(d, RunChoices{-1, 24, -1});
+    EXPECT_TRUE(SetupControlChecked(d, IDC_24BIT));
+    EXPECT_TRUE(SetupControlEnabled(d, IDC_WINDOWED));
+    EXPECT_TRUE(SetupControlEnabled(d, IDC_SOUND));
+    // Full screen after In a window does not free the depth given for this run.
+    Click(d, IDC_WINDOWED);
+    Click(d, IDC_FULLSCREEN);
+    EXPECT_FALSE(SetupControlEnabled(d, IDC_32BIT));
+    EXPECT_EQ(g_app.colorDepth, 32);
+    EXPECT_EQ(g_app.windowed, 0);
+    ASSERT_EQ(InitTextEngine(), 1);
+    std::vector<uint32_t> pixels;
+    DrawSetupDialog(d, pixels);
+    EXPECT_EQ(BlackPixelsUnderGroup(pixels, "Display mode"), 0);
+    EXPECT_GT(BlackPixelsUnderGroup(pixels, "Colors"), 0);
     DoneTextEngine();
 }
 
