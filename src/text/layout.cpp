@@ -16,6 +16,12 @@ enum { kMaxLineEntries = 98 };
 
 int g_overflowNotice = 0;
 int g_lastOverflowed = 0;
+int g_lastOverlapped = 0;
+
+// What one run of a line covered, to see a later run of the same line draw over it.
+struct Span {
+    int run, y, x1, x2;
+};
 
 bool EndsWithNoCase(const char* text, const char* suffix) {
     size_t n = std::strlen(text), m = std::strlen(suffix);
@@ -55,6 +61,16 @@ struct Layout {
     PageBounds b;
     int errorsAtStart = 0;
     std::vector<Metrics> metrics;  // parallel to the page's blocks
+    std::vector<Span> spans;       // of the line at spans.back().y
+    int run = 0;
+
+    // An alignment tag inside a line starts a run at the same height as the one before.
+    void NoteSpan(int y, int x1, int x2) {
+        if (!spans.empty() && spans.back().y != y) spans.clear();
+        for (const Span& other : spans)
+            if (other.run != run && x1 < other.x2 && other.x1 < x2) g_lastOverlapped = 1;
+        spans.push_back(Span{run, y, x1, x2});
+    }
 
     bool Failed() const { return TextErrorCount() != errorsAtStart; }
 
@@ -212,6 +228,7 @@ struct Layout {
                 x2 = x1;
                 break;
         }
+        if (n > 0) NoteSpan(y, x1, x2);
         int x = x1, gap = 0, gapsLeft = n - 1, done = 0;
         for (size_t k = from; k <= to; k++) {
             AuaBlock& block = B(line[k]);
@@ -245,6 +262,7 @@ struct Layout {
     }
 
     bool LayoutRun(const std::vector<int>& line, int y, int alignment, bool hardBreak) {
+        ++run;
         int h = LineHeight(line);
         int working = alignment;
         long long segStart = -1;
@@ -333,6 +351,7 @@ int FreeRight(int x, int y, int h) {
 
 int RenderAUA(uint32_t* pixels, int width, int height, AuaArticle* article, int pageNumber) {
     g_lastOverflowed = 0;
+    g_lastOverlapped = 0;
     ResetText(pixels, width, height);
     if (!article || article->pageCount <= 0 || article->pages.empty() || !pixels) return 0;
     if (pageNumber >= article->pageCount) pageNumber = article->pageCount - 1;
@@ -455,6 +474,10 @@ void SetOverflowNotice(int on) {
 
 int OverflowNotice() {
     return g_overflowNotice;
+}
+
+int LastRenderOverlapped() {
+    return g_lastOverlapped;
 }
 
 int LastRenderOverflowed() {

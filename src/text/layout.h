@@ -20,3 +20,6 @@ void SetOverflowNotice(int on);
 int OverflowNotice();
 // 1 if the last RenderAUA stopped because the page was full.
 int LastRenderOverflowed();
+// 1 if in the last RenderAUA an alignment tag inside a line made the text after it draw
+// over the text before it (both stay on one line: only <br> moves down).
+int LastRenderOverlapped();

@@ -166,6 +166,10 @@ TEST_F(VorkTool, ErrorsAndHelp) {
     EXPECT_EQ(RunTool("pack", {"long.dat", "long"}, nullptr, &err), 1);
     EXPECT_NE(err.find("longer than 63"), std::string::npos);
     EXPECT_FALSE(fs::exists("long.dat"));
+    // Into a folder that is not there: says so instead of a bare "cannot write".
+    WriteDiskFile("issue/a.txt", "a");
+    EXPECT_EQ(RunTool("pack", {"nowhere/data/vork.dat", "issue"}, nullptr, &err), 1);
+    EXPECT_NE(err.find("the folder 'nowhere/data' does not exist"), std::string::npos) << err;
 }
 
 TEST_F(VorkTool, PackingIntoTheFolderSkipsTheContainer) {

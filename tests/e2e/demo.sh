@@ -46,11 +46,12 @@ for want in "vork.cfg:$((cfg_lines - 1)): warning: unknown key 'pasue' in sectio
   "vork.cfg: error: topic 'empty' has no articles" \
   "title.jpg: error: is 320 x 240, the reader expects 640 x 480" \
   "page.wav: error: is 24-bit with 1 channel(s); samples have to be a PCM wav of 8 or 16 bits, mono or stereo" \
-  "4 error(s), 1 warning(s)"; do
+  "welcome.aua: warning: hides the packed 'welcome.aua', whose bytes differ: the reader uses this loose copy (pack it or delete it)" \
+  "4 error(s), 5 warning(s)"; do
   grep -qxF "$want" "$work/broken.out" || fail "vorktool check did not say: $want; it said: $(cat "$work/broken.out")"
 done
 
-# The reader runs in a copy, because saving an article writes into its folder.
+# The reader runs in a copy, which must stay as it was: saved articles go elsewhere.
 issue=$work/issue
 cp -r "$demo" "$issue"
 refs=$work/refs

@@ -40,4 +40,65 @@ TEST_F(CheckToolTest, WarnsOfCharactersTheArticleFontsLack) {
     EXPECT_EQ(out_.find("'verdana.TTF' has no glyph"), out_.rfind("'verdana.TTF' has no glyph")) << out_;
 }
 
+// vorktool pack of a folder below the test's folder into data/vork.dat.
+void Pack(const std::filesystem::path& dir, const char* folder) {
+    std::string command = std::string("\"") + VORKTOOL + "\" pack \"" + (dir / "data" / "vork.dat").string() +
+                          "\" \"" + (dir / folder).string() + "\" > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST_F(CheckToolTest, LooseCopiesThatHidePackedFilesAndAStaleSourceConfig) {
+    const std::string cfg = "topic news News\nnews a.aua First\n";
+    texttest::WriteFile(dir_ / "src" / "vork.cfg", cfg);
+    texttest::WriteFile(dir_ / "src" / "a.aua", "packed words");
+    texttest::WriteFile(dir_ / "src" / "b.aua", "same bytes");
+    Pack(dir_, "src");
+    // The maker edits the unpacked copy, but loose copies beside the data file win.
+    texttest::WriteFile(dir_ / "src" / "vork.cfg", cfg + "news b.aua Second\n");
+    texttest::WriteFile(dir_ / "vork.cfg", cfg);
+    texttest::WriteFile(dir_ / "A.AUA", "old loose words");
+    texttest::WriteFile(dir_ / "data" / "b.aua", "same bytes");
+    Check();
+    EXPECT_NE(out_.find("A.AUA: warning: hides the packed 'a.aua', whose bytes differ"), std::string::npos)
+        << out_;
+    EXPECT_NE(out_.find("src/vork.cfg: warning: differs from the loose vork.cfg the reader uses"),
+              std::string::npos)
+        << out_;
+    EXPECT_EQ(out_.find("b.aua: warning: hides"), std::string::npos) << out_;  // the same bytes hide nothing
+    EXPECT_EQ(out_.find("vork.cfg: warning: hides"), std::string::npos) << out_;
+}
+
+TEST_F(CheckToolTest, NoDataFileIsAnErrorNamingWhereItLooked) {
+    texttest::WriteFile(dir_ / "vork.cfg", "topic news News\nnews a.aua First\n");
+    texttest::WriteFile(dir_ / "a.aua", "words");
+    Check();
+    const std::string here = std::filesystem::canonical(dir_).string();
+    EXPECT_NE(out_.find(here + "/data/vork.dat: error: no data file (looked for " + here +
+                        "/data/vork.dat and " + here + "/vork.dat)"),
+              std::string::npos)
+        << out_;
+}
+
+TEST_F(CheckToolTest, ClockOutsideTheStripAndAnAlignmentTagThatDrawsOverItsLine) {
+    const std::string cfg = "topic news News\nnews a.aua First\n!clock x 620\n";
+    texttest::WriteFile(dir_ / "src" / "vork.cfg", cfg);
+    texttest::WriteFile(
+        dir_ / "src" / "a.aua",
+        "These words run across most of the width of the page before the tag comes <center>Middle");
+    texttest::WriteBMP(dir_ / "src" / "_clkfont.bmp", 80, 12, [](int, int) { return 0xFFFFFFu; });
+    Pack(dir_, "src");
+    Check();
+    EXPECT_NE(
+        out_.find("vork.cfg: warning: the clock's digits (36 x 12 at 620,427, !clock x and y) do not fit"),
+        std::string::npos)
+        << out_;
+    EXPECT_NE(out_.find("a.aua: page 1: warning: an alignment tag"), std::string::npos) << out_;
+
+    texttest::WriteFile(dir_ / "vork.cfg", "topic news News\nnews a.aua First\n!clock x 600\n");
+    texttest::WriteFile(dir_ / "a.aua", "Left <right>right");
+    Check();
+    EXPECT_EQ(out_.find("clock's digits"), std::string::npos) << out_;
+    EXPECT_EQ(out_.find("alignment tag"), std::string::npos) << out_;
+}
+
 }  // namespace

@@ -73,6 +73,28 @@ TEST_F(LayoutTest, AlignmentTagsEndTheLineWithoutMovingDown) {
     EXPECT_EQ(620, c.x2);
 }
 
+TEST_F(LayoutTest, AnAlignmentTagInsideALineIsSeenWhenItDrawsOverTheTextBeforeIt) {
+    const std::string longLine = "These words run across most of the width of the page before the tag comes";
+    const struct {
+        std::string text;
+        int overlapped;
+    } cases[] = {
+        {"<link a>a</link><center><link b>bb</link><right><link c>c</link>", 0},  // side by side
+        {longLine + " <center>Middle", 1},
+        {longLine + " <right>and some more words on the right", 1},
+        {longLine + " <right>end", 0},  // short enough to stand beside it
+        {longLine + "<br><center>Middle", 0},
+        {"<center>" + longLine + "<left>" + longLine, 1},
+        {longLine + " " + longLine, 0},  // wrapping alone never overlaps
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(1, Render(c.text));
+        EXPECT_EQ(c.overlapped, LastRenderOverlapped());
+        FreeAUA(&article_);
+    }
+}
+
 TEST_F(LayoutTest, JustifiedFullLinesReachTheRightEdgeAndTheLastLineDoesNot) {
     std::string text = "<aj>";
     for (int i = 0; i < 30; i++) text += "<link w" + std::to_string(i) + ">word</link> ";

@@ -16,6 +16,7 @@
 #include "audio/module.h"
 #include "audio/mp3.h"
 #include "audio/wav.h"
+#include "check_issue_files.h"
 #include "command.h"
 #include "core/config.h"
 #include "data/code_pages.h"
@@ -431,6 +432,10 @@ void CheckArticle(Issue& issue, const std::string& name) {
         for (const std::string& m : g_textMessages)
             issue.report.Error(WhereInSource(source, name, m, where), m);
         if (LastRenderOverflowed()) issue.report.Warning(where, "overflows: its last lines are not shown");
+        if (LastRenderOverlapped())
+            issue.report.Warning(where,
+                                 "an alignment tag (<left>, <right>, <center>, <aj>) inside a line makes the "
+                                 "text after it draw over the text before it; put <br> before the tag");
     }
     WarnMissingGlyphs(issue.report, name);
     FreeAUA(&article);
@@ -524,10 +529,14 @@ int RunCheck(const std::vector<std::string>& args) {
     }
     Issue issue;
     Report& r = issue.report;
-    SetDataFile("data\\vork.dat");
-    if (!DataFileFound()) SetDataFile("vork.dat");
-    if (!DataFileFound())
-        r.Warning(args[0], "no data file (data/vork.dat or vork.dat): every file must be loose");
+    std::string dataFile = "data\\vork.dat";
+    SetDataFile(dataFile.c_str());
+    if (!DataFileFound()) SetDataFile((dataFile = "vork.dat").c_str());
+    if (!DataFileFound()) {
+        std::string here = std::filesystem::current_path(ec).string();
+        r.Error(here + "/data/vork.dat", "no data file (looked for " + here + "/data/vork.dat and " + here +
+                                             "/vork.dat): the reader refuses an issue without one");
+    }
 
     std::vector<unsigned char> cfgText;
     if (!ReadVFile("vork.cfg", cfgText) || !ReadConfig()) {
@@ -535,6 +544,8 @@ int RunCheck(const std::vector<std::string>& args) {
         std::printf("%d error(s), %d warning(s)\n", r.errors, r.warnings);
         return 1;
     }
+    for (const auto& [where, message] : LooseFilesHidingEntries(dataFile)) r.Warning(where, message);
+    for (const auto& [where, message] : SourceConfigsThatDiffer(cfgText)) r.Warning(where, message);
     std::vector<int> lineNumbers = ConfigLineNumbers(cfgText);
     if (int(lineNumbers.size()) > kConfigMaxLines)
         r.Warning("vork.cfg",
@@ -597,6 +608,10 @@ int RunCheck(const std::vector<std::string>& args) {
             r.Error("_clkfont.bmp", "clock digits not found or not a 24-bit BMP");
         else if (clock->width < 10)
             r.Error("_clkfont.bmp", "must hold ten digits side by side");
+        else
+            for (const auto& [where, message] :
+                 ClockPlacement(c.clockX, c.clockY, clock->width / 10, clock->height))
+                r.Warning(where, message);
     }
     for (const char* sprite : {"bubbletier1.bmp", "bubbletier2.bmp", "bobble1.bmp", "bobble2.bmp"})
         CheckPicture(issue, "hidden mode", sprite, 0, 0, false);

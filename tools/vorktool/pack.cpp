@@ -48,6 +48,11 @@ int RunPack(const std::vector<std::string>& args) {
     const fs::path dir = positional[1];
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return Failure("pack", "'" + dir.string() + "' is not a folder");
+    const fs::path outFolder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
+    if (!fs::is_directory(outFolder, ec))
+        return Failure("pack", "cannot write '" + out.string() + "': the folder '" + outFolder.string() +
+                                   (fs::exists(outFolder, ec) ? "' is not a folder"
+                                                              : "' does not exist (make it first)"));
 
     std::vector<Source> sources;
     fs::recursive_directory_iterator it(dir, ec);
