@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "core/app_state.h"
 #include "core/config.h"
 #include "core/fatal_error.h"
 #include "core/input.h"
-#include "core/app_state.h"
 #include "data/image.h"
 #include "platform/aux_window.h"
 #include "platform/events.h"
@@ -44,6 +45,12 @@ void ComposeAndShow() {
 int ShowSplash() {
     ImagePtr image;
     if (g_config.splashFile[0]) image = LoadImage(g_config.splashFile);
+    if (!image && g_config.splashFile[0] && LastImageFailure() == IMAGE_REFUSED) {
+        std::string text =
+            std::string("Splash pic '") + g_config.splashFile + "' " + LastImageFailureText() + "!";
+        FatalError(text.c_str());
+        return 0;
+    }
     if (!image || image->width <= 0 || image->height <= 0) {
         FatalError("No splash pic defined in vork.cfg or file not found!");
         return 0;
@@ -74,7 +81,9 @@ void SetSplashProgress(int done, int total) {
     if (s.window) ComposeAndShow();
 }
 
-int SplashShown() { return g_splash.width > 0 ? 1 : 0; }
+int SplashShown() {
+    return g_splash.width > 0 ? 1 : 0;
+}
 
 void WaitOutSplash(int startTicks) {
     while (TicksSince(startTicks) < 50 * g_config.splashPause && !g_app.windowClosed) {

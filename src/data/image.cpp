@@ -8,23 +8,29 @@
 #include <cstring>
 #include <new>
 
+#include "data/bmp.h"
 #include "data/vfile.h"
 
 namespace {
 
-// Larger pictures are damage or abuse, not issue artwork (the screen is 640 x 480): a
-// damaged header must not make a few bytes cost seconds of decoding and a quarter gigabyte.
-constexpr int64_t kMaxPixels = 4096ll * 4096;
-constexpr size_t kBmpPixelOffset = 54;
+struct LastFailure {
+    ImageFailure kind = IMAGE_LOADED;
+    std::string text;
+};
+LastFailure g_failure;
 
-int32_t GetInt32(const unsigned char* p) {
-    uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                 (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    return static_cast<int32_t>(v);
+void Fail(ImageFailure kind, const std::string& text) {
+    g_failure.kind = kind;
+    g_failure.text = text;
 }
 
+// A damaged header must not make a few bytes cost seconds of decoding and a quarter gigabyte.
 ImagePtr NewImage(int64_t width, int64_t height) {
-    if (width <= 0 || height <= 0 || width * height > kMaxPixels) return nullptr;
+    if (width <= 0 || height <= 0) return nullptr;
+    if (width * height > kMaxImagePixels) {
+        Fail(IMAGE_REFUSED, ImageTooLargeText(width, height));
+        return nullptr;
+    }
     try {
         auto image = std::make_unique<ImageData>();
         image->width = static_cast<int>(width);
@@ -40,11 +46,14 @@ ImagePtr NewImage(int64_t width, int64_t height) {
 struct JpegError {
     jpeg_error_mgr manager;
     jmp_buf back;
+    char message[JMSG_LENGTH_MAX];
 };
 
 void JpegErrorExit(j_common_ptr cinfo) {
     (*cinfo->err->output_message)(cinfo);
-    longjmp(reinterpret_cast<JpegError*>(cinfo->err)->back, 1);
+    JpegError* error = reinterpret_cast<JpegError*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, error->message);
+    longjmp(error->back, 1);
 }
 
 // The whole file at once; past its end a lone end-of-image marker, so that a truncated
@@ -123,7 +132,12 @@ bool DecodeJpegInto(JpegDecoder* d, const unsigned char* data, size_t size, int 
     jpeg_decompress_struct* cinfo = &d->cinfo;
     cinfo->err = jpeg_std_error(&d->error.manager);
     d->error.manager.error_exit = JpegErrorExit;
-    if (setjmp(d->error.back)) return false;
+    d->error.message[0] = 0;
+    if (setjmp(d->error.back)) {
+        Fail(IMAGE_REFUSED,
+             std::string("is not a JPEG picture the reader can read (libjpeg: ") + d->error.message + ")");
+        return false;
+    }
     jpeg_create_decompress(cinfo);
     d->created = true;
 
@@ -140,6 +154,10 @@ bool DecodeJpegInto(JpegDecoder* d, const unsigned char* data, size_t size, int 
     cinfo->src = &d->source.manager;
 
     jpeg_read_header(cinfo, TRUE);
+    if (static_cast<int64_t>(cinfo->image_width) * cinfo->image_height > kMaxImagePixels) {
+        Fail(IMAGE_REFUSED, ImageTooLargeText(cinfo->image_width, cinfo->image_height));
+        return false;
+    }
     bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     if (cmyk)
         cinfo->out_color_space = JCS_CMYK;
@@ -180,59 +198,70 @@ bool DecodeJpegInto(JpegDecoder* d, const unsigned char* data, size_t size, int 
 
 }  // namespace
 
+std::string ImageTooLargeText(int64_t width, int64_t height) {
+    return "is too large: " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, more than the 4096 x 4096 the reader takes";
+}
+
+ImageFailure LastImageFailure() {
+    return g_failure.kind;
+}
+const char* LastImageFailureText() {
+    return g_failure.text.c_str();
+}
+
 ImagePtr DecodeBMP(const unsigned char* data, size_t size) {
-    if (!data || size < kBmpPixelOffset || data[0] != 'B' || data[1] != 'M') return nullptr;
-    int64_t width = GetInt32(data + 18);
-    int64_t height = GetInt32(data + 22);
-    ImagePtr image = NewImage(width, height);
-    if (!image) return nullptr;
-    const size_t fill = static_cast<size_t>(width % 4);
-    const size_t rowBytes = static_cast<size_t>(width) * 3 + fill;
-    const unsigned char* rows = data + kBmpPixelOffset;
-    const size_t available = size - kBmpPixelOffset;
-    // A short file leaves the pixels it does not cover at zero.
-    for (int64_t k = 0; k < height; ++k) {
-        size_t rowStart = static_cast<size_t>(k) * rowBytes;
-        if (rowStart >= available) break;
-        uint32_t* out = image->pixels.data() + static_cast<size_t>(height - 1 - k) * image->width;
-        const unsigned char* p = rows + rowStart;
-        size_t pixelsHere = (available - rowStart) / 3;
-        if (pixelsHere > static_cast<size_t>(width)) pixelsHere = static_cast<size_t>(width);
-        for (size_t x = 0; x < pixelsHere; ++x, p += 3)
-            out[x] = (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
-    }
+    std::string why;
+    ImagePtr image = DecodeBmpPicture(data, size, &why);
+    if (image)
+        Fail(IMAGE_LOADED, "");
+    else
+        Fail(IMAGE_REFUSED, why);
     return image;
 }
 
 ImagePtr DecodeJPEG(const unsigned char* data, size_t size, int bottomUp) {
+    Fail(IMAGE_REFUSED, "is not a JPEG picture the reader can read");
     if (!data) return nullptr;
     ImagePtr result;
     try {
         auto decoder = std::make_unique<JpegDecoder>();
         if (!DecodeJpegInto(decoder.get(), data, size, bottomUp, &result)) return nullptr;
-        return result;
     } catch (const std::bad_alloc&) {
+        Fail(IMAGE_REFUSED, "does not fit into memory");
         return nullptr;
     }
+    Fail(IMAGE_LOADED, "");
     return result;
 }
 
+namespace {
+
+bool LoadBytes(const char* name, std::vector<unsigned char>* bytes) {
+    if (VLoadFile(name, bytes)) return true;
+    Fail(IMAGE_NOT_FOUND, "is not found");
+    return false;
+}
+
+}  // namespace
+
 ImagePtr LoadBMP(const char* name) {
     std::vector<unsigned char> bytes;
-    if (!VLoadFile(name, &bytes)) return nullptr;
+    if (!LoadBytes(name, &bytes)) return nullptr;
     return DecodeBMP(bytes.data(), bytes.size());
 }
 
 ImagePtr LoadJPEG(const char* name, int bottomUp) {
     std::vector<unsigned char> bytes;
-    if (!VLoadFile(name, &bytes)) return nullptr;
+    if (!LoadBytes(name, &bytes)) return nullptr;
     return DecodeJPEG(bytes.data(), bytes.size(), bottomUp);
 }
 
 ImagePtr LoadImage(const char* name) {
     std::vector<unsigned char> bytes;
-    if (!VLoadFile(name, &bytes)) return nullptr;
-    ImagePtr image = DecodeBMP(bytes.data(), bytes.size());
-    if (!image) image = DecodeJPEG(bytes.data(), bytes.size(), 0);
-    return image;
+    if (!LoadBytes(name, &bytes)) return nullptr;
+    // Only a BMP starts with "BM", and never a JPEG: one decoder is enough, and its
+    // reason for a refusal is the one to give.
+    bool bmp = bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+    return bmp ? DecodeBMP(bytes.data(), bytes.size()) : DecodeJPEG(bytes.data(), bytes.size(), 0);
 }

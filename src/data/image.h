@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // width x height pixels 0x00RRGGBB, row-major, top row first, rows packed.
@@ -14,9 +15,20 @@ struct ImageData {
 
 using ImagePtr = std::unique_ptr<ImageData>;
 
+// Larger pictures are damage or abuse, not issue artwork (the screen is 640 x 480).
+constexpr int64_t kMaxImagePixels = 4096ll * 4096;
+// "is too large: W x H pixels, ..." for a picture over the cap.
+std::string ImageTooLargeText(int64_t width, int64_t height);
+
+// Why the last load or decode gave no picture. For IMAGE_REFUSED the text follows the
+// file's name in a message: "is too large: ...", "is a BMP with RLE8 compression, ...".
+enum ImageFailure { IMAGE_LOADED, IMAGE_NOT_FOUND, IMAGE_REFUSED };
+ImageFailure LastImageFailure();
+const char* LastImageFailureText();
+
 // A BMP, else a JPEG (top row first); the name's extension plays no part. Null on failure.
 ImagePtr LoadImage(const char* name);
-// 24-bit BMP with the pixel rows at offset 54, bottom row first in the file.
+// A BMP of the common uncompressed forms (data/bmp.h).
 ImagePtr LoadBMP(const char* name);
 // bottomUp: the first decoded row becomes the last row of the picture.
 ImagePtr LoadJPEG(const char* name, int bottomUp);

@@ -1,5 +1,7 @@
 #include "screens/screen_assets.h"
 
+#include <string>
+
 #include "core/app_state.h"
 #include "core/fatal_error.h"
 #include "data/image.h"
@@ -13,24 +15,25 @@ bool Loaded(const ImagePtr& image) {
 }  // namespace
 
 int LoadScreenPictures() {
-    g_app.picHelp1 = LoadImage("_help1.jpg");
-    g_app.picFull = LoadImage("_full.jpg");
-    g_app.picHelp2 = LoadImage("_help2.jpg");
-    g_app.picTopbar = LoadImage("_topbar.jpg");
-    g_app.picHelpOverlay = LoadImage("_help_ov.jpg");
-    const struct {
-        const ImagePtr& image;
+    struct Picture {
+        ImagePtr& image;
+        const char* file;
         const char* message;
-    } checks[] = {
-        {g_app.picFull, "- bitmap 'full' not found!"},
-        {g_app.picHelp1, "- bitmap 'help1' not found!"},
-        {g_app.picHelp2, "- bitmap 'help2' not found!"},
-        {g_app.picTopbar, "- bitmap 'topbar' not found!"},
-        {g_app.picHelpOverlay, "- bitmap 'helpov' not found!"},
+        std::string refused;  // why a picture that is there cannot be shown
     };
-    for (const auto& check : checks) {
-        if (!Loaded(check.image)) {
-            FatalError(check.message);
+    Picture full{g_app.picFull, "_full.jpg", "- bitmap 'full' not found!", ""};
+    Picture help1{g_app.picHelp1, "_help1.jpg", "- bitmap 'help1' not found!", ""};
+    Picture help2{g_app.picHelp2, "_help2.jpg", "- bitmap 'help2' not found!", ""};
+    Picture topbar{g_app.picTopbar, "_topbar.jpg", "- bitmap 'topbar' not found!", ""};
+    Picture overlay{g_app.picHelpOverlay, "_help_ov.jpg", "- bitmap 'helpov' not found!", ""};
+    for (Picture* p : {&help1, &full, &help2, &topbar, &overlay}) {
+        p->image = LoadImage(p->file);
+        if (!p->image && LastImageFailure() == IMAGE_REFUSED)
+            p->refused = std::string("- bitmap '") + p->file + "' " + LastImageFailureText() + "!";
+    }
+    for (Picture* p : {&full, &help1, &help2, &topbar, &overlay}) {
+        if (!Loaded(p->image)) {
+            FatalError(p->refused.empty() ? p->message : p->refused.c_str());
             return 0;
         }
     }

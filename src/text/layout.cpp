@@ -75,8 +75,11 @@ struct Layout {
     bool Failed() const { return TextErrorCount() != errorsAtStart; }
 
     bool ReportImageMissing(const AuaAtom& atom) {
-        char message[256];
-        std::snprintf(message, sizeof message, "Image: file '%s' not found!", atom.file);
+        char message[512];
+        if (LastImageFailure() == IMAGE_REFUSED)
+            std::snprintf(message, sizeof message, "Image: file '%s' %s!", atom.file, LastImageFailureText());
+        else
+            std::snprintf(message, sizeof message, "Image: file '%s' not found!", atom.file);
         AuaException(message);
         return false;
     }

@@ -19,6 +19,8 @@ Bytes MakeBmp(int width, int height, uint32_t (*colour)(int, int)) {
     Bytes b(54, 0);
     b[0] = 'B';
     b[1] = 'M';
+    Put32(b, 10, 54);
+    Put32(b, 14, 40);
     Put32(b, 18, width);
     Put32(b, 22, height);
     b[26] = 1;
@@ -80,7 +82,6 @@ TEST(Bmp, RefusesHeadersThatCannotBeRight) {
     } cases[] = {{"zero width", 18, 0},
                  {"zero height", 22, 0},
                  {"negative width", 18, -4},
-                 {"negative height", 22, -2},
                  {"absurd", 18, 1 << 20},
                  {"one column over 4096 x 4096", 18, 4097}};
     for (const auto& c : cases) {

@@ -101,4 +101,47 @@ TEST_F(CheckToolTest, ClockOutsideTheStripAndAnAlignmentTagThatDrawsOverItsLine)
     EXPECT_EQ(out_.find("alignment tag"), std::string::npos) << out_;
 }
 
+void Put32(std::string& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// A 24-bit BMP whose header claims w x h; the pixels are not needed to refuse it.
+std::string ClaimedBmp(uint32_t w, uint32_t h) {
+    std::string b(54, '\0');
+    b[0] = 'B', b[1] = 'M';
+    Put32(b, 10, 54), Put32(b, 14, 40), Put32(b, 18, w), Put32(b, 22, h);
+    b[26] = 1, b[28] = 24;
+    return b + std::string(64, '\x40');
+}
+
+// One pixel of 32 bits with an alpha bit field, half transparent.
+std::string HalfTransparentBmp() {
+    std::string b(70, '\0');
+    b[0] = 'B', b[1] = 'M';
+    Put32(b, 10, 70), Put32(b, 14, 56), Put32(b, 18, 1), Put32(b, 22, 1);
+    b[26] = 1, b[28] = 32, b[30] = 3;
+    Put32(b, 54, 0xFF0000), Put32(b, 58, 0xFF00), Put32(b, 62, 0xFF), Put32(b, 66, 0xFF000000);
+    b.resize(74);
+    Put32(b, 70, 0x80112233);
+    return b;
+}
+
+TEST_F(CheckToolTest, NamesPicturesTheReaderRefusesOrShowsDifferently) {
+    texttest::WriteFile(dir_ / "vork.cfg", "topic news News\nnews a.aua First\n");
+    texttest::WriteFile(dir_ / "a.aua", "<image big.bmp><br><image half.bmp>");
+    texttest::WriteFile(dir_ / "big.bmp", ClaimedBmp(5000, 4000));
+    texttest::WriteFile(dir_ / "half.bmp", HalfTransparentBmp());
+    std::string png = ClaimedBmp(8, 8);
+    png[30] = 5;
+    texttest::WriteFile(dir_ / "_help1.jpg", png);
+    Check();
+    for (const char* line : {"error: Image: file 'big.bmp' is too large: 5000 x 4000 pixels, more than the "
+                             "4096 x 4096 the reader takes!",
+                             "half.bmp: warning: has transparent pixels, which the reader shows opaque",
+                             "_help1.jpg: error: is a BMP with PNG compression, which the reader does not "
+                             "decode (save it uncompressed)"})
+        EXPECT_NE(out_.find(line), std::string::npos) << line << "\n" << out_;
+    EXPECT_EQ(out_.find("'big.bmp' not found"), std::string::npos) << out_;
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "check_issue_files.h"
 #include "command.h"
 #include "core/config.h"
+#include "data/bmp.h"
 #include "data/code_pages.h"
 #include "data/image.h"
 #include "data/vfile.h"
@@ -278,6 +279,11 @@ bool NeedFile(Issue& issue, const std::string& where, const std::string& name,
     return false;
 }
 
+void WarnPictureDifferences(Report& report, const std::string& name,
+                            const std::vector<unsigned char>& bytes) {
+    for (const std::string& note : BmpDifferences(bytes.data(), bytes.size())) report.Warning(name, note);
+}
+
 void CheckPicture(Issue& issue, const std::string& where, const std::string& name, int width, int height,
                   bool required) {
     std::vector<unsigned char> bytes;
@@ -290,9 +296,10 @@ void CheckPicture(Issue& issue, const std::string& where, const std::string& nam
     }
     ImagePtr image = LoadImage(name.c_str());
     if (!image) {
-        issue.report.Error(name, "not a JPEG or 24-bit BMP picture");
+        issue.report.Error(name, LastImageFailureText());
         return;
     }
+    WarnPictureDifferences(issue.report, name, bytes);
     if ((width && image->width != width) || (height && image->height != height)) {
         char msg[160];
         std::snprintf(msg, sizeof msg, "is %d x %d, the reader expects %d x %d", image->width, image->height,
@@ -385,6 +392,18 @@ std::string WhereInSource(const std::vector<unsigned char>& source, const std::s
     return fallback;
 }
 
+// Pictures the article shows, each once, that the reader shows differently from their meaning.
+void WarnArticlePictures(Report& report, const AuaArticle& article) {
+    std::set<std::string> seen;
+    for (const auto& page : article.pages)
+        for (const auto& block : page.blocks)
+            for (const auto& atom : block->atoms) {
+                if (atom->type != AUA_IMAGE || !seen.insert(atom->file).second) continue;
+                std::vector<unsigned char> bytes;
+                if (ReadVFile(atom->file, bytes)) WarnPictureDifferences(report, atom->file, bytes);
+            }
+}
+
 void CheckArticle(Issue& issue, const std::string& name) {
     std::vector<unsigned char> source;
     if (!ReadVFile(name, source)) {
@@ -438,6 +457,7 @@ void CheckArticle(Issue& issue, const std::string& name) {
                                  "text after it draw over the text before it; put <br> before the tag");
     }
     WarnMissingGlyphs(issue.report, name);
+    WarnArticlePictures(issue.report, article);
     FreeAUA(&article);
 }
 
@@ -605,7 +625,8 @@ int RunCheck(const std::vector<std::string>& args) {
     {
         ImagePtr clock = LoadBMP("_clkfont.bmp");
         if (!clock)
-            r.Error("_clkfont.bmp", "clock digits not found or not a 24-bit BMP");
+            r.Error("_clkfont.bmp", LastImageFailure() == IMAGE_NOT_FOUND ? "clock digits not found"
+                                                                          : LastImageFailureText());
         else if (clock->width < 10)
             r.Error("_clkfont.bmp", "must hold ten digits side by side");
         else
