@@ -131,11 +131,12 @@ void HidePasswordArguments(int argc, char** argv) {
 
 const char* UsageText() {
     return "usage: vork [options]\n"
-           "Shows the diskmag issue in the current folder (or in DIR).\n"
+           "Shows the diskmag issue in DIR, else the one in the current folder, else the first\n"
+           "installed one (see vork(1)).\n"
            "\n"
            "  --help           show this text and exit\n"
            "  --version        show the version and exit\n"
-           "  --issue DIR      run inside the issue folder DIR\n"
+           "  --issue DIR      read the issue in DIR (or in the folder of the vork.cfg given)\n"
            "  --windowed       show the issue in a window this time\n"
            "  --fullscreen     show the issue full screen this time\n"
            "  --bpp 16|24|32   colour depth for this run\n"

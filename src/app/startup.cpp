@@ -16,12 +16,14 @@
 #include "core/input.h"
 #include "core/reader_folders.h"
 #include "data/vfile.h"
+#include "display/app_icon.h"
 #include "display/main_window.h"
 #include "platform/data_dirs.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
 #include "platform/user_folders.h"
 #include "platform/window.h"
+#include "platform/window_icon.h"
 #include "scene/scene_startup.h"
 #include "screens/clock.h"
 #include "screens/floaters.h"
@@ -41,6 +43,7 @@
 namespace {
 
 constexpr int kSnapshotTexels = 512 * 256;
+constexpr int kWindowIconSize = 64;
 
 constexpr int kRunOn = -1;
 constexpr int kUsageStatus = 2;
@@ -228,6 +231,8 @@ void ConnectSubsystems() {
     SetPumpTick(MusicTick);
     SetScreenshotFunction([] { TakeScreenshot(); });
     SetMusicMessageFunction(ShowMessage);
+    std::vector<uint32_t> icon = DrawAppIcon(kWindowIconSize);
+    SetProgramIcon(icon.data(), kWindowIconSize);
 }
 
 int VorkMain(int argc, char** argv) {

@@ -6,7 +6,8 @@
 int VorkMain(int argc, char** argv);
 
 // Hands the lower layers their upward callbacks: the music's tick to the message pump and
-// the screens' message overlay to the music. VorkMain does this first; tests call it too.
+// the screens' message overlay to the music; and the platform the program's window icon.
+// VorkMain does this first; tests call it too.
 void ConnectSubsystems();
 
 // Creates every resource the screens share; on failure the reason went through FatalError

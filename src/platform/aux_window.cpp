@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/window_icon.h"
+
 struct AuxWindow {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -122,6 +124,7 @@ AuxWindow* AuxWindowCreate(const char* title, int width, int height, int borderl
     w->width = width;
     w->height = height;
     w->window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    ApplyProgramIcon(w->window);
     if (w->window) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
     if (w->renderer)
         w->texture =

@@ -4,6 +4,7 @@
 
 #include "platform/cursors.h"
 #include "platform/video_state.h"
+#include "platform/window_icon.h"
 
 VideoState& Video() {
     static VideoState state;
@@ -125,6 +126,7 @@ int WindowCreate(const char* title, int width, int height, int fullscreen) {
     }
     v.window = SDL_CreateWindow(title, x, y, width, height, flags);
     if (!v.window) return 0;
+    ApplyProgramIcon(v.window);
     SDL_SetWindowMinimumSize(v.window, 1, 1);
     return 1;
 }

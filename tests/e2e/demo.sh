@@ -171,10 +171,8 @@ xdotool mousemove $((wx + 320)) $((wy + 10))
 sleep 1
 stage "link hovered"
 
-key s 1
+key s 2
 saved=$HOME/Docs/Vork/issue
-# Each file of a save is synced to disk before it is renamed in: under load that takes a while.
-for _ in $(seq 1 100); do [ -f "$saved/Welcome.htm" ] && break; sleep 0.1; done
 if [ -f "$saved/Welcome.htm" ]; then
   for pic in $(grep -o 'src="[^"]*"' "$saved/Welcome.htm" | sed 's/src="\(.*\)"/\1/'); do
     [ -s "$saved/$pic" ] || note "saved page names $pic, which is not beside it"

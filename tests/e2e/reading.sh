@@ -56,7 +56,6 @@ cmp -s "$work/page1.rgb" "$work/page2.rgb" && note "the page did not change"
 # The page area is darkened below the background level.
 [ "$(pixel page1 30 300)" -lt "$outside" ] || note "viewer page not darkened"
 key s 1
-for _ in $(seq 1 100); do [ -f "$HOME/Documents/Vork/issue/Reading_test.htm" ] && break; sleep 0.1; done
 [ -f "$HOME/Documents/Vork/issue/Reading_test.htm" ] || note "article not saved into ~/Documents/Vork/issue"
 key Escape 2
 shot back
