@@ -54,6 +54,12 @@ MenuBox MenuBoxRect() {
     return {x - halfW - 20, y - halfH - 20, x + halfW + 20, y + halfH + 20};
 }
 
+int MenuFitsScreen(int width, int height) {
+    // The bevel's top edge spans x1 - 2 .. x2 from y1 - 2; the left edge reaches down to y2.
+    const MenuBox box = MenuBoxRect();
+    return box.x1 - 2 >= 0 && box.y1 - 2 >= 0 && box.x2 < width && box.y2 < height;
+}
+
 void PrepareMenu(uint32_t* target) {
     SetMenuFont(target);
     g_menu.topicCount = 0;

@@ -28,3 +28,7 @@ struct MenuBox {
     int x1, y1, x2, y2;
 };
 MenuBox MenuBoxRect();
+// 1 when the box with its bevel lies on a screen of this size: DrawMenu brightens the
+// bevel's top and left edges and the selection, which must not leave the screen (else the
+// "bad coords in bright area" fatal error). Needs PrepareMenu first.
+int MenuFitsScreen(int width, int height);

@@ -1,7 +1,11 @@
 // The pack, list and extract subcommands, run through their registered entry points.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <random>
+#include <thread>
 
 #include "command.h"
 #include "data/cr_container.h"
@@ -126,6 +130,85 @@ TEST_F(VorkTool, ExtractedNamesNeverLeaveTheFolder) {
     EXPECT_EQ(RunTool("extract", {"evil.rar", "--all", "fromrar"}, &out, &err), 1);
     EXPECT_EQ(ReadDiskFile("fromrar/in/rar.txt"), ToBytes("rar"));
     EXPECT_FALSE(fs::exists("up.txt"));
+}
+
+TEST_F(VorkTool, ExtractAllNeverWritesThroughALinkBelowTheFolder) {
+    WriteContainer("c.dat", {{"sub\\evil", ToBytes("evil")},
+                             {"top.txt", ToBytes("top")},
+                             {"linked.txt", ToBytes("linked")},
+                             {"a\\b\\deep.txt", ToBytes("deep")}});
+    fs::create_directories("out");
+    fs::create_directories("outside");
+    WriteDiskFile("outside/aim", "untouched");
+    fs::create_directory_symlink("../outside", "out/sub");
+    fs::create_symlink("../outside/aim", "out/linked.txt");
+    // A link named like the temporary of an entry.
+    fs::create_symlink("../outside/aim", "out/top.txt.tmp." + std::to_string(getpid()));
+    std::string out, err;
+    EXPECT_EQ(RunTool("extract", {"c.dat", "--all", "out"}, &out, &err), 1);
+    EXPECT_FALSE(fs::exists("outside/evil"));
+    EXPECT_EQ(ReadDiskFile("outside/aim"), ToBytes("untouched"));
+    EXPECT_EQ(ReadDiskFile("out/top.txt"), ToBytes("top"));
+    EXPECT_EQ(ReadDiskFile("out/a/b/deep.txt"), ToBytes("deep"));
+    EXPECT_TRUE(fs::is_symlink("out/linked.txt"));
+    EXPECT_NE(err.find("cannot write 'out/sub/evil': 'sub' is a symbolic link or not a folder"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("cannot write 'out/linked.txt': is a symbolic link"), std::string::npos) << err;
+    EXPECT_NE(out.find("extracted 2 of 4 entries"), std::string::npos) << out;
+}
+
+// A character device of the null kind: made in the scratch folder when allowed, else the
+// system's own, which an ordinary user cannot replace.
+fs::path NullDevice() {
+    if (geteuid() == 0 && mknod("null", S_IFCHR | 0666, makedev(1, 3)) == 0) return fs::absolute("null");
+    return "/dev/null";
+}
+
+TEST_F(VorkTool, ExtractAndPackStreamIntoDevicesAndNeverReplaceThem) {
+    WriteContainer("c.dat", {{"a.txt", ToBytes("entry bytes")}});
+    WriteDiskFile("issue/a.txt", "a");
+    const fs::path device = NullDevice();
+    ASSERT_EQ(0, mkfifo("fifo", 0600));
+    for (const char* command : {"extract", "pack"}) {
+        SCOPED_TRACE(command);
+        const bool extract = std::string(command) == "extract";
+        auto args = [&](const std::string& target) {
+            return extract ? std::vector<std::string>{"c.dat", "a.txt", "-o", target}
+                           : std::vector<std::string>{target, "issue"};
+        };
+        std::string err;
+        EXPECT_EQ(RunTool(command, args(device.string()), nullptr, &err), 0) << err;
+        struct stat st;
+        ASSERT_EQ(0, lstat(device.c_str(), &st));
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+        Bytes got;
+        std::thread reader([&] { got = ReadDiskFile("fifo"); });
+        EXPECT_EQ(RunTool(command, args("fifo"), nullptr, &err), 0) << err;
+        reader.join();
+        EXPECT_TRUE(fs::is_fifo("fifo"));
+        ASSERT_EQ(RunTool(command, args("plain.out"), nullptr, &err), 0) << err;
+        EXPECT_EQ(got, ReadDiskFile("plain.out"));
+        if (extract) {
+            EXPECT_EQ(got, ToBytes("entry bytes"));
+        }
+
+        // A link is followed only to a regular file, which is replaced and keeps its link.
+        WriteDiskFile("file", "old");
+        fs::remove("to-file");
+        fs::create_symlink("file", "to-file");
+        EXPECT_EQ(RunTool(command, args("to-file"), nullptr, &err), 0) << err;
+        EXPECT_TRUE(fs::is_symlink("to-file"));
+        EXPECT_NE(ReadDiskFile("file"), ToBytes("old"));
+        fs::remove("to-device");
+        fs::create_symlink(device, "to-device");
+        EXPECT_EQ(RunTool(command, args("to-device"), nullptr, &err), 1);
+        EXPECT_NE(err.find("cannot write 'to-device': is a symbolic link to something other than a file"),
+                  std::string::npos)
+            << err;
+        EXPECT_TRUE(fs::is_symlink("to-device"));
+    }
 }
 
 TEST_F(VorkTool, ErrorsAndHelp) {

@@ -1,5 +1,6 @@
 // vorktool check on the text of an issue made here: what the article's fonts cannot show.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -12,13 +13,16 @@ namespace {
 
 class CheckToolTest : public texttest::TextTest {
   protected:
-    // vorktool check on the test's folder; its report in out_.
-    void Check() {
-        std::string command = std::string("\"") + VORKTOOL + "\" check \"" + dir_.string() + "\" > \"" +
+    // vorktool check on the test's folder; its report in out_, its exit code returned.
+    int Check() { return Run("check \"" + dir_.string() + "\""); }
+    // vorktool with the arguments; standard output and error in out_.
+    int Run(const std::string& arguments) {
+        std::string command = std::string("\"") + VORKTOOL + "\" " + arguments + " > \"" +
                               (dir_ / "out.txt").string() + "\" 2>&1";
-        std::system(command.c_str());
+        int status = std::system(command.c_str());
         std::ifstream in(dir_ / "out.txt", std::ios::binary);
         out_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     std::string out_;
 };
@@ -142,6 +146,48 @@ TEST_F(CheckToolTest, NamesPicturesTheReaderRefusesOrShowsDifferently) {
                              "decode (save it uncompressed)"})
         EXPECT_NE(out_.find(line), std::string::npos) << line << "\n" << out_;
     EXPECT_EQ(out_.find("'big.bmp' not found"), std::string::npos) << out_;
+}
+
+TEST_F(CheckToolTest, AMenuOrClockOffTheScreenIsAnErrorAsTheReaderRefusesIt) {
+    texttest::WriteBMP(dir_ / "_clkfont.bmp", 60, 12, [](int, int) { return 0xFFFFFFu; });
+    std::string thirty;
+    for (int i = 0; i < 30; i++)
+        thirty += "topic t" + std::to_string(i) + " Topic " + std::to_string(i) + "\n";
+    const struct {
+        std::string cfg;
+        const char* found;  // in the report, or null for none of these words
+    } cases[] = {
+        {"!menu y 220\n" + thirty, "vork.cfg: error: the menu box of 30 topics at 320,220 spans "},
+        {thirty, nullptr},
+        {"!menu x -100000\ntopic a A\n", "vork.cfg: error: the menu box of 1 topics at -100000,240"},
+        {"!menu x 2147483647\ntopic a A\n", "vork.cfg: error: the menu box of 1 topics at 1000000,240"},
+        {"!clock x 2147483647\ntopic a A\n",
+         "vork.cfg: error: the clock at 1000000,427 (28 x 12) is off the"},
+    };
+    for (const auto& c : cases) {
+        texttest::WriteFile(dir_ / "vork.cfg", c.cfg);
+        EXPECT_EQ(1, Check());  // the issue lacks much else
+        if (c.found) {
+            EXPECT_NE(out_.find(c.found), std::string::npos) << c.cfg << out_;
+            if (std::string(c.found).find("menu box") != std::string::npos) {
+                EXPECT_NE(out_.find("the reader stops with \"bad coords in bright area\""),
+                          std::string::npos);
+            }
+        } else {
+            EXPECT_EQ(out_.find("the menu box"), std::string::npos) << out_;
+            EXPECT_EQ(out_.find("the clock"), std::string::npos) << out_;
+        }
+    }
+}
+
+TEST_F(CheckToolTest, EverySubcommandNamesAnUnknownOption) {
+    for (const char* command : {"check", "render", "scene", "pack", "list", "extract"}) {
+        EXPECT_EQ(2, Run(std::string(command) + " --bogus x y")) << command;
+        EXPECT_NE(out_.find(std::string("vorktool ") + command + ": unknown option '--bogus'"),
+                  std::string::npos)
+            << command << ": " << out_;
+        EXPECT_NE(out_.find("usage: vorktool " + std::string(command)), std::string::npos) << out_;
+    }
 }
 
 }  // namespace

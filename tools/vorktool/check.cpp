@@ -18,6 +18,7 @@
 #include "audio/wav.h"
 #include "check_issue_files.h"
 #include "command.h"
+#include "core/app_state.h"
 #include "core/config.h"
 #include "data/bmp.h"
 #include "data/code_pages.h"
@@ -25,6 +26,7 @@
 #include "data/vfile.h"
 #include "scene/description3vs.h"
 #include "scene/scene3ds.h"
+#include "screens/menu.h"
 #include "text/aua.h"
 #include "text/font.h"
 #include "text/layout.h"
@@ -523,6 +525,32 @@ void CheckBitmapNames3vs(Issue& issue) {
     }
 }
 
+// The reader stops at its first menu frame when the box leaves the screen.
+void CheckMenuPlace(Issue& issue) {
+    std::vector<uint32_t> scratch(size_t(g_app.screenWidth) * size_t(g_app.screenHeight));
+    PrepareMenu(scratch.data());
+    if (MenuFitsScreen(g_app.screenWidth, g_app.screenHeight)) return;
+    const MenuBox b = MenuBoxRect();
+    issue.report.Error("vork.cfg", "the menu box of " + std::to_string(g_menu.topicCount) + " topics at " +
+                                       std::to_string(g_config.menuX) + "," + std::to_string(g_config.menuY) +
+                                       " spans " + std::to_string(b.x1 - 2) + "," + std::to_string(b.y1 - 2) +
+                                       " to " + std::to_string(b.x2 + 2) + "," + std::to_string(b.y2 + 2) +
+                                       ", off the 640 x 480 screen: the reader stops with \"bad coords in "
+                                       "bright area\" (fewer topics or another !menu x, y)");
+}
+
+// The four digits span 4 digit widths and 4 pixels of gaps from !clock x, y; wholly off
+// the screen they never show, which is an error. False then.
+bool ClockOnScreen(Issue& issue, int digitWidth, int digitHeight) {
+    const long long x1 = g_config.clockX, y1 = g_config.clockY;
+    const long long x2 = x1 + 4LL * digitWidth + 4, y2 = y1 + digitHeight;
+    if (x2 > 0 && y2 > 0 && x1 < g_app.screenWidth && y1 < g_app.screenHeight) return true;
+    issue.report.Error("vork.cfg", "the clock at " + std::to_string(x1) + "," + std::to_string(y1) + " (" +
+                                       std::to_string(x2 - x1) + " x " + std::to_string(y2 - y1) +
+                                       ") is off the 640 x 480 screen: it never shows (!clock x, y)");
+    return false;
+}
+
 void Usage(FILE* out) {
     std::fprintf(out,
                  "usage: vorktool check ISSUE_DIR\n"
@@ -536,6 +564,13 @@ int RunCheck(const std::vector<std::string>& args) {
     if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
         Usage(stdout);
         return 0;
+    }
+    for (const std::string& a : args) {
+        if (a.size() > 1 && a[0] == '-') {
+            std::fprintf(stderr, "vorktool check: unknown option '%s'\n", a.c_str());
+            Usage(stderr);
+            return 2;
+        }
     }
     if (args.size() != 1) {
         Usage(stderr);
@@ -629,11 +664,12 @@ int RunCheck(const std::vector<std::string>& args) {
                                                                           : LastImageFailureText());
         else if (clock->width < 10)
             r.Error("_clkfont.bmp", "must hold ten digits side by side");
-        else
+        else if (ClockOnScreen(issue, clock->width / 10, clock->height))
             for (const auto& [where, message] :
                  ClockPlacement(c.clockX, c.clockY, clock->width / 10, clock->height))
                 r.Warning(where, message);
     }
+    if (text) CheckMenuPlace(issue);
     for (const char* sprite : {"bubbletier1.bmp", "bubbletier2.bmp", "bobble1.bmp", "bobble2.bmp"})
         CheckPicture(issue, "hidden mode", sprite, 0, 0, false);
 

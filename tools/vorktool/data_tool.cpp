@@ -5,6 +5,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/atomic_file.h"
+
 namespace fs = std::filesystem;
 
 bool IsHelpOption(const std::string& arg) {
@@ -28,27 +30,17 @@ bool ReadWholeFile(const fs::path& path, std::vector<unsigned char>* bytes) {
     return !in.bad();
 }
 
-bool WriteFileReplacing(const fs::path& path, const std::vector<unsigned char>& bytes) {
-    fs::path temporary = path;
-    temporary += ".vorktool-part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        return false;
-    }
-    return true;
+bool WriteNamedFile(const fs::path& path, const std::vector<unsigned char>& bytes, std::string* why) {
+    return WriteNamedOutput(path.c_str(), bytes.data(), bytes.size(), why) != 0;
+}
+
+bool WriteBelow(const fs::path& dir, const fs::path& relative, const std::vector<unsigned char>& bytes,
+                std::string* why) {
+    std::vector<std::string> parts;
+    for (const auto& part : relative) parts.push_back(part.string());
+    StagedFile staged;
+    return StageFileBeneath(dir.c_str(), parts, bytes.data(), bytes.size(), 0666, &staged, why) &&
+           CommitStagedFile(&staged, why);
 }
 
 bool SafeRelativePath(const std::string& name, fs::path* relative) {

@@ -32,11 +32,14 @@ void PrintHelp() {
         kUsage);
 }
 
-bool WriteOut(const fs::path& path, const std::vector<unsigned char>& bytes) {
+bool WriteOut(const fs::path& path, const std::vector<unsigned char>& bytes, std::string* why) {
     if (path == "-") {
-        return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0)
+            return true;
+        *why = "standard output refused the bytes";
+        return false;
     }
-    return WriteFileReplacing(path, bytes);
+    return WriteNamedFile(path, bytes, why);
 }
 
 int ExtractOne(const std::string& name, const std::string& output) {
@@ -53,7 +56,9 @@ int ExtractOne(const std::string& name, const std::string& output) {
         if (fs::exists(target, ec))
             return Failure("extract", "'" + target.string() + "' exists; choose the output with -o");
     }
-    if (!WriteOut(target, bytes)) return Failure("extract", "cannot write '" + target.string() + "'");
+    std::string why;
+    if (!WriteOut(target, bytes, &why))
+        return Failure("extract", "cannot write '" + target.string() + "': " + why);
     return 0;
 }
 
@@ -104,9 +109,10 @@ int ExtractAll(const std::string& dataFile, const fs::path& dir) {
             continue;
         }
         fs::path target = dir / relative;
-        fs::create_directories(target.parent_path(), ec);
-        if (!WriteOut(target, bytes)) {
-            std::fprintf(stderr, "vorktool extract: cannot write '%s'\n", target.string().c_str());
+        std::string why;
+        if (!WriteBelow(dir, relative, bytes, &why)) {
+            std::fprintf(stderr, "vorktool extract: cannot write '%s': %s\n", target.string().c_str(),
+                         why.c_str());
             ++failures;
             continue;
         }

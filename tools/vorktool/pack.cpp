@@ -117,7 +117,9 @@ int RunPack(const std::vector<std::string>& args) {
         CrPutEntry(e, raw);
         container.insert(container.end(), raw, raw + 80);
     }
-    if (!WriteFileReplacing(out, container)) return Failure("pack", "cannot write '" + out.string() + "'");
+    std::string why;
+    if (!WriteNamedFile(out, container, &why))
+        return Failure("pack", "cannot write '" + out.string() + "': " + why);
     std::printf("packed %zu files, %lld bytes, into %s (%zu bytes)\n", directory.size(), unpackedTotal,
                 out.string().c_str(), container.size());
     return 0;

@@ -7,8 +7,8 @@
 #include <system_error>
 #include <vector>
 
-#include "core/config.h"
 #include "command.h"
+#include "core/config.h"
 #include "data/image.h"
 #include "data/vfile.h"
 #include "display/pixels.h"
@@ -87,6 +87,10 @@ int RunRender(const std::vector<std::string>& args) {
                 return 2;
             }
             outName = args[++i];
+        } else if (args[i].size() > 1 && args[i][0] == '-') {
+            std::fprintf(stderr, "vorktool render: unknown option '%s'\n", args[i].c_str());
+            Usage(stderr);
+            return 2;
         } else {
             positional.push_back(args[i]);
         }

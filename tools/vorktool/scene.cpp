@@ -192,6 +192,10 @@ int RunScene(const std::vector<std::string>& args) {
             descriptionPath = args[++i];
         } else if (!a.empty() && a[0] != '-' && scenePath.empty()) {
             scenePath = a;
+        } else if (a.size() > 1 && a[0] == '-' && a != "--frame" && a != "--3vs") {
+            std::fprintf(stderr, "vorktool scene: unknown option '%s'\n", a.c_str());
+            Usage(stderr);
+            return 2;
         } else {
             Usage(stderr);
             return 2;
