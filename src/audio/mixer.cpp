@@ -43,8 +43,10 @@ enum { VOLUME_MUSIC = 0, VOLUME_SAMPLE = 1, VOLUME_STREAM = 2 };
 // Mixing goes in blocks of this many frames so that every scratch buffer is fixed.
 const int kBlock = 512;
 const int kHandleSlots = 64;  // handle = generation * 64 + slot + 1
-// Decoded frames kept ahead per channel: 186 ms, eight device buffers.
-const int kRingFrames = 8192;
+// Decoded frames kept ahead per channel: 372 ms. The decoder thread is woken only once a
+// ring is half empty, so it runs a few times a second, not after every device buffer.
+const int kRingFrames = 16384;
+const int kRingLow = kRingFrames / 2;
 const int kDecodeBlock = 1024;
 
 struct MixerChannel {
@@ -155,11 +157,10 @@ void TakeFromRing(MixerChannel& c, float* out, int frames) {
     uint64_t r = c.read.load(std::memory_order_relaxed);
     int ready = int(c.written.load(std::memory_order_acquire) - r);
     int n = std::min(ready, frames);
-    for (int i = 0; i < n; ++i) {
-        const float* src = c.ring.data() + 2 * size_t((r + i) % kRingFrames);
-        out[2 * i] = src[0];
-        out[2 * i + 1] = src[1];
-    }
+    int at = int(r % kRingFrames);
+    int first = std::min(n, kRingFrames - at);
+    std::copy_n(c.ring.data() + 2 * size_t(at), 2 * first, out);
+    std::copy_n(c.ring.data(), 2 * (n - first), out + 2 * first);
     std::fill(out + 2 * n, out + 2 * frames, 0.0f);
     c.read.store(r + n, std::memory_order_release);
 }
@@ -183,8 +184,8 @@ void DecoderThread() {
             hold.lock();
             continue;
         }
-        // The callback wakes us after every buffer; the timeout is only a safety net.
-        g_mixer.decoderWake.wait_for(hold, std::chrono::milliseconds(100));
+        // The callback wakes us when a ring runs low; the timeout is only a safety net.
+        g_mixer.decoderWake.wait_for(hold, std::chrono::seconds(1));
     }
 }
 
@@ -275,13 +276,28 @@ void MixLocked(float* out, int frames) {
 #endif
 }
 
+// Under the lock: a playing channel has used up half of what was decoded ahead.
+bool RingsLow() {
+    for (const auto& channel : g_mixer.music)
+        if (channel && channel->playing &&
+            channel->written.load(std::memory_order_relaxed) - channel->read.load(std::memory_order_relaxed) <
+                uint64_t(kRingLow))
+            return true;
+    return false;
+}
+
 void DeviceCallback(float* stereo, int frames) {
+    bool low = false;
     {
         std::lock_guard<std::mutex> hold(g_mixer.lock);
         MixLocked(stereo, frames);
+        low = RingsLow();
     }
 #if VORK_AUDIO_THREADS
-    if (!g_mixer.pumped) g_mixer.decoderWake.notify_one();
+    // Until the decoder has caught up every later buffer asks again, so none is lost.
+    if (low && !g_mixer.pumped) g_mixer.decoderWake.notify_one();
+#else
+    (void)low;
 #endif
 }
 
@@ -337,7 +353,7 @@ int AudioInit() {
 int AudioInit(AudioDecoding decoding) {
     if (g_mixer.running) return g_mixer.offline ? 0 : 1;
     g_mixer.pumped = decoding == AUDIO_DECODE_PUMP || !VORK_AUDIO_THREADS;
-    if (!AudioDeviceOpen(AUDIO_RATE, 1024, DeviceCallback)) return 0;
+    if (!AudioDeviceOpen(AUDIO_RATE, 2048, DeviceCallback)) return 0;
     g_mixer.offline = false;
     g_mixer.running = true;
 #if VORK_AUDIO_THREADS

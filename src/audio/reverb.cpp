@@ -116,37 +116,53 @@ void ReverbProcess(AudioReverb& reverb, float* stereo, int frames) {
     const float inGain = c.inGain, wet = c.wet, pole = c.pole, unpole = 1.0f - c.pole;
     const float feedbackShare = 2.0f / float(REVERB_LINES);
 
-    for (int n = 0; n < frames; ++n) {
-        float left = stereo[2 * n] * inGain;
-        float right = stereo[2 * n + 1] * inGain;
+    // In runs during which no line and no diffuser wraps, so the inner loop has no branches
+    // and every line's arithmetic can go side by side.
+    for (int done = 0; done < frames;) {
+        int run = frames - done;
+        for (int i = 0; i < REVERB_LINES; ++i) run = std::min(run, length[i] - pos[i]);
+        for (int k = 0; k < REVERB_DIFFUSERS; ++k) run = std::min(run, diffuserLength[k] - diffuserPos[k]);
+        float* at[REVERB_LINES];
+        for (int i = 0; i < REVERB_LINES; ++i) at[i] = line[i] + pos[i];
+        float* dat[REVERB_DIFFUSERS];
+        for (int k = 0; k < REVERB_DIFFUSERS; ++k) dat[k] = diffuser[k] + diffuserPos[k];
+        float* frame = stereo + 2 * done;
+        for (int n = 0; n < run; ++n) {
+            float left = frame[2 * n] * inGain;
+            float right = frame[2 * n + 1] * inGain;
 
-        float d = 0.5f * (left + right);
-        for (int k = 0; k < REVERB_DIFFUSERS; ++k) {
-            float delayed = diffuser[k][diffuserPos[k]];
-            float w = d + kDiffuserGain * delayed;
-            d = delayed - kDiffuserGain * w;
-            diffuser[k][diffuserPos[k]] = w;
-            if (++diffuserPos[k] == diffuserLength[k]) diffuserPos[k] = 0;
-        }
+            float d = 0.5f * (left + right);
+#pragma GCC unroll 8
+            for (int k = 0; k < REVERB_DIFFUSERS; ++k) {
+                float delayed = dat[k][n];
+                float w = d + kDiffuserGain * delayed;
+                d = delayed - kDiffuserGain * w;
+                dat[k][n] = w;
+            }
 
-        float out[REVERB_LINES];
-        float sum = 0.0f;
-        for (int i = 0; i < REVERB_LINES; ++i) {
-            float x = line[i][pos[i]];
-            lowpass[i] = unpole * x + pole * lowpass[i];
-            float y = direct[i] * x + smoothed[i] * lowpass[i];
-            out[i] = y;
-            sum += y;
+            float out[REVERB_LINES];
+#pragma GCC unroll 8
+            for (int i = 0; i < REVERB_LINES; ++i) {
+                float x = at[i][n];
+                lowpass[i] = unpole * x + pole * lowpass[i];
+                out[i] = direct[i] * x + smoothed[i] * lowpass[i];
+            }
+            float sum = 0.0f;
+#pragma GCC unroll 8
+            for (int i = 0; i < REVERB_LINES; ++i) sum += out[i];
+            float s = sum * feedbackShare;
+#pragma GCC unroll 8
+            for (int i = 0; i < REVERB_LINES; ++i) at[i][n] = out[i] - s + ((i & 2) ? -d : d);
+            float wetLeft = out[0] - out[2] + out[4] - out[6];
+            float wetRight = out[1] - out[3] + out[5] - out[7];
+            frame[2 * n] = left + wet * wetLeft;
+            frame[2 * n + 1] = right + wet * wetRight;
         }
-        float s = sum * feedbackShare;
-        for (int i = 0; i < REVERB_LINES; ++i) {
-            line[i][pos[i]] = out[i] - s + ((i & 2) ? -d : d);
-            if (++pos[i] == length[i]) pos[i] = 0;
-        }
-        float wetLeft = out[0] - out[2] + out[4] - out[6];
-        float wetRight = out[1] - out[3] + out[5] - out[7];
-        stereo[2 * n] = left + wet * wetLeft;
-        stereo[2 * n + 1] = right + wet * wetRight;
+        for (int i = 0; i < REVERB_LINES; ++i)
+            if ((pos[i] += run) == length[i]) pos[i] = 0;
+        for (int k = 0; k < REVERB_DIFFUSERS; ++k)
+            if ((diffuserPos[k] += run) == diffuserLength[k]) diffuserPos[k] = 0;
+        done += run;
     }
 
     for (int i = 0; i < REVERB_LINES; ++i) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -104,6 +105,30 @@ TEST(AudioReverb, OutOfRangeParametersStayFinite) {
         for (double v : tail) ASSERT_TRUE(std::isfinite(v));
         ASSERT_LT(std::fabs(tail.back()), 1.0);
     }
+}
+
+// The network runs in stretches between the wraps of its lines; where the caller cuts the
+// signal must not matter, down to the last bit.
+TEST(AudioReverb, PiecesOfAnySizeGiveTheSameOutput) {
+    std::vector<float> input(2 * 3 * 2797);
+    unsigned seed = 7;
+    for (float& v : input) {
+        seed = seed * 1103515245u + 12345u;
+        v = float((seed >> 8) & 0xFFFF) / 65536.0f - 0.5f;
+    }
+    auto run = [&](int piece) {
+        AudioReverb reverb;
+        ReverbInit(reverb, kRate);
+        reverb.coeffs = ReverbCoefficients({0.0f, -3.0f, 1400.0f, 0.3f}, kRate);
+        std::vector<float> buf = input;
+        int frames = int(buf.size() / 2);
+        for (int at = 0; at < frames; at += piece)
+            ReverbProcess(reverb, buf.data() + 2 * at, std::min(piece, frames - at));
+        return buf;
+    };
+    std::vector<float> whole = run(int(input.size() / 2));
+    EXPECT_NE(whole, input);
+    for (int piece : {1, 7, 512, 1433, 2048}) EXPECT_EQ(run(piece), whole) << piece;
 }
 
 }  // namespace
