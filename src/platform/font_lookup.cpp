@@ -6,11 +6,25 @@
 #include <string>
 #include <system_error>
 
-#ifndef _WIN32
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+#include <fstream>
+#elif !defined(_WIN32)
 #include <fontconfig/fontconfig.h>
 #endif
 
 namespace fs = std::filesystem;
+
+#if defined(__EMSCRIPTEN__)
+// Where the page puts the reader's fonts. It brings only their table at first; a face is
+// fetched when the reader first asks for it (the reader waits meanwhile).
+constexpr const char* kPageFontFolder = "/fonts";
+
+EM_ASYNC_JS(int, PageFetchFont, (const char* name, const char* path), {
+    return Module.vorkFetchFont ? await Module.vorkFetchFont(UTF8ToString(name), UTF8ToString(path)) : 0;
+});
+#endif
 
 namespace {
 
@@ -83,6 +97,15 @@ FontRequest RequestForFileName(const char* fileName) {
 }
 #endif
 
+#if defined(__EMSCRIPTEN__)
+int PageFontFile(const std::string& name, char* path, int pathSize) {
+    if (name.empty() || name.find('/') != std::string::npos) return 0;
+    std::string file = std::string(kPageFontFolder) + "/" + name;
+    if (!IsRegularFile(file) && !PageFetchFont(name.c_str(), file.c_str())) return 0;
+    return IsRegularFile(file) && CopyOut(file, path, pathSize);
+}
+#endif
+
 }  // namespace
 
 int FindFontFile(const char* name, char* path, int pathSize) {
@@ -128,6 +151,25 @@ int FindSystemFontFile(const char* windowsDir, const char* fileName, char* path,
     char buffer[2048];
     std::snprintf(buffer, sizeof buffer, "%s\\fonts\\%s", windowsDir ? windowsDir : "", fileName);
     return FindFontFile(buffer, path, pathSize);
+#elif defined(__EMSCRIPTEN__)
+    (void)windowsDir;
+    // The page carries the faces fontconfig chose on the building machine, with their
+    // table: "family;bold;italic;file" lines, a family of "*" for any other name.
+    FontRequest request = RequestForFileName(fileName);
+    std::ifstream table(std::string(kPageFontFolder) + "/fonts.txt");
+    std::string line, fallback;
+    while (std::getline(table, line)) {
+        size_t a = line.find(';'), b = line.find(';', a + 1), c = line.find(';', b + 1);
+        if (a == std::string::npos || b == std::string::npos || c == std::string::npos) continue;
+        bool bold = line.compare(a + 1, b - a - 1, "1") == 0;
+        bool italic = line.compare(b + 1, c - b - 1, "1") == 0;
+        if (bold != request.bold || italic != request.italic) continue;
+        std::string name = line.substr(c + 1);
+        std::string family = line.substr(0, a);
+        if (EqualNoCase(family, request.family)) return PageFontFile(name, path, pathSize);
+        if (family == "*") fallback = name;
+    }
+    return !fallback.empty() && PageFontFile(fallback, path, pathSize);
 #else
     (void)windowsDir;
     // fontconfig's configuration is loaded once and released when the program ends.

@@ -2,10 +2,24 @@
 
 #include <SDL.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+EM_JS(int, PageOpenUrl, (const char* target), {
+    const w = window.open(UTF8ToString(target), "_blank", "noopener,noreferrer");
+    if (Module.vorkLinkOpened) Module.vorkLinkOpened(UTF8ToString(target));
+    return 1;
+});
+#endif
+
 namespace {
 
 int SystemOpenUrl(const char* target) {
+#if defined(__EMSCRIPTEN__)
+    return PageOpenUrl(target);
+#else
     return SDL_OpenURL(target) == 0 ? 1 : 0;
+#endif
 }
 
 OpenUrlHandler g_handler = SystemOpenUrl;

@@ -13,6 +13,15 @@
 
 #include "platform/atomic_file.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+// The page keeps the file in the browser's storage (web/vork-page.js).
+EM_JS(void, PageSettingsSaved, (const char* path), {
+    if (Module.vorkSettingsSaved) Module.vorkSettingsSaved(UTF8ToString(path));
+});
+#endif
+
 namespace {
 
 std::string ConfigFolder() {
@@ -117,5 +126,9 @@ int WriteSettingsFile(const SettingsValues& values, std::string* why) {
     std::string path = folder + "/settings";
     // A kill during an earlier save can leave its temporary, a full copy with the password.
     RemoveStaleTemporaries(path.c_str());
-    return WriteThroughLinkAtomically(path.c_str(), text.data(), text.size(), 0600, why);
+    int stored = WriteThroughLinkAtomically(path.c_str(), text.data(), text.size(), 0600, why);
+#if defined(__EMSCRIPTEN__)
+    if (stored) PageSettingsSaved(path.c_str());
+#endif
+    return stored;
 }

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 #if defined(_WIN32)
 #include <direct.h>
 #include <windows.h>
@@ -24,5 +27,11 @@ int ChangeDirectory(const char* path) {
     return _chdir(path) == 0;
 #else
     return chdir(path) == 0;
+#endif
+}
+
+void HostYield() {
+#if defined(__EMSCRIPTEN__)
+    emscripten_sleep(0);
 #endif
 }

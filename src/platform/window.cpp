@@ -3,8 +3,20 @@
 #include <cstring>
 
 #include "platform/cursors.h"
+#include "platform/system.h"
 #include "platform/video_state.h"
 #include "platform/window_icon.h"
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+// In the browser the canvas stays 640 x 480: the page scales it and puts it in full screen
+// (the Fullscreen API, which the page asks for on the element it styles).
+EM_JS(int, PageIsFullscreen, (), { return document.fullscreenElement ? 1 : 0; });
+EM_JS(void, PageSetFullscreen, (int on), {
+    if (Module.vorkSetFullscreen) Module.vorkSetFullscreen(on);
+});
+#endif
 
 VideoState& Video() {
     static VideoState state;
@@ -99,6 +111,9 @@ int DesktopPixelFormat(PixelFormatInfo* format) {
 
 int DesktopUsableSize(int* width, int* height) {
     *width = *height = 0;
+#if defined(__EMSCRIPTEN__)
+    return 0;
+#endif
     SDL_Rect area;
     if (!Video().started || SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) return 0;
     *width = area.w;
@@ -115,6 +130,12 @@ int WindowCreate(const char* title, int width, int height, int fullscreen) {
     SDL_GetDisplayBounds(0, &desk);
     int x = desk.x + desk.w / 2 - width / 2;
     int y = desk.y + desk.h / 2 - height / 2;
+#if defined(__EMSCRIPTEN__)
+    // The page goes full screen with the reader's first key or click, as browsers ask.
+    (void)fullscreen;
+    v.window = SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_SHOWN);
+    return v.window ? 1 : 0;
+#endif
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
     if (fullscreen) {
         // Covering the desktop already keeps it whole where no window manager honours the request.
@@ -148,6 +169,9 @@ int WindowIsMinimized() {
 }
 
 int WindowIsFullscreen() {
+#if defined(__EMSCRIPTEN__)
+    return Video().window && PageIsFullscreen();
+#endif
     SDL_Window* w = Video().window;
     return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) ? 1 : 0;
 }
@@ -155,6 +179,10 @@ int WindowIsFullscreen() {
 int WindowSetFullscreen(int fullscreen) {
     VideoState& v = Video();
     if (!v.window) return 0;
+#if defined(__EMSCRIPTEN__)
+    PageSetFullscreen(fullscreen);
+    return 1;
+#endif
     if (fullscreen) {
         // Without a window manager nobody answers the full-screen request and the window
         // keeps its size while SDL draws for the desktop's: cover the desktop first.
@@ -280,6 +308,7 @@ int SurfaceShow(int x, int y, int width, int height) {
     int ok = SDL_RenderCopy(v.renderer, v.texture, nullptr, &dst) == 0;
     SDL_RenderPresent(v.renderer);
     ++v.showCount;
+    HostYield();
     return ok;
 }
 

@@ -1,0 +1,12 @@
+# Link settings of the browser reader (vork.js + vork.wasm). The page (web/) starts it once
+# the issue's files are in its file system, so it does not run on load. Blocking loops
+# yield to the browser through asyncify; the canvas is read back, so it is a 2D one.
+target_link_options(vork PRIVATE
+  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=262144
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','callMain','UTF8ToString']"
+  # SDL's audio calls these without declaring them (a file, as make mangles '$').
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/cmake/web-library-funcs.json
+  -sENVIRONMENT=web
+  -L${VORK_WEB_PREFIX}/lib -lz)

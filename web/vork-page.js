@@ -1,0 +1,436 @@
+// The page around the browser reader: it fetches the bundle and an issue (from ?issue=URL,
+// the page's own data-issue, a drop or a file picker), puts them into the reader's file
+// system and starts it; it keeps the reader's settings in the browser's storage, offers
+// saved articles as downloads and shows the reader's messages as a dialog.
+// Nothing leaves the browser: issues opened from the disk are read locally.
+"use strict";
+(() => {
+  const $ = (id) => document.getElementById(id);
+  const canvas = $("canvas");
+  const stage = $("stage");
+  const ISSUE_DIR = "/issue";
+  const FONT_DIR = "/fonts";
+  const CONFIG_HOME = "/settings";  // the reader's settings file: CONFIG_HOME/vork/settings
+  const SETTINGS_KEY = "vork-settings";
+  const SMOOTH_KEY = "vork-smooth";
+  // What the page has seen, for people and for the page's own tests.
+  const page = (window.vorkPage = { state: "idle", downloads: [], links: [], messages: [], exitCode: null });
+
+  // ---- settings: the reader's "name=value" file, kept in localStorage ----
+  function settingsText() { return localStorage.getItem(SETTINGS_KEY) || ""; }
+  function readSettings() {
+    const values = new Map();
+    for (const line of settingsText().split("\n")) {
+      const eq = line.indexOf("=");
+      if (line.startsWith("#") || eq <= 0) continue;
+      values.set(line.slice(0, eq), line.slice(eq + 1));
+    }
+    return values;
+  }
+  function writeSetting(name, value) {
+    const values = readSettings();
+    values.set(name, value);
+    let text = "# Vork reader settings\n";
+    for (const [k, v] of values) text += `${k}=${v}\n`;
+    localStorage.setItem(SETTINGS_KEY, text);
+  }
+  function showSettings() {
+    const s = readSettings();
+    $("sound").checked = s.get("sound") !== "0";
+    $("windowed").checked = s.get("windowed") === "1";
+    $("smooth").checked = localStorage.getItem(SMOOTH_KEY) === "1";
+    canvas.classList.toggle("smooth", $("smooth").checked);
+  }
+  $("sound").addEventListener("change", (e) => writeSetting("sound", e.target.checked ? "1" : "0"));
+  $("windowed").addEventListener("change", (e) => writeSetting("windowed", e.target.checked ? "1" : "0"));
+  $("smooth").addEventListener("change", (e) => {
+    localStorage.setItem(SMOOTH_KEY, e.target.checked ? "1" : "0");
+    showSettings();
+  });
+  showSettings();
+
+  // ---- full screen: the button, and the reader's own Alt+Enter through SDL ----
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else canvas.requestFullscreen().catch(() => {});
+  }
+  $("fullscreen").addEventListener("click", () => { toggleFullscreen(); canvas.focus(); });
+  // A reader that starts in full screen asks for it with the first key or click, as
+  // browsers allow it only then.
+  function fullscreenOnFirstGesture() {
+    if (readSettings().get("windowed") !== "0") return;
+    const once = () => {
+      canvas.removeEventListener("mousedown", once);
+      canvas.removeEventListener("keydown", once);
+      if (!document.fullscreenElement) canvas.requestFullscreen().catch(() => {});
+    };
+    canvas.addEventListener("mousedown", once);
+    canvas.addEventListener("keydown", once);
+  }
+
+  // ---- the message box ----
+  function messageBox(caption, text) {
+    page.messages.push({ caption, text });
+    $("message-caption").textContent = caption;
+    $("message-text").textContent = text;
+    const dialog = $("message");
+    if (!dialog.open) dialog.showModal();
+  }
+
+  // ---- loading bar over every download ----
+  const progress = { loaded: 0, total: 0 };
+  function showProgress(text) {
+    $("loading").hidden = false;
+    $("progress").max = Math.max(progress.total, 1);
+    $("progress").value = progress.loaded;
+    if (text) $("status").textContent = text;
+  }
+  async function fetchBytes(url, optional) {
+    const response = await fetch(url);
+    if (!response.ok) {
+      if (optional) return null;
+      throw new Error(`${url}: ${response.status} ${response.statusText}`);
+    }
+    const size = Number(response.headers.get("Content-Length")) || 0;
+    progress.total += size;
+    const reader = response.body.getReader();
+    const parts = [];
+    let got = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      got += value.length;
+      progress.loaded += value.length;
+      if (got > size) progress.total += value.length;
+      showProgress();
+    }
+    const bytes = new Uint8Array(got);
+    let at = 0;
+    for (const p of parts) { bytes.set(p, at); at += p.length; }
+    return bytes;
+  }
+
+  // A path inside the issue: relative, '/' separated, no part that leaves the folder.
+  function safePath(path) {
+    const parts = path.replace(/\\/g, "/").split("/").filter((p) => p !== "" && p !== ".");
+    if (parts.length === 0 || parts.some((p) => p === "..")) return null;
+    return parts.join("/");
+  }
+
+  // ---- issues from a URL: vork.cfg, data/vork.dat and the files of manifest.txt ----
+  async function issueFromUrl(base) {
+    if (!base.endsWith("/")) base += "/";
+    const manifest = await fetchBytes(base + "manifest.txt", true);
+    let names;
+    if (manifest) {
+      names = new TextDecoder().decode(manifest).split(/\r?\n/).map((l) => l.trim()).filter((l) => l && !l.startsWith("#"));
+    } else {
+      names = ["vork.cfg", "data/vork.dat"];
+    }
+    const files = [];
+    await Promise.all(names.map(async (name) => {
+      const path = safePath(name);
+      if (!path) return;
+      const bytes = await fetchBytes(new URL(path, new URL(base, location.href)).href, !manifest);
+      if (bytes) files.push({ path, bytes });
+    }));
+    return files;
+  }
+
+  // ---- issues from the disk: a folder, loose files or a zip ----
+  function readZipEntries(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    let end = -1;
+    for (let i = bytes.length - 22; i >= Math.max(0, bytes.length - 65557); i--) {
+      if (view.getUint32(i, true) === 0x06054b50) { end = i; break; }
+    }
+    if (end < 0) throw new Error("not a zip file");
+    const count = view.getUint16(end + 10, true);
+    let at = view.getUint32(end + 16, true);
+    const entries = [];
+    for (let n = 0; n < count; n++) {
+      if (at + 46 > bytes.length || view.getUint32(at, true) !== 0x02014b50) throw new Error("damaged zip directory");
+      const method = view.getUint16(at + 10, true);
+      const packed = view.getUint32(at + 20, true);
+      const nameLength = view.getUint16(at + 28, true);
+      const extra = view.getUint16(at + 30, true);
+      const comment = view.getUint16(at + 32, true);
+      const local = view.getUint32(at + 42, true);
+      const name = new TextDecoder().decode(bytes.subarray(at + 46, at + 46 + nameLength));
+      at += 46 + nameLength + extra + comment;
+      if (name.endsWith("/")) continue;
+      if (local + 30 > bytes.length) throw new Error("damaged zip entry");
+      const data = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
+      if (data + packed > bytes.length) throw new Error("damaged zip entry");
+      entries.push({ name, method, data: bytes.subarray(data, data + packed) });
+    }
+    return entries;
+  }
+  async function unzip(bytes) {
+    const files = [];
+    for (const e of readZipEntries(bytes)) {
+      let data;
+      if (e.method === 0) data = e.data;
+      else if (e.method === 8) {
+        const stream = new Blob([e.data]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
+        data = new Uint8Array(await new Response(stream).arrayBuffer());
+      } else throw new Error(`${e.name}: unsupported zip compression`);
+      files.push({ path: e.name, bytes: data });
+    }
+    return files;
+  }
+  // Folder contents arrive with the folder's own name in front; the issue is what is inside.
+  function stripCommonFolder(files) {
+    for (;;) {
+      const first = files.length ? files[0].path.split("/")[0] : "";
+      if (!first || !files.every((f) => f.path.startsWith(first + "/"))) return files;
+      if (files.some((f) => /^(vork\.cfg|vork\.dat)$/i.test(f.path))) return files;
+      files = files.map((f) => ({ ...f, path: f.path.slice(first.length + 1) }));
+    }
+  }
+  async function issueFromDisk(list) {  // list of { path, file }
+    let files = [];
+    for (const { path, file } of list) files.push({ path, bytes: new Uint8Array(await file.arrayBuffer()) });
+    if (files.length === 1 && /\.zip$/i.test(files[0].path)) files = await unzip(files[0].bytes);
+    files = stripCommonFolder(files.map((f) => ({ ...f, path: safePath(f.path) })).filter((f) => f.path));
+    // A vork.dat given alone or beside vork.cfg goes where the reader looks first.
+    return files.map((f) => (/^vork\.dat$/i.test(f.path) ? { ...f, path: "data/vork.dat" } : f));
+  }
+  function walkEntry(entry, prefix, out) {
+    return new Promise((resolve) => {
+      if (entry.isFile) {
+        entry.file((file) => { out.push({ path: prefix + entry.name, file }); resolve(); }, () => resolve());
+      } else if (entry.isDirectory) {
+        const reader = entry.createReader();
+        const more = () => reader.readEntries(async (entries) => {
+          if (!entries.length) return resolve();
+          for (const e of entries) await walkEntry(e, prefix + entry.name + "/", out);
+          more();
+        }, () => resolve());
+        more();
+      } else resolve();
+    });
+  }
+  stage.addEventListener("dragover", (e) => { e.preventDefault(); $("drop").classList.add("over"); });
+  stage.addEventListener("dragleave", () => $("drop").classList.remove("over"));
+  stage.addEventListener("drop", async (e) => {
+    e.preventDefault();
+    $("drop").classList.remove("over");
+    const list = [];
+    const entries = [...e.dataTransfer.items].map((i) => i.webkitGetAsEntry && i.webkitGetAsEntry()).filter(Boolean);
+    if (entries.length) for (const entry of entries) await walkEntry(entry, "", list);
+    else for (const file of e.dataTransfer.files) list.push({ path: file.name, file });
+    openFromDisk(list);
+  });
+  for (const id of ["pick-folder", "pick-files"]) {
+    $(id).addEventListener("change", (e) => {
+      openFromDisk([...e.target.files].map((file) => ({ path: file.webkitRelativePath || file.name, file })));
+    });
+  }
+  async function openFromDisk(list) {
+    if (page.state !== "idle") {
+      messageBox("Vork", "An issue is open already; reload the page to open another one.");
+      return;
+    }
+    try {
+      start(await issueFromDisk(list));
+    } catch (err) {
+      messageBox("Vork error", String(err.message || err));
+    }
+  }
+
+  // ---- saved articles: the page and its pictures as one zip download ----
+  const crcTable = new Uint32Array(256).map((_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  function crc32(bytes) {
+    let c = 0xffffffff;
+    for (let i = 0; i < bytes.length; i++) c = crcTable[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  }
+  function makeZip(files) {  // stored entries: pictures are compressed already
+    const parts = [], central = [];
+    let offset = 0;
+    for (const { name, bytes } of files) {
+      const nameBytes = new TextEncoder().encode(name);
+      const header = new DataView(new ArrayBuffer(30));
+      const crc = crc32(bytes);
+      header.setUint32(0, 0x04034b50, true);
+      header.setUint16(4, 20, true);
+      header.setUint32(14, crc, true);
+      header.setUint32(18, bytes.length, true);
+      header.setUint32(22, bytes.length, true);
+      header.setUint16(26, nameBytes.length, true);
+      const entry = new DataView(new ArrayBuffer(46));
+      entry.setUint32(0, 0x02014b50, true);
+      entry.setUint16(4, 20, true);
+      entry.setUint16(6, 20, true);
+      entry.setUint32(16, crc, true);
+      entry.setUint32(20, bytes.length, true);
+      entry.setUint32(24, bytes.length, true);
+      entry.setUint16(28, nameBytes.length, true);
+      entry.setUint32(42, offset, true);
+      parts.push(new Uint8Array(header.buffer), nameBytes, bytes);
+      central.push(new Uint8Array(entry.buffer), nameBytes);
+      offset += 30 + nameBytes.length + bytes.length;
+    }
+    const size = central.reduce((n, p) => n + p.length, 0);
+    const end = new DataView(new ArrayBuffer(22));
+    end.setUint32(0, 0x06054b50, true);
+    end.setUint16(8, files.length, true);
+    end.setUint16(10, files.length, true);
+    end.setUint32(12, size, true);
+    end.setUint32(16, offset, true);
+    return new Blob([...parts, ...central, new Uint8Array(end.buffer)], { type: "application/zip" });
+  }
+  function listFiles(FS, dir, out) {
+    let names;
+    try { names = FS.readdir(dir); } catch (e) { return out; }
+    for (const name of names) {
+      if (name === "." || name === "..") continue;
+      const path = `${dir}/${name}`;
+      const mode = FS.lstat(path).mode;
+      if (FS.isDir(mode)) listFiles(FS, path, out);
+      else if (FS.isFile(mode)) out.add(path);
+    }
+    return out;
+  }
+  // The reader writes a saved article in one go between two frames; what is new since the
+  // last look is one article and its pictures.
+  function watchSaves(FS) {
+    const roots = [ISSUE_DIR, "/home"];
+    const known = new Set();
+    for (const r of roots) listFiles(FS, r, known);
+    setInterval(() => {
+      const now = new Set();
+      for (const r of roots) listFiles(FS, r, now);
+      const fresh = [...now].filter((p) => !known.has(p) && !/\.tmp/.test(p));
+      fresh.forEach((p) => known.add(p));
+      const pages = fresh.filter((p) => /\.html?$/i.test(p));
+      if (!pages.length) return;
+      const name = pages[0].split("/").pop().replace(/\.html?$/i, "");
+      const zip = makeZip(fresh.map((p) => ({ name: p.split("/").pop(), bytes: FS.readFile(p) })));
+      const a = document.createElement("a");
+      a.href = URL.createObjectURL(zip);
+      a.download = `${name}.zip`;
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      page.downloads.push({ name: a.download, files: fresh.map((p) => p.split("/").pop()) });
+    }, 300);
+  }
+
+  // ---- the reader ----
+  // Only the table of fonts comes first; the reader fetches a face when it needs it.
+  const fontsPromise = fetchBytes("fonts/fonts.txt").then((table) => [{ path: "fonts.txt", bytes: table }]);
+  const wasmPromise = fetchBytes("vork.wasm");
+  fontsPromise.catch(() => {});
+  wasmPromise.catch(() => {});
+
+  function writeTree(FS, root, files) {
+    for (const { path, bytes } of files) {
+      let dir = root;
+      const parts = path.split("/");
+      for (const part of parts.slice(0, -1)) {
+        dir += "/" + part;
+        if (!FS.analyzePath(dir).exists) FS.mkdir(dir);
+      }
+      FS.writeFile(`${root}/${path}`, bytes);
+    }
+  }
+
+  async function start(issueFiles) {
+    if (page.state !== "idle") return;
+    page.state = "loading";
+    stage.classList.remove("idle");
+    showProgress("Loading…");
+    let wasm, fonts;
+    try {
+      [wasm, fonts] = await Promise.all([wasmPromise, fontsPromise]);
+    } catch (err) {
+      page.state = "failed";
+      messageBox("Vork error", `The reader could not be loaded: ${err.message || err}`);
+      return;
+    }
+    fullscreenOnFirstGesture();
+    const Module = (window.Module = {
+      canvas,
+      wasmBinary: wasm,
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+      vorkMessageBox: messageBox,
+      vorkSettingsSaved: (path) => {
+        localStorage.setItem(SETTINGS_KEY, Module.FS.readFile(path, { encoding: "utf8" }));
+        showSettings();
+      },
+      vorkLinkOpened: (target) => page.links.push(target),
+      vorkSetFullscreen: (on) => {
+        if (!on === !document.fullscreenElement) return;
+        if (on) canvas.requestFullscreen().catch(() => {});
+        else document.exitFullscreen().catch(() => {});
+      },
+      vorkFetchFont: async (name, path) => {
+        try {
+          Module.FS.writeFile(path, await fetchBytes(`fonts/${encodeURIComponent(name)}`));
+          return 1;
+        } catch (err) {
+          console.warn(`font ${name}: ${err.message || err}`);
+          return 0;
+        }
+      },
+      onExit: (code) => {
+        page.state = "ended";
+        page.exitCode = code;
+        if (document.fullscreenElement) document.exitFullscreen();
+        $("status").textContent = "The reader has ended. Reload the page to read again.";
+        $("loading").hidden = false;
+        $("progress").hidden = true;
+      },
+      preRun: [() => {
+        const { FS, ENV } = Module;
+        // The canvas is read back and scaled by the page: SDL draws it as a 2D picture.
+        ENV.SDL_RENDER_DRIVER = "software";
+        ENV.XDG_CONFIG_HOME = CONFIG_HOME;
+        FS.mkdir(ISSUE_DIR);
+        FS.mkdir(FONT_DIR);
+        writeTree(FS, FONT_DIR, fonts);
+        writeTree(FS, ISSUE_DIR, issueFiles);
+        FS.mkdir(CONFIG_HOME);
+        FS.mkdir(`${CONFIG_HOME}/vork`);
+        if (settingsText()) FS.writeFile(`${CONFIG_HOME}/vork/settings`, settingsText());
+        FS.chdir(ISSUE_DIR);
+      }],
+      onRuntimeInitialized: () => {
+        $("loading").hidden = true;
+        page.state = "running";
+        canvas.focus();
+        watchSaves(Module.FS);
+        Module.callMain([]);
+      },
+    });
+    const script = document.createElement("script");
+    script.src = "vork.js";
+    script.onerror = () => messageBox("Vork error", "vork.js could not be loaded.");
+    document.body.appendChild(script);
+  }
+  canvas.addEventListener("mousedown", () => canvas.focus());
+  // The setup dialog and the splash use the canvas at their own size; the reader's
+  // 640 x 480 picture is scaled to the page.
+  new MutationObserver(() => {
+    canvas.classList.toggle("scaled", canvas.width === 640 && canvas.height === 480);
+  }).observe(canvas, { attributes: true, attributeFilter: ["width", "height"] });
+
+  const issue = new URLSearchParams(location.search).get("issue") || document.body.dataset.issue;
+  if (issue) {
+    showProgress("Loading the issue…");
+    issueFromUrl(issue).then(start, (err) => {
+      $("loading").hidden = true;
+      messageBox("Vork error", `The issue could not be loaded: ${err.message || err}`);
+    });
+  } else {
+    stage.classList.add("idle");
+  }
+})();
