@@ -1,0 +1,191 @@
+// vorktool web ISSUE_DIR OUT_DIR [--bundle DIR]: publishes an issue for the browser. OUT_DIR
+// gets the reader bundle, the issue's files under issue/ with the manifest the page reads,
+// and an index.html that opens that issue; any static web server can serve it.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "command.h"
+#include "data_tool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kUsage[] = "vorktool web ISSUE_DIR OUT_DIR [--bundle DIR]";
+const char* const kBundleFiles[] = {"vork.js", "vork.wasm", "vork-page.js", "vork-page.css", "index.html"};
+
+void PrintHelp() {
+    std::printf(
+        "usage: %s\n\n"
+        "Writes a folder that any static web server can serve: the browser reader, the issue\n"
+        "of ISSUE_DIR under issue/ (with issue/manifest.txt, the list of its files) and an\n"
+        "index.html that opens it. vorktool check runs first; its errors stop the publishing.\n"
+        "OUT_DIR must be new, empty, or an earlier publication.\n"
+        "  --bundle DIR  the reader bundle (scripts/build-web); by default the one installed\n"
+        "                beside vorktool (share/vork/web) or built in the source tree\n",
+        kUsage);
+}
+
+bool IsBundle(const fs::path& dir) {
+    std::error_code ec;
+    for (const char* f : kBundleFiles)
+        if (!fs::is_regular_file(dir / f, ec)) return false;
+    return fs::is_regular_file(dir / "fonts" / "fonts.txt", ec);
+}
+
+fs::path FindBundle() {
+    std::vector<fs::path> places;
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) places.push_back(self.parent_path().parent_path() / "share" / "vork" / "web");
+#ifdef VORK_SOURCE_DIR
+    places.push_back(fs::path(VORK_SOURCE_DIR) / "build-web" / "bundle");
+#endif
+    for (const fs::path& p : places)
+        if (IsBundle(p)) return p;
+    return {};
+}
+
+// The issue's regular files, relative to it; links and hidden names are left out, so
+// nothing from outside the folder is published.
+bool CollectIssueFiles(const fs::path& issue, std::vector<fs::path>* files) {
+    std::error_code ec;
+    fs::recursive_directory_iterator it(issue, fs::directory_options::none, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.empty() || name[0] == '.' || it->is_symlink(ec)) {
+            if (it->is_directory(ec)) it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file(ec)) files->push_back(fs::relative(it->path(), issue, ec));
+    }
+    std::sort(files->begin(), files->end());
+    return !ec;
+}
+
+bool CopyFile(const fs::path& from, const fs::path& to) {
+    std::vector<unsigned char> bytes;
+    std::error_code ec;
+    fs::create_directories(to.parent_path(), ec);
+    return !ec && ReadWholeFile(from, &bytes) && WriteFileReplacing(to, bytes);
+}
+
+bool CopyTree(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_symlink(ec)) continue;
+        fs::path target = to / it->path().filename();
+        if (it->is_directory(ec) ? !CopyTree(it->path(), target) : !CopyFile(it->path(), target))
+            return false;
+    }
+    return !ec;
+}
+
+// The page reads the issue named by its body's data-issue attribute.
+bool WriteIndex(const fs::path& bundle, const fs::path& out) {
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(bundle / "index.html", &bytes)) return false;
+    std::string html(bytes.begin(), bytes.end());
+    const std::string mark = "data-issue=\"\"";
+    size_t at = html.find(mark);
+    if (at == std::string::npos) return false;
+    html.replace(at, mark.size(), "data-issue=\"issue/\"");
+    return WriteFileReplacing(out / "index.html", std::vector<unsigned char>(html.begin(), html.end()));
+}
+
+// OUT_DIR may be new, empty or an earlier publication (which has our vork.wasm and issue/).
+bool UsableOutput(const fs::path& out) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(out, ec))) return true;
+    if (fs::is_symlink(fs::symlink_status(out, ec)) || !fs::is_directory(out, ec)) return false;
+    if (fs::is_empty(out, ec)) return true;
+    return fs::is_regular_file(out / "vork.wasm", ec) && fs::is_directory(out / "issue", ec);
+}
+
+int RunCheckFirst(const fs::path& issue) {
+    for (const VorkToolCommand& c : RegisteredCommands()) {
+        if (std::string(c.name) == "check") {
+            std::error_code ec;
+            fs::path here = fs::current_path(ec);
+            int rc = c.run({issue.string()});
+            fs::current_path(here, ec);
+            return rc;
+        }
+    }
+    return 0;
+}
+
+int RunWeb(const std::vector<std::string>& args) {
+    std::vector<std::string> plain;
+    fs::path bundle;
+    for (size_t i = 0; i < args.size(); i++) {
+        if (IsHelpOption(args[i])) {
+            PrintHelp();
+            return 0;
+        }
+        if (args[i] == "--bundle") {
+            if (i + 1 >= args.size()) return UsageError("web", kUsage, "--bundle needs a folder");
+            bundle = args[++i];
+        } else if (!args[i].empty() && args[i][0] == '-') {
+            return UsageError("web", kUsage, "unknown option '" + args[i] + "'");
+        } else {
+            plain.push_back(args[i]);
+        }
+    }
+    if (plain.size() != 2) return UsageError("web", kUsage, "give the issue folder and the output folder");
+    std::error_code ec;
+    fs::path issue = fs::absolute(plain[0], ec);
+    fs::path out = fs::absolute(plain[1], ec);
+    if (!fs::is_directory(issue, ec)) return Failure("web", "'" + plain[0] + "' is not a folder");
+    if (bundle.empty()) bundle = FindBundle();
+    if (bundle.empty() || !IsBundle(bundle))
+        return Failure("web", "no reader bundle found; build it with scripts/build-web or give --bundle DIR");
+    bundle = fs::absolute(bundle, ec);
+    if (!UsableOutput(out))
+        return Failure("web",
+                       "'" + plain[1] + "' is not empty and not an earlier publication; choose a new folder");
+    // Neither folder may hold the other: the issue is copied into OUT_DIR/issue afresh.
+    auto inside = [](const fs::path& a, const fs::path& b) {
+        return a.lexically_relative(b).native().rfind("..", 0) != 0;
+    };
+    if (inside(out.lexically_normal(), issue.lexically_normal()) ||
+        inside(issue.lexically_normal(), out.lexically_normal()))
+        return Failure("web", "the issue folder and the output folder must not lie one inside the other");
+
+    if (RunCheckFirst(issue) != 0) return Failure("web", "vorktool check found errors; nothing was written");
+
+    std::vector<fs::path> files;
+    if (!CollectIssueFiles(issue, &files)) return Failure("web", "cannot read the issue folder");
+    fs::remove_all(out / "issue", ec);
+    std::string manifest = "# The files of this issue, for the browser reader\n";
+    for (const fs::path& f : files) {
+        if (!CopyFile(issue / f, out / "issue" / f))
+            return Failure("web", "cannot write " + (out / "issue" / f).string());
+        manifest += f.generic_string() + "\n";
+    }
+    for (const char* f : kBundleFiles) {
+        if (std::string(f) == "index.html") continue;
+        if (!CopyFile(bundle / f, out / f)) return Failure("web", "cannot write " + (out / f).string());
+    }
+    fs::remove_all(out / "fonts", ec);
+    if (!CopyTree(bundle / "fonts", out / "fonts")) return Failure("web", "cannot write the fonts");
+    if (!WriteFileReplacing(out / "issue" / "manifest.txt",
+                            std::vector<unsigned char>(manifest.begin(), manifest.end())) ||
+        !WriteIndex(bundle, out))
+        return Failure("web", "cannot write " + out.string());
+    std::printf(
+        "%s: %zu issue file(s); serve it with any static web server, for example\n"
+        "  python3 -m http.server -d %s 8000   and open http://127.0.0.1:8000/\n",
+        out.string().c_str(), files.size(), out.string().c_str());
+    return 0;
+}
+
+const bool registered =
+    RegisterCommand({"web", "publish an issue as a web page that reads it in the browser", RunWeb});
+
+}  // namespace
