@@ -406,6 +406,7 @@
       onRuntimeInitialized: () => {
         $("loading").hidden = true;
         page.state = "running";
+        page.startedAt = performance.now();
         canvas.focus();
         watchSaves(Module.FS);
         Module.callMain([]);
