@@ -1,0 +1,291 @@
+// Reads a published issue in the browser reader with headless Chromium and checks every
+// stage on the canvas, read back with toDataURL. Run by tests/web/run.sh.
+//   node read-issue.mjs demo URL NATIVE_SHOTS_DIR WORK_DIR   the demo, setup to outro
+//   node read-issue.mjs drop URL ISSUE_DIR WORK_DIR          an issue dropped onto the page
+// Prints the figures as "figure: name value" lines; exits 1 on the first failed stage.
+import fs from "node:fs";
+import path from "node:path";
+import puppeteer from "puppeteer-core";
+
+const [mode, url, source, work] = process.argv.slice(2);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const stage = (text) => console.log(`stage: ${text}`);
+let browser;
+let page;
+async function fail(text) {
+  console.error(`FAIL: ${text}`);
+  // What the canvas showed, for a look afterwards.
+  if (page) {
+    await shot("failed").catch(() => {});
+    const seen = await page.evaluate(() => JSON.stringify({ page: window.vorkPage, size: [canvas.width, canvas.height] })).catch(() => "");
+    console.error(`  the page: ${seen}`);
+  }
+  if (browser) await browser.close().catch(() => {});
+  process.exit(1);
+}
+
+const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+  "--disable-component-update", "--disable-sync", `--user-data-dir=${fs.mkdtempSync(path.join(work, "profile-"))}`,
+  "--window-size=1024,820"];
+if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: true, args,
+  defaultViewport: { width: 1024, height: 800 } });
+page = await browser.newPage();
+const errors = [];
+page.on("pageerror", (e) => errors.push(e.message));
+const downloads = path.join(work, `downloads-${mode}`);
+fs.mkdirSync(downloads, { recursive: true });
+const cdp = await page.createCDPSession();
+await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+
+// Taps: every picture SDL puts on the canvas, and every audio buffer that is not silent.
+await page.evaluateOnNewDocument(() => {
+  window.vorkTap = { frames: 0, audioBuffers: 0, loudBuffers: 0 };
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...a) {
+    window.vorkTap.frames++;
+    return put.apply(this, a);
+  };
+  const create = AudioContext.prototype.createScriptProcessor;
+  AudioContext.prototype.createScriptProcessor = function (...a) {
+    const node = create.apply(this, a);
+    let handler = null;
+    Object.defineProperty(node, "onaudioprocess", {
+      get: () => handler,
+      set: (h) => {
+        handler = h;
+        // SDL's handler fills the buffer first; the tap then looks at it.
+        node.addEventListener("audioprocess", h);
+        node.addEventListener("audioprocess", (e) => {
+          window.vorkTap.audioBuffers++;
+          const d = e.outputBuffer.getChannelData(0);
+          for (let i = 0; i < d.length; i++) if (d[i] !== 0) { window.vorkTap.loudBuffers++; break; }
+        });
+      },
+    });
+    return node;
+  };
+});
+
+const canvasSize = () => page.evaluate(() => [canvas.width, canvas.height]);
+const state = () => page.evaluate(() => window.vorkPage.state);
+async function waitFor(what, test, ms) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    const r = await test();
+    if (r) return r;
+    await sleep(50);
+  }
+  await fail(`${what} (waited ${ms} ms)`);
+}
+// The canvas as RGBA bytes and a PNG file.
+async function shot(name) {
+  const dataUrl = await page.evaluate(() => canvas.toDataURL("image/png"));
+  fs.writeFileSync(path.join(work, `web-${name}.png`), Buffer.from(dataUrl.split(",")[1], "base64"));
+  return dataUrl;
+}
+// Pixels that differ between the canvas and a reference picture, outside a box.
+async function difference(referencePng, skip) {
+  const data = fs.readFileSync(referencePng).toString("base64");
+  return page.evaluate(async (data, skip) => {
+    // As stored: a gamma chunk in the reference must not shift its colours.
+    const blob = await (await fetch(`data:image/png;base64,${data}`)).blob();
+    const img = await createImageBitmap(blob, { colorSpaceConversion: "none", premultiplyAlpha: "none" });
+    if (img.width !== canvas.width || img.height !== canvas.height) return { count: -1 };
+    const c = document.createElement("canvas");
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    const want = g.getImageData(0, 0, c.width, c.height).data;
+    g.drawImage(canvas, 0, 0);
+    const got = g.getImageData(0, 0, c.width, c.height).data;
+    let count = 0, x0 = 1e9, y0 = 1e9, x1 = -1, y1 = -1;
+    for (let y = 0; y < c.height; y++) {
+      for (let x = 0; x < c.width; x++) {
+        if (skip && x >= skip[0] && y >= skip[1] && x < skip[2] && y < skip[3]) continue;
+        const i = (y * c.width + x) * 4;
+        if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2]) {
+          count++;
+          x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x); y1 = Math.max(y1, y);
+        }
+      }
+    }
+    return { count, box: [x0, y0, x1, y1] };
+  }, data, skip);
+}
+async function blank() {
+  return page.evaluate(() => {
+    const g = document.createElement("canvas");
+    g.width = canvas.width;
+    g.height = canvas.height;
+    const c = g.getContext("2d");
+    c.drawImage(canvas, 0, 0);
+    const d = c.getImageData(0, 0, g.width, g.height).data;
+    for (let i = 4; i < d.length; i += 4) if (d[i] !== d[0] || d[i + 1] !== d[1] || d[i + 2] !== d[2]) return false;
+    return true;
+  });
+}
+// Canvas coordinates (of its own pixels) to page coordinates.
+async function at(x, y) {
+  const box = await (await page.$("#canvas")).boundingBox();
+  const [w, h] = await canvasSize();
+  return [box.x + (x + 0.5) * box.width / w, box.y + (y + 0.5) * box.height / h];
+}
+async function click(x, y) { const [px, py] = await at(x, y); await page.mouse.click(px, py); }
+async function key(name, ms = 300) { await page.keyboard.press(name); await sleep(ms); }
+const CLOCK = [560, 410, 640, 460];  // the clock's corner of the strip, which shows the time
+
+async function throughSetupAndSplash() {
+  await waitFor("the setup dialog", async () => (await state()) === "running" && (await canvasSize())[0] !== 640, 30000);
+  await sleep(300);
+  await shot("setup");
+  if (await blank()) await fail("the setup dialog is blank");
+  await click(25, 53);   // "In a window"
+  await sleep(200);
+  await click(293, 104); // Start
+  stage("setup dialog answered");
+  await waitFor("the splash", async () => { const [w] = await canvasSize(); return w !== 340 && w !== 640; }, 10000);
+  await sleep(200);
+  await shot("splash");
+  if (await blank()) await fail("the splash is blank");
+  stage("splash");
+  await waitFor("the main window", async () => (await canvasSize()).join() === "640,480", 30000);
+}
+
+if (mode === "demo") {
+  const t0 = Date.now();
+  await page.goto(url);
+  await throughSetupAndSplash();
+  const loadToReader = await page.evaluate(() => window.vorkPage.startedAt);
+  await sleep(1500);
+  await shot("title");
+  if (await blank()) await fail("the title picture is not shown");
+  stage("title");
+  // The title ends on a key; then the menu fades in until it is the desktop reader's frame.
+  const menuRef = path.join(source, "menu.png");
+  await key("Space", 100);
+  let menuAt = 0;
+  await waitFor("the menu, as the desktop reader draws it", async () => {
+    const d = await difference(menuRef, CLOCK);
+    if (d.count === 0) { menuAt = Date.now(); return true; }
+    return false;
+  }, 20000);
+  const loadToMenu = await page.evaluate(() => performance.now());
+  await shot("menu");
+  stage("menu equals the desktop reader's outside the clock");
+
+  await key("Enter", 2000);
+  await waitFor("the article page, as the desktop reader draws it", async () =>
+    (await difference(path.join(source, "article.png"), CLOCK)).count === 0, 10000);
+  const article = await shot("article1");
+  stage("article page equals the desktop reader's outside the clock");
+
+  // The picture link of the welcome page: hovering brightens it, a click opens a new tab.
+  const [lx, ly] = await at(535, 390);
+  await page.mouse.move(lx, ly);
+  await sleep(800);
+  if ((await shot("hovered")) === article) await fail("hovering the link changed nothing");
+  const tab = new Promise((resolve) => browser.once("targetcreated", resolve));
+  await page.mouse.down();
+  await page.mouse.up();
+  const opened = await Promise.race([tab, sleep(5000).then(() => null)]);
+  const links = await page.evaluate(() => window.vorkPage.links);
+  if (!links.length || !opened) await fail("the link did not open a new tab");
+  if (opened.type() === "page") {
+    const popup = await opened.page();
+    if (popup && (await popup.evaluate(() => window.opener !== null).catch(() => false)))
+      await fail("the link's tab can reach the reader's page (no noopener)");
+    if (popup) await popup.close();
+  }
+  await page.bringToFront();
+  stage(`link hovered and opened (${links[0]})`);
+  const [tx, ty] = await at(320, 10);
+  await page.mouse.move(tx, ty);
+  await sleep(300);
+
+  await key("s", 1500);
+  await waitFor("the saved article's download", async () => {
+    const got = fs.readdirSync(downloads).filter((f) => f.endsWith(".zip"));
+    return got.length > 0 && got;
+  }, 10000);
+  const saved = await page.evaluate(() => window.vorkPage.downloads[0]);
+  if (!saved.files.some((f) => /\.html?$/i.test(f)) || saved.files.length < 2)
+    await fail(`the download lacks the page or its pictures: ${saved.files.join(", ")}`);
+  stage(`article saved as a download (${saved.name}: ${saved.files.join(", ")})`);
+
+  await key("ArrowRight", 1500);
+  if ((await shot("article2")) === article) await fail("the page did not turn");
+  stage("next page");
+
+  await key("Escape", 1500);
+  for (let i = 0; i < 4; i++) await key("ArrowDown", 300);
+  await key("Enter", 2000);
+  const blue = await page.evaluate(() => {
+    const c = document.createElement("canvas");
+    c.width = 640; c.height = 480;
+    const g = c.getContext("2d");
+    g.drawImage(canvas, 0, 0);
+    const d = g.getImageData(80, 50, 480, 350).data;
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4) if (d[i] === 0 && d[i + 1] === 0 && d[i + 2] === 0x7f) n++;
+    return n / (d.length / 4);
+  });
+  await shot("textscreen");
+  if (blue < 0.4) await fail(`the text screen is not shown (dark blue share ${blue.toFixed(2)})`);
+  stage("text screen");
+
+  await key("Escape", 1500);
+  await key("Escape", 3000);
+  const f0 = await page.evaluate(() => window.vorkTap.frames);
+  await sleep(4000);
+  const f1 = await page.evaluate(() => window.vorkTap.frames);
+  const outro = await shot("outro1");
+  await sleep(500);
+  if ((await shot("outro2")) === outro) await fail("the outro does not move");
+  stage("outro");
+  const tap = await page.evaluate(() => window.vorkTap);
+  if (tap.loudBuffers < 10) await fail(`the sound is silent (${tap.loudBuffers} of ${tap.audioBuffers} buffers)`);
+  stage(`sound: ${tap.loudBuffers} of ${tap.audioBuffers} buffers not silent`);
+  await key("Escape", 300);
+  await key("Escape", 300);
+  await waitFor("the reader's end", async () => (await state()) === "ended", 20000);
+  const code = await page.evaluate(() => window.vorkPage.exitCode);
+  if (code !== 0) await fail(`the reader ended with ${code}`);
+  stage("the reader ended with 0");
+  console.log(`figure: load-to-reader-start-ms ${Math.round(loadToReader)}`);
+  console.log(`figure: load-to-menu-ms ${Math.round(loadToMenu)}`);
+  const fetched = await page.evaluate(() => performance.getEntriesByType("resource").map((e) => new URL(e.name).pathname));
+  for (const f of new Set(["/index.html", ...fetched])) console.log(`fetched: ${decodeURIComponent(f).slice(1)}`);
+  console.log(`figure: outro-fps ${((f1 - f0) / 4).toFixed(1)}`);
+} else if (mode === "drop") {
+  await page.goto(url);
+  await waitFor("the page", async () => (await state()) === "idle", 10000);
+  // This issue has no sound effects: it is read with the page's sound switched off.
+  await page.click("#sound");
+  if (await page.evaluate(() => document.getElementById("sound").checked)) await fail("the sound switch did not switch");
+  // A folder dragged from the file manager onto the page.
+  const [dx, dy] = await at(320, 240);
+  const dragData = { items: [], files: [source], dragOperationsMask: 1 };
+  await cdp.send("Input.dispatchDragEvent", { type: "dragEnter", x: dx, y: dy, data: dragData });
+  await cdp.send("Input.dispatchDragEvent", { type: "dragOver", x: dx, y: dy, data: dragData });
+  await cdp.send("Input.dispatchDragEvent", { type: "drop", x: dx, y: dy, data: dragData });
+  stage("issue folder dropped");
+  await waitFor("the setup dialog", async () => (await state()) === "running" && (await canvasSize())[0] !== 640, 30000);
+  await sleep(300);
+  await key("Enter", 500);
+  await waitFor("the main window", async () => (await canvasSize()).join() === "640,480", 30000);
+  await sleep(1500);
+  for (let i = 0; i < 3; i++) await key("Space", 500);
+  await sleep(2000);
+  await shot("dropped-menu");
+  if (await blank()) await fail("the dropped issue shows nothing");
+  stage("dropped issue read");
+  await key("Escape", 2000);
+  await key("Escape", 300);
+  await key("Escape", 300);
+  await waitFor("the reader's end", async () => (await state()) === "ended", 20000);
+}
+if (errors.length) await fail(`errors in the page: ${errors.join("; ")}`);
+await browser.close();
+console.log(`web ${mode}: ok`);

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The browser reader end to end: the demo published with vorktool web, served by a plain
+# static server on 127.0.0.1 and read in headless Chromium from the setup dialog to the
+# end of the outro, its menu and article page compared with the desktop reader's frames;
+# then the small test issue, dropped onto the page as a folder.
+#   tests/web/run.sh NATIVE_BUILD_DIR [BUNDLE_DIR]
+# NATIVE_BUILD_DIR holds vork, vorktool and the demo issue (scripts/test builds them);
+# BUNDLE_DIR is the output of scripts/build-web (default build-web/bundle).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=$(realpath "$1")
+bundle=$(realpath "${2:-$root/build-web/bundle}")
+work=$(mktemp -d "$build/web-e2e.XXXXXX")
+server=
+cleanup() {
+  [ -n "$server" ] && kill "$server" 2>/dev/null
+  if [ -n "${VORK_E2E_KEEP:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if ! dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q 'install ok installed'; then
+  if [ "$(id -u)" -eq 0 ]; then AS_ROOT=(); else AS_ROOT=(sudo); fi
+  DEBIAN_FRONTEND=noninteractive "${AS_ROOT[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+    --no-install-recommends chromium
+fi
+# puppeteer-core as pinned in package-lock.json; it drives the system's Chromium.
+if [ ! -d "$here/node_modules/puppeteer-core" ]; then
+  (cd "$here" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
+fi
+
+# The desktop reader's frames to compare with.
+VORK_E2E_SHOTS=$work/native "$root/tests/e2e/demo.sh" "$build/vork" "$build" >"$work/native.log" 2>&1 ||
+  fail "the desktop reader's run failed: $(tail -5 "$work/native.log")"
+
+site=$work/site
+"$build/tools/vorktool" web "$build/demo-issue" "$site" --bundle "$bundle" >"$work/publish.log" ||
+  fail "vorktool web: $(cat "$work/publish.log")"
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site" >"$work/server.log" 2>&1 &
+server=$!
+for _ in $(seq 1 50); do
+  python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break
+  sleep 0.1
+done
+
+export NODE_PATH=$here/node_modules
+timeout 300 node "$here/read-issue.mjs" demo "http://127.0.0.1:$port/" "$work/native" "$work" | tee "$work/demo.log" ||
+  fail "the demo in the browser"
+grep -q '^web demo: ok' "$work/demo.log" || fail "the demo in the browser"
+
+# The small test issue, dropped as a folder onto the bundle's own page.
+source "$root/tests/e2e/reading_issue.bash"
+XDG_CONFIG_HOME=$work/drop/xdg make_reading_issue "$work/drop" "$build" >/dev/null
+mkdir -p "$site/plain"
+cp -r "$bundle/." "$site/plain/"
+timeout 180 node "$here/read-issue.mjs" drop "http://127.0.0.1:$port/plain/" "$work/drop/issue" "$work" ||
+  fail "the dropped test issue"
+
+# Sizes as the page is sent: every file the demo fetched, gzipped.
+gz() { gzip -9 -c "$1" | wc -c; }
+total=0
+while IFS= read -r f; do
+  [ -f "$site/$f" ] && total=$((total + $(gz "$site/$f")))
+done < <(sed -n 's/^fetched: //p' "$work/demo.log")
+echo "figure: wasm-gzip-bytes $(gz "$site/vork.wasm")"
+echo "figure: demo-download-gzip-bytes $total"
+echo "web e2e: ok"
