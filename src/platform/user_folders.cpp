@@ -1,5 +1,11 @@
 #include "platform/user_folders.h"
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -101,11 +107,31 @@ std::string ShortenedPath(const std::string& path) {
 }
 
 int WriteNewFile(const std::string& path, const void* data, size_t size) {
-    // "x": created here or not at all, so neither an existing file nor a link is written through.
-    FILE* file = std::fopen(path.c_str(), "wbx");
-    if (!file) return 0;
-    bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-    ok = std::fclose(file) == 0 && ok;
+    bool ok = true;
+#if defined(_WIN32)
+    // Windows has no links in the way; a name already there is left alone.
+    std::error_code error;
+    const fs::path target = fs::u8path(path);
+    if (fs::exists(fs::symlink_status(target, error))) return 0;
+    std::ofstream out(target, std::ios::binary);
+    if (!out) return 0;
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    ok = !out.fail();
+#else
+    // Created here or not at all: neither an existing file nor a link is written through.
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return 0;
+    const char* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    while (ok && done < size) {
+        ssize_t n = write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    ok = close(fd) == 0 && ok;
+#endif
     if (!ok) std::remove(path.c_str());
     return ok ? 1 : 0;
 }

@@ -13,6 +13,7 @@
 #include "core/input.h"
 #include "display/main_window.h"
 #include "screens/message.h"
+#include "text/font.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -28,8 +29,10 @@ class ScreenshotTest : public vtest::HeadlessTest {
         fs::remove_all(pictures_);
         setenv("XDG_PICTURES_DIR", pictures_.c_str(), 1);
         g_app.messageBuf.assign(640 * 480, 0);
+        ASSERT_TRUE(InitTextEngine());  // the message is written with the fonts
     }
     void TearDown() override {
+        DoneTextEngine();
         unsetenv("XDG_PICTURES_DIR");
         fs::remove_all(pictures_);
         vtest::HeadlessTest::TearDown();
@@ -61,6 +64,9 @@ TEST_F(ScreenshotTest, F12WritesTheFrameOnScreenAsAPngAndSaysWhere) {
     EXPECT_EQ(bytes.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xe0", 8));  // 640 x 480
     EXPECT_EQ(g_message.messageKind, MESSAGE_TEXT);
     EXPECT_NE(g_message.messageStart, 0);
+    int lit = 0;
+    for (uint32_t p : g_app.messageBuf) lit += p != 0;
+    EXPECT_GT(lit, 0) << "the message layer holds the text";
 
     // A second one in the same second gets a name of its own.
     EXPECT_FALSE(TakeScreenshot().empty());

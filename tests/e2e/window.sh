@@ -72,6 +72,9 @@ near "$(picture wide)" 667x500+167+0 "picture in a wide window"
 
 # F12: the frame itself, 640 x 480, into the pictures folder.
 key F12 1
+shot message
+[ "$(compare -metric AE "$work/wide.png" "$work/message.png" null: 2>&1)" != 0 ] ||
+  note "F12 showed no message over the menu"
 shots=("$HOME"/Pictures/Vork/vork-*.png)
 [ -f "${shots[0]}" ] || note "F12 wrote no screenshot"
 [ "$(identify -format '%wx%h' "${shots[0]}" 2>/dev/null)" = 640x480 ] || note "screenshot is not 640 x 480"
