@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <string>
 
@@ -110,12 +111,13 @@ int CheckFonts() {
 // where vork was started, not from the issue folder it works in.
 void ChooseSaveFolder(const std::string& startFolder) {
     std::string chosen = g_commandLine.saveDir;
-    if (!chosen.empty() && chosen[0] != '/' && !startFolder.empty()) chosen = startFolder + "/" + chosen;
+    auto absolute = [](const std::string& path) { return std::filesystem::path(path).is_absolute(); };
+    if (!chosen.empty() && !absolute(chosen) && !startFolder.empty()) chosen = startFolder + "/" + chosen;
     if (chosen.empty()) {
         chosen = g_app.saveFolder;  // the stored "save folder", which must be absolute
         const char* home = std::getenv("HOME");
         if (chosen.rfind("~/", 0) == 0 && home && *home) chosen = home + chosen.substr(1);
-        if (!chosen.empty() && chosen[0] != '/') {
+        if (!chosen.empty() && !absolute(chosen)) {
             std::fprintf(stderr,
                          "vork: the stored save folder '%s' is not an absolute path; using the default\n",
                          chosen.c_str());

@@ -13,8 +13,8 @@
 #include "core/input.h"
 #include "display/main_window.h"
 #include "screens/message.h"
-#include "text/font.h"
 #include "test_support.h"
+#include "text/font.h"
 
 namespace fs = std::filesystem;
 

@@ -96,7 +96,7 @@ TEST_F(CheckToolTest, ClockOutsideTheStripAndAnAlignmentTagThatDrawsOverItsLine)
         out_.find("vork.cfg: warning: the clock's digits (36 x 12 at 620,427, !clock x and y) do not fit"),
         std::string::npos)
         << out_;
-    EXPECT_NE(out_.find("a.aua: page 1: warning: an alignment tag"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("a.aua:1:75: warning: an alignment tag"), std::string::npos) << out_;
 
     texttest::WriteFile(dir_ / "vork.cfg", "topic news News\nnews a.aua First\n!clock x 600\n");
     texttest::WriteFile(dir_ / "a.aua", "Left <right>right");

@@ -453,10 +453,17 @@ void CheckArticle(Issue& issue, const std::string& name) {
         for (const std::string& m : g_textMessages)
             issue.report.Error(WhereInSource(source, name, m, where), m);
         if (LastRenderOverflowed()) issue.report.Warning(where, "overflows: its last lines are not shown");
-        if (LastRenderOverlapped())
-            issue.report.Warning(where,
+        if (LastRenderOverlapped()) {
+            std::string at = where;
+            if (int offset = AlignmentTagInsideLine(source, p); offset >= 0) {
+                int line, column;
+                LineAndColumn(source, offset, &line, &column);
+                at = name + ":" + std::to_string(line) + ":" + std::to_string(column);
+            }
+            issue.report.Warning(at,
                                  "an alignment tag (<left>, <right>, <center>, <aj>) inside a line makes the "
                                  "text after it draw over the text before it; put <br> before the tag");
+        }
     }
     WarnMissingGlyphs(issue.report, name);
     WarnArticlePictures(issue.report, article);

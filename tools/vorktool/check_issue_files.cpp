@@ -1,5 +1,6 @@
 #include "check_issue_files.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -106,4 +107,38 @@ CheckFindings ClockPlacement(int x, int y, int digitWidth, int digitHeight) {
                          ", !clock x and y) do not fit inside the bottom strip (0,400 to 640,480): "
                          "they are cut off or smear over the page"});
     return found;
+}
+
+int AlignmentTagInsideLine(const std::vector<unsigned char>& source, int page) {
+    int current = 0;
+    bool lineHasText = false;
+    for (size_t i = 0; i < source.size(); ++i) {
+        unsigned char c = source[i];
+        if (c != '<') {
+            if (c > 32) lineHasText = true;
+            continue;
+        }
+        size_t close = i + 1;
+        while (close < source.size() && close <= i + 128 && source[close] != '>') ++close;
+        if (close >= source.size() || source[close] != '>') {
+            lineHasText = true;  // no tag: the reader reports it, and it is text here
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < close && source[end] > 32) ++end;
+        std::string name(source.begin() + static_cast<long>(i) + 1, source.begin() + static_cast<long>(end));
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (name == "br") {
+            lineHasText = false;
+        } else if (name == "newpage") {
+            ++current;
+            lineHasText = false;
+        } else if (name == "left" || name == "right" || name == "center" || name == "aj") {
+            if (current == page && lineHasText) return static_cast<int>(i);
+        } else if (name == "char" || name == "image" || name == "imagetrans") {
+            lineHasText = true;
+        }
+        i = close;
+    }
+    return -1;
 }

@@ -21,3 +21,7 @@ CheckFindings SourceConfigsThatDiffer(const std::vector<unsigned char>& readerCf
 // The four digits (digitWidth x digitHeight each) at (x, y) must lie inside the bottom
 // strip, where the reader restores their background (0..640 x 400..480).
 CheckFindings ClockPlacement(int x, int y, int digitWidth, int digitHeight);
+
+// The offset in an AUA source of the first alignment tag (<left>, <right>, <center>, <aj>)
+// on page (from 0) that follows text of its own line; -1 when there is none.
+int AlignmentTagInsideLine(const std::vector<unsigned char>& source, int page);
