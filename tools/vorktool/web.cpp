@@ -68,11 +68,17 @@ bool CollectIssueFiles(const fs::path& issue, std::vector<fs::path>* files) {
     return !ec;
 }
 
+// The published files, written whole like every output of vorktool.
+bool WriteOut(const fs::path& path, const std::vector<unsigned char>& bytes) {
+    std::string why;
+    return WriteNamedFile(path, bytes, &why);
+}
+
 bool CopyFile(const fs::path& from, const fs::path& to) {
     std::vector<unsigned char> bytes;
     std::error_code ec;
     fs::create_directories(to.parent_path(), ec);
-    return !ec && ReadWholeFile(from, &bytes) && WriteFileReplacing(to, bytes);
+    return !ec && ReadWholeFile(from, &bytes) && WriteOut(to, bytes);
 }
 
 bool CopyTree(const fs::path& from, const fs::path& to) {
@@ -95,7 +101,7 @@ bool WriteIndex(const fs::path& bundle, const fs::path& out) {
     size_t at = html.find(mark);
     if (at == std::string::npos) return false;
     html.replace(at, mark.size(), "data-issue=\"issue/\"");
-    return WriteFileReplacing(out / "index.html", std::vector<unsigned char>(html.begin(), html.end()));
+    return WriteOut(out / "index.html", std::vector<unsigned char>(html.begin(), html.end()));
 }
 
 // OUT_DIR may be new, empty or an earlier publication (which has our vork.wasm and issue/).
@@ -174,8 +180,8 @@ int RunWeb(const std::vector<std::string>& args) {
     }
     fs::remove_all(out / "fonts", ec);
     if (!CopyTree(bundle / "fonts", out / "fonts")) return Failure("web", "cannot write the fonts");
-    if (!WriteFileReplacing(out / "issue" / "manifest.txt",
-                            std::vector<unsigned char>(manifest.begin(), manifest.end())) ||
+    if (!WriteOut(out / "issue" / "manifest.txt",
+                  std::vector<unsigned char>(manifest.begin(), manifest.end())) ||
         !WriteIndex(bundle, out))
         return Failure("web", "cannot write " + out.string());
     std::printf(
