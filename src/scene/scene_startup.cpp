@@ -1,6 +1,7 @@
 #include "scene/scene_startup.h"
 
 #include <new>
+#include <string>
 #include <vector>
 
 #include "core/app_state.h"
@@ -58,7 +59,7 @@ int LoadOutroScene() {
     }
     VFilePtr file(VOpen(name, "rb"));
     if (!file) {
-        FatalError("- 3ds-file not found!");
+        FatalError(("- 3ds-file not found! (file '" + std::string(name) + "' named by !outro 3ds)").c_str());
         return 0;
     }
     VSeek(file.get(), 0, SEEK_END);

@@ -30,6 +30,7 @@ struct FontEntry {
     FT_Face face = nullptr;
     int charmapCount = 0;
     int sizeSet = -1;                   // setting the same size again would rerun the font's hinting set-up
+    int noUnicodeTold = 0;              // a font without a Unicode table is reported once
     std::vector<unsigned char> memory;  // face bytes when it came out of the data file
 };
 
@@ -234,7 +235,15 @@ int RenderGlyph(int fontIndex, int character) {
             break;
         }
     }
-    if (!unicode || FT_Set_Charmap(face, unicode)) return fail("Font doesn't contain unicode table");
+    if (!unicode || FT_Set_Charmap(face, unicode)) {
+        // Every glyph of every text would say it again.
+        if (font.noUnicodeTold) {
+            FreeSlot(s);
+            return -1;
+        }
+        font.noUnicodeTold = 1;
+        return fail(("Font doesn't contain unicode table (font '" + std::string(font.name) + "')").c_str());
+    }
     FT_UInt glyphIndex = FT_Get_Char_Index(face, CodePointOfByte(static_cast<unsigned char>(character)));
     // Control bytes are never letters of a text; anything else without a glyph is news.
     if (glyphIndex == 0 && character >= 0x20 && g_missingSink)

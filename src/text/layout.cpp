@@ -58,6 +58,7 @@ struct Layout {
     int targetWidth = 0;
     int targetHeight = 0;
     AuaPage* page = nullptr;
+    const char* articleName = nullptr;
     PageBounds b;
     int errorsAtStart = 0;
     std::vector<Metrics> metrics;  // parallel to the page's blocks
@@ -75,11 +76,16 @@ struct Layout {
     bool Failed() const { return TextErrorCount() != errorsAtStart; }
 
     bool ReportImageMissing(const AuaAtom& atom) {
-        char message[512];
+        char message[1024];
         if (LastImageFailure() == IMAGE_REFUSED)
             std::snprintf(message, sizeof message, "Image: file '%s' %s!", atom.file, LastImageFailureText());
         else
             std::snprintf(message, sizeof message, "Image: file '%s' not found!", atom.file);
+        // The maker needs to know which article asks for it.
+        if (articleName && articleName[0]) {
+            const size_t used = std::strlen(message);
+            std::snprintf(message + used, sizeof message - used, " (article '%s')", articleName);
+        }
         AuaException(message);
         return false;
     }
@@ -365,6 +371,7 @@ int RenderAUA(uint32_t* pixels, int width, int height, AuaArticle* article, int 
     lay.targetWidth = width;
     lay.targetHeight = height;
     lay.page = &article->pages[static_cast<size_t>(pageNumber)];
+    lay.articleName = article->name;
     lay.errorsAtStart = TextErrorCount();
     SetPageBounds(article->left, article->top, article->right, article->bottom);
     lay.b = GetPageBounds();

@@ -114,8 +114,10 @@ TEST_F(SceneStartupTest, Failures) {
         const char* description;
         const char* message;
     } cases[] = {
-        {"", "", "- no 3ds-file specified in config!"}, {"absent.3ds", "", "- 3ds-file not found!"},
-        {"bad.3ds", "", "- load3ds failed!"},           {"outro.3ds", "absent.3vs", "3VS-file not found"},
+        {"", "", "- no 3ds-file specified in config!"},
+        {"absent.3ds", "", "- 3ds-file not found! (file 'absent.3ds' named by !outro 3ds)"},
+        {"bad.3ds", "", "- load3ds failed!"},
+        {"outro.3ds", "absent.3vs", "3VS-file not found"},
         {"outro.3ds", "short.3vs", "Illegal 3VS-file"},
     };
     for (const auto& c : cases) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "text_fixture.h"
@@ -245,6 +247,49 @@ void RecordMissing(const char* fontFile, int character) {
 
 // Articles written on Windows use 0x80-0x9F for quotes, dashes, the euro sign and
 // ellipses; they draw as those characters, not as the box of a missing glyph.
+// DejaVu with every character map marked as a Macintosh Roman one and its glyph names
+// hidden (FreeType would make a Unicode table of them): no Unicode table.
+std::string WithoutUnicodeTable(const char* file) {
+    std::ifstream in(texttest::DejaVu(file), std::ios::binary);
+    std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u16 = [&](size_t at) {
+        return (static_cast<unsigned char>(font[at]) << 8) | static_cast<unsigned char>(font[at + 1]);
+    };
+    auto u32 = [&](size_t at) {
+        return (static_cast<size_t>(u16(at)) << 16) | static_cast<size_t>(u16(at + 2));
+    };
+    const int tables = u16(4);
+    for (int t = 0; t < tables; t++) {
+        const size_t record = 12 + 16 * static_cast<size_t>(t);
+        if (font.compare(record, 4, "post") == 0) font[record] = 'x';
+        if (font.compare(record, 4, "cmap") != 0) continue;
+        const size_t cmap = u32(record + 8);
+        const int maps = u16(cmap + 2);
+        for (int m = 0; m < maps; m++) {
+            const size_t entry = cmap + 4 + 8 * static_cast<size_t>(m);
+            font[entry] = 0;
+            font[entry + 1] = 1;  // Macintosh
+            font[entry + 2] = 0;
+            font[entry + 3] = 0;  // Roman
+        }
+    }
+    return font;
+}
+
+TEST_F(FontTest, AFontWithoutAUnicodeTableIsReportedOnce) {
+    texttest::WriteFile(dir_ / "data" / "verdana.ttf", WithoutUnicodeTable("DejaVuSans.ttf"));
+    ASSERT_EQ(1, SelectFont("verdana", 0, 0, 0));
+    TextWidth("fifteen letters");
+    Write("and more words", 10, 20);
+    ASSERT_EQ(1u, texttest::Messages().size());
+    EXPECT_EQ("Font doesn't contain unicode table (font 'verdana.TTF')", texttest::Messages()[0]);
+    // Other fonts still report their own.
+    texttest::WriteFile(dir_ / "data" / "verdanab.ttf", WithoutUnicodeTable("DejaVuSans-Bold.ttf"));
+    ASSERT_EQ(1, SelectFont("verdana", 1, 0, 0));
+    TextWidth("bold");
+    EXPECT_EQ(2u, texttest::Messages().size());
+}
+
 TEST_F(FontTest, BytesOfWindows1252DrawTheirCharacters) {
     MissingSeen().clear();
     SetMissingGlyphSink(RecordMissing);

@@ -241,7 +241,7 @@ TEST_F(LayoutTest, OverflowStopsAtTheFirstLineThatDoesNotFit) {
 TEST_F(LayoutTest, MissingPictureIsReported) {
     EXPECT_EQ(0, Render("a <image nope.jpg> b"));
     ASSERT_FALSE(Messages().empty());
-    EXPECT_EQ("Image: file 'nope.jpg' not found!", Messages()[0]);
+    EXPECT_EQ("Image: file 'nope.jpg' not found! (article 't.aua')", Messages()[0]);
 }
 
 TEST_F(LayoutTest, InlinePictureStandsOnTheBaselineAndKeyedPixelsStayOut) {
