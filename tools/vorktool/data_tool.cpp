@@ -34,6 +34,10 @@ bool WriteNamedFile(const fs::path& path, const std::vector<unsigned char>& byte
     return WriteNamedOutput(path.c_str(), bytes.data(), bytes.size(), why) != 0;
 }
 
+bool WriteFileReplacing(const fs::path& path, const std::vector<unsigned char>& bytes) {
+    return WriteFileAtomically(path.c_str(), bytes.data(), bytes.size(), 0666) != 0;
+}
+
 bool WriteBelow(const fs::path& dir, const fs::path& relative, const std::vector<unsigned char>& bytes,
                 std::string* why) {
     std::vector<std::string> parts;
