@@ -78,8 +78,8 @@ std::vector<uint32_t> DrawAppIcon(int size) {
             }
             if (!covered) continue;
             float n = static_cast<float>(covered);
-            pixels[static_cast<size_t>(py) * size + px] = Channel(n / (grid * grid), 24) | Channel(r / n, 16) |
-                                                          Channel(g / n, 8) | Channel(b / n, 0);
+            pixels[static_cast<size_t>(py) * size + px] =
+                Channel(n / (grid * grid), 24) | Channel(r / n, 16) | Channel(g / n, 8) | Channel(b / n, 0);
         }
     }
     return pixels;

@@ -27,7 +27,9 @@ void SetProgramIcon(const uint32_t* pixels, int size) {
     icon.size = size;
 }
 
-int ProgramIconSet() { return Icon().size > 0; }
+int ProgramIconSet() {
+    return Icon().size > 0;
+}
 
 void ApplyProgramIcon(SDL_Window* window) {
     ProgramIcon& icon = Icon();

@@ -34,8 +34,7 @@ bool WriteRows(std::vector<unsigned char>* out, png_bytepp rows, int width, int 
     if (setjmp(png_jmpbuf(h.png))) return false;
     png_set_write_fn(h.png, out, AppendBytes, NoFlush);
     png_set_IHDR(h.png, h.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(h.png, h.info);
     png_write_image(h.png, rows);
     png_write_end(h.png, nullptr);
@@ -63,7 +62,8 @@ int EncodePNG(const uint32_t* pixels, int width, int height, std::vector<unsigne
         }
     }
     // A failed write may have left a part behind.
-    if (WriteRows(out, rows.data(), width, height, withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB)) return 1;
+    if (WriteRows(out, rows.data(), width, height, withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB))
+        return 1;
     out->clear();
     return 0;
 }

@@ -6,7 +6,8 @@
 
 // The PNG file's bytes for width x height pixels 0x00RRGGBB; 1 on success. With withAlpha,
 // bits 24-31 are kept as the picture's alpha (straight, not premultiplied).
-int EncodePNG(const uint32_t* pixels, int width, int height, std::vector<unsigned char>* out, int withAlpha = 0);
+int EncodePNG(const uint32_t* pixels, int width, int height, std::vector<unsigned char>* out,
+              int withAlpha = 0);
 
 // 1 if the file was written whole; 0 otherwise (a partial file is removed).
 int WritePNG(const char* fileName, const uint32_t* pixels, int width, int height);

@@ -9,7 +9,9 @@ namespace {
 uint32_t At(const std::vector<uint32_t>& icon, int size, float x, float y) {
     return icon[static_cast<size_t>(y * size) * size + static_cast<size_t>(x * size)];
 }
-int Alpha(uint32_t p) { return static_cast<int>(p >> 24); }
+int Alpha(uint32_t p) {
+    return static_cast<int>(p >> 24);
+}
 
 TEST(AppIconTest, TheDiskWithItsLabelAndV) {
     for (int size : {16, 32, 48, 64, 256}) {

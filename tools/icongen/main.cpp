@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
         bool ok = EncodePNG(DrawAppIcon(size).data(), size, size, &bytes, 1) != 0;
         if (ok) {
             std::ofstream out(file, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
             ok = static_cast<bool>(out.flush());
         }
         if (!ok) {
