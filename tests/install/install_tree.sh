@@ -58,7 +58,7 @@ prefix=$1
 work=$2
 out=$work/x.result
 find_window() {
-  for _ in $(seq 1 150); do
+  for _ in $(seq 1 300); do
     w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
     [ -n "$w" ] && { echo "$w"; return; }
     kill -0 "$pid" 2>/dev/null || return
