@@ -110,6 +110,9 @@ const CursorImage kImages[CURSOR_COUNT] = {
 
 SDL_Cursor* g_cursors[CURSOR_COUNT] = {};
 int g_shown = CURSOR_ARROW;
+// The cursor last handed to SDL: the screens ask for their shape on every frame, and
+// setting it again costs a round trip to the window system each time.
+SDL_Cursor* g_applied = nullptr;
 
 SDL_Cursor* MakeCursor(const CursorImage& image) {
     Uint8 data[32 * 4] = {};
@@ -148,7 +151,10 @@ void ShowCursorShape(int shape) {
     if (!Video().started) return;
     // Drivers without cursor support (the dummy one) give no cursor; the shape is still tracked.
     if (!g_cursors[shape]) g_cursors[shape] = MakeCursor(kImages[shape]);
-    if (g_cursors[shape]) SDL_SetCursor(g_cursors[shape]);
+    if (g_cursors[shape] && g_cursors[shape] != g_applied) {
+        SDL_SetCursor(g_cursors[shape]);
+        g_applied = g_cursors[shape];
+    }
     SDL_ShowCursor(SDL_ENABLE);
 }
 
@@ -161,5 +167,6 @@ void FreeCursors() {
         if (c) SDL_FreeCursor(c);
         c = nullptr;
     }
+    g_applied = nullptr;
     g_shown = CURSOR_ARROW;
 }
