@@ -1,9 +1,7 @@
 #include "app/settings.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include "data/archive.h"
 #include "platform/atomic_file.h"
 #include "platform/settings_store.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -185,16 +184,8 @@ TEST_F(SettingsTest, AKilledSaveKeepsTheOldFileAndTheNextSaveRemovesItsTemporary
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }();
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        SetWriteFaultForTest(20, 1);
-        SaveSettings();
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const int child = vtest::KilledDuringWrite(20, [] { SaveSettings(); });
+    ASSERT_GT(child, 0);
     std::ifstream in(file, std::ios::binary);
     EXPECT_EQ(old, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     const fs::path leftover = root_ / "vork" / ("settings.tmp." + std::to_string(child));

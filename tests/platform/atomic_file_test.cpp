@@ -1,10 +1,8 @@
 #include "platform/atomic_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -93,17 +93,9 @@ TEST_F(AtomicFileTest, AKillDuringTheWriteLeavesTheOldFile) {
     const fs::path target = dir_ / "page.htm";
     Put(target, "the earlier save");
     const std::string fresh(100000, 'n');
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        SetWriteFaultForTest(4096, 1);
-        WriteFileAtomically(target.c_str(), fresh.data(), fresh.size(), 0644);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(SIGKILL, WTERMSIG(status));
+    const int child = vtest::KilledDuringWrite(
+        4096, [&] { WriteFileAtomically(target.c_str(), fresh.data(), fresh.size(), 0644); });
+    ASSERT_GT(child, 0);
     EXPECT_EQ("the earlier save", Slurp(target));
     // The killed run's temporary is all that is left, and the next save's clean-up takes it.
     const std::string leftover = "page.htm.tmp." + std::to_string(child);

@@ -1,5 +1,9 @@
 #include "test_support.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "app/startup.h"
@@ -7,6 +11,7 @@
 #include "core/input.h"
 #include "display/main_window.h"
 #include "display/pixels.h"
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/cursors.h"
 #include "platform/events.h"
@@ -165,6 +170,19 @@ int ShownFrameCount() {
 
 void SetSurfacePitch(int pitch) {
     SurfaceSetTestPitch(pitch);
+}
+
+int KilledDuringWrite(long long bytes, const std::function<void()>& save) {
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        SetWriteFaultForTest(bytes, 1);
+        save();
+        _exit(0);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? static_cast<int>(child) : -1;
 }
 
 }  // namespace vtest

@@ -82,4 +82,8 @@ int ShownFrameCount();
 // Gives the display surface a row pitch wider than its packed rows (0 = the display's own).
 void SetSurfacePitch(int pitch);
 
+// Runs save in a child process that kills itself (SIGKILL) once it has written bytes more
+// bytes through the platform's file writer. The child's process id when it died so, else -1.
+int KilledDuringWrite(long long bytes, const std::function<void()>& save);
+
 }  // namespace vtest

@@ -1,9 +1,6 @@
 #include "text/export.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -13,6 +10,7 @@
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -243,16 +241,8 @@ TEST_F(ExportFaultTest, AFullDiskKeepsTheEarlierSaveByteForByte) {
 }
 
 TEST_F(ExportFaultTest, AKillDuringTheSaveKeepsTheEarlierSave) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        SetWriteFaultForTest(9000, 1);
-        Save();
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const int child = vtest::KilledDuringWrite(9000, [this] { Save(); });
+    ASSERT_GT(child, 0);
     auto after = Files();
     const std::string leftover = "big.jpg.tmp." + std::to_string(child);
     EXPECT_EQ(1u, after.erase(leftover));
