@@ -3,7 +3,7 @@
 # static server on 127.0.0.1 and read in headless Chromium from the setup dialog to the
 # end of the outro, its menu and article page compared with the desktop reader's frames;
 # then the small test issue, dropped onto the page as a folder.
-#   tests/web/run.sh NATIVE_BUILD_DIR [BUNDLE_DIR]
+#   [VORK_NATIVE_SHOTS=DIR] tests/web/run.sh NATIVE_BUILD_DIR [BUNDLE_DIR]
 # NATIVE_BUILD_DIR holds vork, vorktool and the demo issue (scripts/test builds them);
 # BUNDLE_DIR is the output of scripts/build-web (default build-web/bundle).
 set -euo pipefail
@@ -30,9 +30,14 @@ if [ ! -d "$here/node_modules/puppeteer-core" ]; then
   (cd "$here" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
 fi
 
-# The desktop reader's frames to compare with.
-VORK_E2E_SHOTS=$work/native "$root/tests/e2e/demo.sh" "$build/vork" "$build" >"$work/native.log" 2>&1 ||
-  fail "the desktop reader's run failed: $(tail -5 "$work/native.log")"
+# The desktop reader's frames to compare with: those its own end-to-end test kept
+# (VORK_E2E_SHOTS of tests/e2e/demo.sh, given here as VORK_NATIVE_SHOTS), else a run of it.
+native=${VORK_NATIVE_SHOTS:-}
+if [ -z "$native" ] || [ ! -f "$native/menu.png" ] || [ ! -f "$native/article.png" ]; then
+  native=$work/native
+  VORK_E2E_SHOTS=$native "$root/tests/e2e/demo.sh" "$build/vork" "$build" >"$work/native.log" 2>&1 ||
+    fail "the desktop reader's run failed: $(tail -5 "$work/native.log")"
+fi
 
 site=$work/site
 "$build/tools/vorktool" web "$build/demo-issue" "$site" --bundle "$bundle" >"$work/publish.log" ||
@@ -47,7 +52,7 @@ for _ in $(seq 1 50); do
 done
 
 export NODE_PATH=$here/node_modules
-timeout 300 node "$here/read-issue.mjs" demo "http://127.0.0.1:$port/" "$work/native" "$work" | tee "$work/demo.log" ||
+timeout 300 node "$here/read-issue.mjs" demo "http://127.0.0.1:$port/" "$native" "$work" | tee "$work/demo.log" ||
   fail "the demo in the browser"
 grep -q '^web demo: ok' "$work/demo.log" || fail "the demo in the browser"
 
