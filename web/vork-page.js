@@ -80,6 +80,8 @@
   // ---- loading bar over every download ----
   const progress = { loaded: 0, total: 0 };
   function showProgress(text) {
+    // Fonts fetched while the reader runs have no bar over its picture.
+    if (page.state === "running") return;
     $("loading").hidden = false;
     $("progress").max = Math.max(progress.total, 1);
     $("progress").value = progress.loaded;

@@ -173,6 +173,8 @@ if (mode === "demo") {
   }, 20000);
   const loadToMenu = await page.evaluate(() => performance.now());
   await shot("menu");
+  // VORK_WEB_SCREENSHOT=FILE keeps the whole page at the menu (the README's picture).
+  if (process.env.VORK_WEB_SCREENSHOT) await page.screenshot({ path: process.env.VORK_WEB_SCREENSHOT });
   stage("menu equals the desktop reader's outside the clock");
 
   await key("Enter", 2000);
