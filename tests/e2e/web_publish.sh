@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# vorktool web without a browser: it publishes the demo issue with a stand-in bundle (the
+# issue's files, the manifest, the page that opens it), refuses what it must refuse, and a
+# check error stops it before anything is written.
+# Usage: web_publish.sh <path of vork> <build dir>
+set -euo pipefail
+build=$(realpath "$2")
+vorktool=$build/tools/vorktool
+demo=$build/demo-issue
+work=$(mktemp -d "$build/e2e-web-publish.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+bundle=$work/bundle
+mkdir -p "$bundle/fonts"
+for f in vork.js vork.wasm vork-page.js vork-page.css; do echo "$f" >"$bundle/$f"; done
+printf '<body data-issue="">\n' >"$bundle/index.html"
+printf 'Verdana;0;0;DejaVuSans.ttf\n' >"$bundle/fonts/fonts.txt"
+echo face >"$bundle/fonts/DejaVuSans.ttf"
+
+site=$work/site
+"$vorktool" web "$demo" "$site" --bundle "$bundle" >"$work/out" || fail "publishing the demo: $(cat "$work/out")"
+for f in vork.js vork.wasm vork-page.js vork-page.css fonts/fonts.txt fonts/DejaVuSans.ttf issue/vork.cfg issue/data/vork.dat; do
+  [ -f "$site/$f" ] || fail "$f not published"
+done
+cmp -s "$demo/data/vork.dat" "$site/issue/data/vork.dat" || fail "the data file changed on the way"
+grep -qxF 'data/vork.dat' "$site/issue/manifest.txt" || fail "the manifest lacks data/vork.dat"
+grep -qxF 'vork.cfg' "$site/issue/manifest.txt" || fail "the manifest lacks vork.cfg"
+grep -qF 'data-issue="issue/"' "$site/index.html" || fail "index.html does not open the issue"
+# Publishing again over an earlier publication is fine.
+"$vorktool" web "$demo" "$site" --bundle "$bundle" >/dev/null || fail "publishing again"
+
+expect() {  # exit code, then the words of the message, then the arguments
+  local want=$1 words=$2
+  shift 2
+  set +e
+  "$vorktool" web "$@" >"$work/out" 2>&1
+  local rc=$?
+  set -e
+  [ "$rc" = "$want" ] || fail "vorktool web $* ended with $rc, not $want: $(cat "$work/out")"
+  grep -qF "$words" "$work/out" || fail "vorktool web $* did not say '$words': $(cat "$work/out")"
+}
+mkdir -p "$work/other"
+echo keep >"$work/other/notes.txt"
+expect 1 "is not empty" "$demo" "$work/other" --bundle "$bundle"
+[ "$(cat "$work/other/notes.txt")" = keep ] || fail "a folder that was refused was changed"
+expect 1 "one inside the other" "$demo" "$demo/site" --bundle "$bundle"
+expect 1 "no reader bundle" "$demo" "$work/new" --bundle "$work/other"
+expect 2 "give the issue folder" "$demo"
+
+# A broken issue: vorktool check's errors stop the publishing and nothing is written.
+broken=$work/broken
+cp -r "$demo" "$broken"
+printf '<size 18>Broken article<br>\nA word <colour FF0000>red\n' >"$broken/welcome.aua"
+expect 1 "vorktool check found errors" "$broken" "$work/never" --bundle "$bundle"
+[ ! -e "$work/never" ] || fail "a failed check still wrote the output folder"
+echo "web publish: ok"
