@@ -183,6 +183,10 @@ int WindowSetFullscreen(int fullscreen) {
     PageSetFullscreen(fullscreen);
     return 1;
 #endif
+    if (fullscreen && !(SDL_GetWindowFlags(v.window) & SDL_WINDOW_FULLSCREEN)) {
+        // Back from full screen, the window takes the size it had when it left.
+        SDL_GetWindowSize(v.window, &v.windowWidth, &v.windowHeight);
+    }
     if (fullscreen) {
         // Without a window manager nobody answers the full-screen request and the window
         // keeps its size while SDL draws for the desktop's: cover the desktop first.

@@ -84,7 +84,7 @@ key alt+Return 2
 root full
 near "$(picture full)" 1440x1080+240+0 "picture in full screen"
 key alt+Return 2
-near "$(size)" 1280x960 "window after full screen"
+near "$(size)" 1000x500 "window after full screen (the size it had)"
 finish "smooth"
 
 # Whole-number scaling: a 1500 x 1000 window shows the picture at 2x, centred.
