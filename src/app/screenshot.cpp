@@ -45,7 +45,8 @@ std::string ScreenshotName(int year, int month, int day, int hour, int minute, i
 
 std::string TakeScreenshot() {
     const DisplayState& d = g_display;
-    if (!d.lastFrame || d.width <= 0 || d.height <= 0) return {};
+    // The frame is borrowed from the screens, so only while the display is open.
+    if (!d.open || d.stopped || !d.lastFrame || d.width <= 0 || d.height <= 0) return {};
     std::vector<unsigned char> png;
     std::string folder = ScreenshotFolder();
     std::string path;

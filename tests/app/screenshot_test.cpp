@@ -75,6 +75,12 @@ TEST_F(ScreenshotTest, F12WritesTheFrameOnScreenAsAPngAndSaysWhere) {
 
 TEST_F(ScreenshotTest, NothingOnScreenNothingWritten) {
     EXPECT_EQ(TakeScreenshot(), "");
+    // After the window is gone the last frame may be freed already: it is not read.
+    ASSERT_TRUE(vtest::OpenTestDisplay());
+    std::vector<uint32_t> frame(640 * 480, 0x00336699);
+    PresentFrame(frame.data(), 640 * 480);
+    DestroyMainWindow();
+    EXPECT_EQ(TakeScreenshot(), "");
     EXPECT_TRUE(Shots().empty());
 }
 
