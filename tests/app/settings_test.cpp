@@ -225,6 +225,20 @@ TEST_F(SettingsTest, SettingsThatCannotBeStoredAreSaidAndTheRunGoesOn) {
         << err;
 }
 
+TEST_F(SettingsTest, ASettingsFileLinkedToAFileElsewhereStaysALink) {
+    // As a dotfiles folder keeps it: the file it names gets the new choices.
+    fs::create_directories(root_ / "vork");
+    fs::create_directories(root_ / "dotfiles");
+    std::ofstream(root_ / "dotfiles" / "vork-settings") << "bpp=16\n";
+    fs::create_symlink(root_ / "dotfiles" / "vork-settings", root_ / "vork" / "settings");
+    g_app.colorDepth = 24;
+    ASSERT_EQ(SaveSettings(), 1);
+    EXPECT_TRUE(fs::is_symlink(root_ / "vork" / "settings"));
+    g_app.colorDepth = 7;
+    LoadSettings();
+    EXPECT_EQ(g_app.colorDepth, 24);
+}
+
 TEST_F(SettingsTest, StoredArchivePasswordComesAfterTheEnvironment) {
     if (ArchivePasswordIsSet()) GTEST_SKIP() << "a password was set earlier in this process";
     WriteFile("archive password=secret\n");
