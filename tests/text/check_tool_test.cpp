@@ -181,7 +181,7 @@ TEST_F(CheckToolTest, AMenuOrClockOffTheScreenIsAnErrorAsTheReaderRefusesIt) {
 }
 
 TEST_F(CheckToolTest, EverySubcommandNamesAnUnknownOption) {
-    for (const char* command : {"check", "render", "scene", "pack", "list", "extract"}) {
+    for (const char* command : {"check", "render", "scene", "pack", "list", "extract", "web"}) {
         EXPECT_EQ(2, Run(std::string(command) + " --bogus x y")) << command;
         EXPECT_NE(out_.find(std::string("vorktool ") + command + ": unknown option '--bogus'"),
                   std::string::npos)
