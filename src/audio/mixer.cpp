@@ -353,6 +353,7 @@ int AudioInit() {
 int AudioInit(AudioDecoding decoding) {
     if (g_mixer.running) return g_mixer.offline ? 0 : 1;
     g_mixer.pumped = decoding == AUDIO_DECODE_PUMP || !VORK_AUDIO_THREADS;
+    // 46 ms a buffer: half the wake-ups of 1024 frames at rest, still prompt for the effects.
     if (!AudioDeviceOpen(AUDIO_RATE, 2048, DeviceCallback)) return 0;
     g_mixer.offline = false;
     g_mixer.running = true;

@@ -20,7 +20,7 @@ AudioDecoding AudioDefaultDecoding();
 // Opens the default output device at 44100 Hz and starts mixing; 0 when there is none.
 int AudioInit();
 int AudioInit(AudioDecoding decoding);
-// With pump decoding: tops up every music channel's 186 ms of decoded frames, so it must
+// With pump decoding: tops up every music channel's 372 ms of decoded frames, so it must
 // run more often than that (each message-pump tick does). A no-op otherwise.
 void AudioPump();
 // The same mixer with no device: output comes only from AudioRenderOffline (tests, tools).
