@@ -1,18 +1,192 @@
-// Data layer speed: LZRW3 expansion against a plain copy of its output, the packer's
-// ratio on issue-like data, and decoding a full-screen JPEG.
+// Data layer speed: LZRW3 expansion and compression against the build before their tuning
+// (kept below as the baseline) and a plain copy of the output, the packer's ratio on
+// issue-like data, and decoding a full-screen JPEG.
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "data/byte_buffer.h"
 #include "data/image.h"
 #include "data/image_encode.h"
 #include "data/lzrw3.h"
+
+// The expander and compressor as they were before the tuning, word for word: the yardstick
+// of the figures, run in the same process.
+namespace baseline {
+
+constexpr int kHashSize = 4096;
+constexpr int kFlagBytes = 4;
+constexpr int kMaxCopy = 18;
+const unsigned char kStartString[kMaxCopy + 1] = "123456789012345678";
+
+inline unsigned Hash(const unsigned char* p) {
+    uint32_t x = (static_cast<uint32_t>(p[0]) << 8) ^ (static_cast<uint32_t>(p[1]) << 4) ^ p[2];
+    return ((40543u * x) >> 4) & 0xFFF;
+}
+
+int Expand(const unsigned char* packed, int packedSize, int unpackedSize, std::vector<unsigned char>* out) {
+    out->clear();
+    if (!packed || packedSize < kFlagBytes || unpackedSize < 0) return 0;
+    try {
+        if (packed[0] == 1) {
+            if (packedSize - kFlagBytes != unpackedSize) return 0;
+            out->assign(static_cast<size_t>(unpackedSize) + 128, 0);
+            std::memcpy(out->data(), packed + kFlagBytes, unpackedSize);
+            return 1;
+        }
+        // One copy item (two bytes) yields at most 18 bytes: a longer claim is damage,
+        // refused before allocating for it.
+        if (static_cast<int64_t>(unpackedSize) > static_cast<int64_t>(packedSize - kFlagBytes) * 9) return 0;
+        out->assign(static_cast<size_t>(unpackedSize) + 128, 0);
+    } catch (const std::bad_alloc&) {
+        out->clear();
+        return 0;
+    }
+
+    // Everything the loop touches lives in locals, so that the byte stores into the
+    // output cannot force reloads of the positions.
+    const unsigned char* hash[kHashSize];
+    for (auto& h : hash) h = kStartString;
+    unsigned literals = 0;
+    const unsigned char* src = packed + kFlagBytes;
+    const unsigned char* const srcEnd = packed + packedSize;
+    unsigned char* const base = out->data();
+    unsigned char* dst = base;
+    unsigned char* const dstEnd = base + unpackedSize;
+    uint32_t control = 1;
+
+    auto literal = [&]() {
+        *dst++ = *src++;
+        if (++literals == 3) {
+            const unsigned char* p3 = dst - 3;
+            hash[Hash(p3)] = p3;
+            literals = 2;
+        }
+    };
+    auto copy = [&]() {
+        unsigned b1 = src[0];
+        unsigned index = ((b1 >> 4) << 8) | src[1];
+        src += 2;
+        const unsigned char* from = hash[index];
+        unsigned char* start = dst;
+        unsigned length = (b1 & 15) + 3;
+        // Byte by byte: an overlapping copy repeats what it just wrote.
+        for (unsigned i = 0; i < length; ++i) dst[i] = from[i];
+        dst += length;
+        if (literals > 0) {
+            const unsigned char* r = start - literals;
+            hash[Hash(r)] = r;
+            if (literals == 2) hash[Hash(r + 1)] = r + 1;
+            literals = 0;
+        }
+        hash[index] = start;
+    };
+
+    while (src != srcEnd) {
+        if (control == 1) {
+            if (srcEnd - src < 2) break;
+            control = 0x10000u | src[0] | (static_cast<uint32_t>(src[1]) << 8);
+            src += 2;
+            // A whole group with room for its longest items needs no end tests.
+            if (srcEnd - src >= 32 && dstEnd - dst >= 16 * kMaxCopy) {
+                for (int i = 0; i < 16; ++i) {
+                    if (control & 1)
+                        copy();
+                    else
+                        literal();
+                    control >>= 1;
+                }
+                continue;
+            }
+            if (src == srcEnd) break;
+        }
+        if (control & 1) {
+            if (srcEnd - src < 2 || dstEnd - dst < static_cast<ptrdiff_t>((src[0] & 15) + 3)) {
+                out->clear();
+                return 0;
+            }
+            copy();
+        } else {
+            if (dst == dstEnd) {
+                out->clear();
+                return 0;
+            }
+            literal();
+        }
+        control >>= 1;
+    }
+    if (src != srcEnd || dst != dstEnd) {
+        out->clear();
+        return 0;
+    }
+    return 1;
+}
+
+void Compress(const unsigned char* data, int size, std::vector<unsigned char>* out) {
+    out->assign(kFlagBytes, 0);
+    if (size <= 0) return;
+    out->reserve(kFlagBytes + static_cast<size_t>(size) + static_cast<size_t>(size) / 8 + 4);
+    const unsigned char* hash[kHashSize];
+    for (auto& h : hash) h = kStartString;
+    unsigned literals = 0;
+    int pos = 0;
+    // The table follows the expander's updates exactly, so that every copy item names
+    // the position the expander will find at that index.
+    while (pos < size) {
+        size_t controlAt = out->size();
+        out->push_back(0);
+        out->push_back(0);
+        unsigned control = 0;
+        for (int item = 0; item < 16 && pos < size; ++item) {
+            const unsigned char* here = data + pos;
+            int length = 0;
+            unsigned index = 0;
+            if (size - pos >= 3) {
+                index = Hash(here);
+                const unsigned char* candidate = hash[index];
+                int longest = size - pos < kMaxCopy ? size - pos : kMaxCopy;
+                while (length < longest && candidate[length] == here[length]) ++length;
+            }
+            if (length >= 3) {
+                out->push_back(static_cast<unsigned char>(((index >> 8) << 4) | (length - 3)));
+                out->push_back(static_cast<unsigned char>(index & 0xFF));
+                control |= 1u << item;
+                if (literals > 0) {
+                    const unsigned char* r = here - literals;
+                    hash[Hash(r)] = r;
+                    if (literals == 2) {
+                        ++r;
+                        hash[Hash(r)] = r;
+                    }
+                    literals = 0;
+                }
+                hash[index] = here;
+                pos += length;
+            } else {
+                out->push_back(*here);
+                ++pos;
+                if (++literals == 3) {
+                    const unsigned char* p = data + pos - 3;
+                    hash[Hash(p)] = p;
+                    literals = 2;
+                }
+            }
+        }
+        (*out)[controlAt] = static_cast<unsigned char>(control & 0xFF);
+        (*out)[controlAt + 1] = static_cast<unsigned char>(control >> 8);
+    }
+}
+
+}  // namespace baseline
 
 namespace {
 
@@ -64,37 +238,126 @@ std::vector<Bytes> IssueLikeFiles() {
     return files;
 }
 
-Bytes Concatenated() {
+// Inputs by kind: 0 the article texts, 1 the pictures and modules, 2 everything (with
+// the incompressible noise).
+Bytes Input(int kind) {
+    std::vector<Bytes> files = IssueLikeFiles();
     Bytes all;
-    for (const auto& f : IssueLikeFiles()) all.insert(all.end(), f.begin(), f.end());
+    for (size_t i = 0; i < files.size(); ++i) {
+        bool text = i < 8, noise = i >= 12 && i < 16;
+        if (kind == 2 || (kind == 0 && text) || (kind == 1 && !text && !noise))
+            all.insert(all.end(), files[i].begin(), files[i].end());
+    }
     return all;
 }
+const char* const kInputNames[] = {"text", "binary", "all"};
 
+void SetBytes(benchmark::State& state, size_t size) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+
+// Arguments: input kind; the baseline runs beside each with the same arguments.
 void BM_Lzrw3Expand(benchmark::State& state) {
-    Bytes data = Concatenated();
+    Bytes data = Input(static_cast<int>(state.range(0)));
     Bytes packed;
     Lzrw3Compress(data.data(), static_cast<int>(data.size()), &packed);
-    Bytes out;
+    ByteBuffer out;
     for (auto _ : state) {
-        Lzrw3Expand(packed.data(), static_cast<int>(packed.size()), static_cast<int>(data.size()), &out);
+        if (!Lzrw3Expand(packed.data(), static_cast<int>(packed.size()), static_cast<int>(data.size()), &out))
+            state.SkipWithError("expansion failed");
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+    state.SetLabel(kInputNames[state.range(0)]);
+    SetBytes(state, data.size());
 }
-BENCHMARK(BM_Lzrw3Expand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lzrw3Expand)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-// The baseline: copying the expanded bytes into a fresh buffer of the same size.
-void BM_MemcpyOfOutput(benchmark::State& state) {
-    Bytes data = Concatenated();
+void BM_Lzrw3ExpandBaseline(benchmark::State& state) {
+    Bytes data = Input(static_cast<int>(state.range(0)));
+    Bytes packed;
+    baseline::Compress(data.data(), static_cast<int>(data.size()), &packed);
     Bytes out;
     for (auto _ : state) {
-        out.assign(data.size() + 128, 0);
+        baseline::Expand(packed.data(), static_cast<int>(packed.size()), static_cast<int>(data.size()), &out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetLabel(kInputNames[state.range(0)]);
+    SetBytes(state, data.size());
+}
+BENCHMARK(BM_Lzrw3ExpandBaseline)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// A flag-1 (stored) block of everything: the expander only copies.
+Bytes StoredBlock(const Bytes& data) {
+    Bytes block(data.size() + 4, 0);
+    block[0] = 1;
+    std::memcpy(block.data() + 4, data.data(), data.size());
+    return block;
+}
+
+void BM_Lzrw3ExpandStored(benchmark::State& state) {
+    Bytes data = Input(2);
+    Bytes block = StoredBlock(data);
+    ByteBuffer out;
+    for (auto _ : state) {
+        Lzrw3Expand(block.data(), static_cast<int>(block.size()), static_cast<int>(data.size()), &out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    SetBytes(state, data.size());
+}
+BENCHMARK(BM_Lzrw3ExpandStored)->Unit(benchmark::kMillisecond);
+
+void BM_Lzrw3ExpandStoredBaseline(benchmark::State& state) {
+    Bytes data = Input(2);
+    Bytes block = StoredBlock(data);
+    Bytes out;
+    for (auto _ : state) {
+        baseline::Expand(block.data(), static_cast<int>(block.size()), static_cast<int>(data.size()), &out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    SetBytes(state, data.size());
+}
+BENCHMARK(BM_Lzrw3ExpandStoredBaseline)->Unit(benchmark::kMillisecond);
+
+// The yardstick of the stored blocks: a plain copy into a buffer that is already there, as the
+// expander's output buffer is in the loops above.
+void BM_MemcpyOfOutput(benchmark::State& state) {
+    Bytes data = Input(2);
+    Bytes out(data.size() + 128);
+    for (auto _ : state) {
         std::memcpy(out.data(), data.data(), data.size());
         benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+    SetBytes(state, data.size());
 }
 BENCHMARK(BM_MemcpyOfOutput)->Unit(benchmark::kMillisecond);
+
+template <class Compress>
+void CompressLoop(benchmark::State& state, Compress compress) {
+    Bytes data = Input(static_cast<int>(state.range(0)));
+    Bytes packed;
+    for (auto _ : state) {
+        compress(data.data(), static_cast<int>(data.size()), &packed);
+        benchmark::DoNotOptimize(packed.data());
+    }
+    state.SetLabel(kInputNames[state.range(0)]);
+    SetBytes(state, data.size());
+}
+
+void BM_Lzrw3Compress(benchmark::State& state) {
+    CompressLoop(state, Lzrw3Compress);
+    // The same bytes as the baseline writes, or the two figures measure different work.
+    Bytes data = Input(static_cast<int>(state.range(0))), ours, theirs;
+    Lzrw3Compress(data.data(), static_cast<int>(data.size()), &ours);
+    baseline::Compress(data.data(), static_cast<int>(data.size()), &theirs);
+    if (ours != theirs) state.SkipWithError("output differs from the baseline's");
+}
+BENCHMARK(BM_Lzrw3Compress)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_Lzrw3CompressBaseline(benchmark::State& state) {
+    CompressLoop(state, baseline::Compress);
+}
+BENCHMARK(BM_Lzrw3CompressBaseline)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // The packer's choice per file: compressed when smaller, else stored.
 void BM_PackRatio(benchmark::State& state) {

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int count = CrIsOpen() ? CrEntryCount() : 0;
     for (int i = 0; i < count && i < 64; ++i) {
         const CrEntry* entry = CrGetEntry(i);
-        std::vector<unsigned char> bytes;
+        ByteBuffer bytes;
         CrRead(i, &bytes);
         if (entry) {
             if (VFile* f = VOpen(entry->name, "rb")) {

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t claimed;
     std::memcpy(&claimed, data, 4);
     int unpacked = static_cast<int>(claimed % (1u << 20));
-    std::vector<unsigned char> out;
+    ByteBuffer out;
     Lzrw3Expand(data + 4, static_cast<int>(size - 4), unpacked, &out);
     if (!out.empty() && static_cast<int>(out.size()) < unpacked) __builtin_trap();
     return 0;

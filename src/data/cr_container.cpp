@@ -128,7 +128,7 @@ int CrFind(const char* name) {
     return -1;
 }
 
-int CrRead(int index, std::vector<unsigned char>* out) {
+int CrRead(int index, ByteBuffer* out) {
     out->clear();
     const CrEntry* entry = CrGetEntry(index);
     if (!entry || entry->offset < 0 || entry->unpackedSize < 0) return 0;
@@ -148,7 +148,7 @@ int CrRead(int index, std::vector<unsigned char>* out) {
             if (entry->packedSize < 0 ||
                 static_cast<int64_t>(entry->offset) + entry->packedSize > g_container.fileSize)
                 return 0;
-            std::vector<unsigned char> packed(entry->packedSize);
+            ByteBuffer packed(static_cast<size_t>(entry->packedSize));
             if (!ReadAt(f, entry->offset, packed.data(), packed.size())) return 0;
             if (!Lzrw3Expand(packed.data(), entry->packedSize, entry->unpackedSize, out)) return 0;
             out->resize(static_cast<size_t>(entry->unpackedSize) + 1);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "data/byte_buffer.h"
+
 enum { CR_METHOD_STORED = 0, CR_METHOD_LZRW3 = 3 };
 
 struct CrHeader {
@@ -33,7 +35,7 @@ const CrEntry* CrGetEntry(int index);
 // First directory entry with that name (case and "\" versus "/" ignored), or -1.
 int CrFind(const char* name);
 // The entry's file followed by one zero byte (out holds size + 1 bytes); 0 on failure.
-int CrRead(int index, std::vector<unsigned char>* out);
+int CrRead(int index, ByteBuffer* out);
 
 // Serialises a header or an entry as the file holds them (for writers and tests).
 void CrPutHeader(const CrHeader& header, unsigned char bytes[16]);

@@ -1,5 +1,6 @@
 #include "data/lzrw3.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,64 +11,48 @@ namespace {
 constexpr int kHashSize = 4096;
 constexpr int kFlagBytes = 4;
 constexpr int kMaxCopy = 18;
-const unsigned char kStartString[kMaxCopy + 1] = "123456789012345678";
+constexpr int kGroupItems = 16;
+// Padded so that a copy from it may move 32 bytes like any other.
+alignas(16) const unsigned char kStartString[32] = "123456789012345678";
 
 inline unsigned Hash(const unsigned char* p) {
     uint32_t x = (static_cast<uint32_t>(p[0]) << 8) ^ (static_cast<uint32_t>(p[1]) << 4) ^ p[2];
     return ((40543u * x) >> 4) & 0xFFF;
 }
 
-}  // namespace
+// Fixed-size moves through registers: both loads happen before the stores.
+inline void Move16(unsigned char* to, const unsigned char* from) {
+    unsigned char t[16];
+    std::memcpy(t, from, 16);
+    std::memcpy(to, t, 16);
+}
+inline void Move32(unsigned char* to, const unsigned char* from) {
+    unsigned char t[32];
+    std::memcpy(t, from, 32);
+    std::memcpy(to, t, 32);
+}
 
-int Lzrw3Expand(const unsigned char* packed, int packedSize, int unpackedSize,
-                std::vector<unsigned char>* out) {
-    out->clear();
-    if (!packed || packedSize < kFlagBytes || unpackedSize < 0) return 0;
-    try {
-        if (packed[0] == 1) {
-            if (packedSize - kFlagBytes != unpackedSize) return 0;
-            out->assign(static_cast<size_t>(unpackedSize) + 128, 0);
-            std::memcpy(out->data(), packed + kFlagBytes, unpackedSize);
-            return 1;
-        }
-        // One copy item (two bytes) yields at most 18 bytes: a longer claim is damage,
-        // refused before allocating for it.
-        if (static_cast<int64_t>(unpackedSize) > static_cast<int64_t>(packedSize - kFlagBytes) * 9) return 0;
-        out->assign(static_cast<size_t>(unpackedSize) + 128, 0);
-    } catch (const std::bad_alloc&) {
-        out->clear();
-        return 0;
-    }
-
-    // Everything the loop touches lives in locals, so that the byte stores into the
-    // output cannot force reloads of the positions.
+// The expander's state in locals, so that the stores into the output cannot force reloads.
+// Every move may write up to 32 bytes past the item's end, into the output's slack.
+struct Expander {
     const unsigned char* hash[kHashSize];
-    for (auto& h : hash) h = kStartString;
-    unsigned literals = 0;
-    const unsigned char* src = packed + kFlagBytes;
-    const unsigned char* const srcEnd = packed + packedSize;
-    unsigned char* const base = out->data();
-    unsigned char* dst = base;
-    unsigned char* const dstEnd = base + unpackedSize;
-    uint32_t control = 1;
+    const unsigned char* src;
+    unsigned char* dst;
+    unsigned literals = 0;  // pending literals not yet in the table (0 to 2)
 
-    auto literal = [&]() {
-        *dst++ = *src++;
-        if (++literals == 3) {
-            const unsigned char* p3 = dst - 3;
-            hash[Hash(p3)] = p3;
-            literals = 2;
-        }
-    };
-    auto copy = [&]() {
+    void Copy() {
         unsigned b1 = src[0];
         unsigned index = ((b1 >> 4) << 8) | src[1];
         src += 2;
         const unsigned char* from = hash[index];
         unsigned char* start = dst;
         unsigned length = (b1 & 15) + 3;
-        // Byte by byte: an overlapping copy repeats what it just wrote.
-        for (unsigned i = 0; i < length; ++i) dst[i] = from[i];
+        if (from == kStartString || static_cast<size_t>(dst - from) >= length) {
+            Move32(dst, from);
+        } else {
+            // Overlapping its own output: byte by byte, repeating what it just wrote.
+            for (unsigned i = 0; i < length; ++i) dst[i] = from[i];
+        }
         dst += length;
         if (literals > 0) {
             const unsigned char* r = start - literals;
@@ -76,99 +61,194 @@ int Lzrw3Expand(const unsigned char* packed, int packedSize, int unpackedSize,
             literals = 0;
         }
         hash[index] = start;
-    };
+    }
 
-    while (src != srcEnd) {
+    // n literals in a row (n <= 16, with 16 bytes readable at src); every position that gets
+    // three bytes after it enters the table, in order, as if they came one at a time.
+    void Literals(unsigned n) {
+        Move16(dst, src);
+        const unsigned char* p = dst - literals;
+        src += n;
+        dst += n;
+        for (; p + 3 <= dst; ++p) hash[Hash(p)] = p;
+        literals = static_cast<unsigned>(dst - p);
+    }
+
+    void Literal() {
+        *dst++ = *src++;
+        if (++literals == 3) {
+            const unsigned char* p3 = dst - 3;
+            hash[Hash(p3)] = p3;
+            literals = 2;
+        }
+    }
+};
+
+// The item stream from src to srcEnd into exactly size bytes at out (which has 128 bytes
+// of slack after them). 0 when the stream is damaged or yields another length.
+int ExpandItems(const unsigned char* src, const unsigned char* srcEnd, unsigned char* out, int size) {
+    Expander e;
+    for (auto& h : e.hash) h = kStartString;
+    e.src = src;
+    e.dst = out;
+    unsigned char* const dstEnd = out + size;
+    uint32_t control = 1;
+    while (e.src != srcEnd) {
         if (control == 1) {
-            if (srcEnd - src < 2) break;
-            control = 0x10000u | src[0] | (static_cast<uint32_t>(src[1]) << 8);
-            src += 2;
-            // A whole group with room for its longest items needs no end tests.
-            if (srcEnd - src >= 32 && dstEnd - dst >= 16 * kMaxCopy) {
-                for (int i = 0; i < 16; ++i) {
-                    if (control & 1)
-                        copy();
-                    else
-                        literal();
-                    control >>= 1;
+            if (srcEnd - e.src < 2) break;
+            control = 0x10000u | e.src[0] | (static_cast<uint32_t>(e.src[1]) << 8);
+            e.src += 2;
+            // A whole group with room for its longest items (and the 16-byte moves of its
+            // literal runs) needs no end tests.
+            if (srcEnd - e.src >= 2 * kGroupItems + 16 && dstEnd - e.dst >= kGroupItems * kMaxCopy) {
+                while (control != 1) {
+                    if (control & 1) {
+                        e.Copy();
+                        control >>= 1;
+                    } else {
+                        // The marker bit above the group bounds the run.
+                        unsigned run = static_cast<unsigned>(std::countr_zero(control));
+                        e.Literals(run);
+                        control >>= run;
+                    }
                 }
                 continue;
             }
-            if (src == srcEnd) break;
+            if (e.src == srcEnd) break;
         }
         if (control & 1) {
-            if (srcEnd - src < 2 || dstEnd - dst < static_cast<ptrdiff_t>((src[0] & 15) + 3)) {
-                out->clear();
-                return 0;
-            }
-            copy();
+            if (srcEnd - e.src < 2 || dstEnd - e.dst < static_cast<ptrdiff_t>((e.src[0] & 15) + 3)) return 0;
+            e.Copy();
         } else {
-            if (dst == dstEnd) {
-                out->clear();
-                return 0;
-            }
-            literal();
+            if (e.dst == dstEnd) return 0;
+            e.Literal();
         }
         control >>= 1;
     }
-    if (src != srcEnd || dst != dstEnd) {
+    return e.src == srcEnd && e.dst == dstEnd;
+}
+
+}  // namespace
+
+int Lzrw3Expand(const unsigned char* packed, int packedSize, int unpackedSize, ByteBuffer* out) {
+    out->clear();
+    if (!packed || packedSize < kFlagBytes || unpackedSize < 0) return 0;
+    const bool stored = packed[0] == 1;
+    if (stored && packedSize - kFlagBytes != unpackedSize) return 0;
+    // One copy item (two bytes) yields at most 18 bytes: a longer claim is damage, refused
+    // before allocating for it.
+    if (!stored && static_cast<int64_t>(unpackedSize) > static_cast<int64_t>(packedSize - kFlagBytes) * 9)
+        return 0;
+    try {
+        out->resize(static_cast<size_t>(unpackedSize) + 128);
+    } catch (const std::bad_alloc&) {
+        out->clear();
+        return 0;
+    }
+    if (stored) {
+        std::memcpy(out->data(), packed + kFlagBytes, static_cast<size_t>(unpackedSize));
+        return 1;
+    }
+    if (!ExpandItems(packed + kFlagBytes, packed + packedSize, out->data(), unpackedSize)) {
         out->clear();
         return 0;
     }
     return 1;
 }
 
+namespace {
+
+// Length of the common start of a and b, at most limit (<= 18); 24 bytes must be readable
+// at both when wide is set.
+inline int MatchLength(const unsigned char* a, const unsigned char* b, int limit, bool wide) {
+    int n = 0;
+    if (std::endian::native == std::endian::little && wide) {
+        for (; n < 16; n += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, a + n, 8);
+            std::memcpy(&y, b + n, 8);
+            if (x != y) {
+                n += std::countr_zero(x ^ y) / 8;
+                return n < limit ? n : limit;
+            }
+        }
+    }
+    while (n < limit && a[n] == b[n]) ++n;
+    return n;
+}
+
+// The compressor's state in locals, as the expander's.
+struct Compressor {
+    const unsigned char* hash[kHashSize];
+    const unsigned char* in;
+    unsigned char* w;
+    unsigned literals = 0;
+
+    // Writes the item at in and returns 1 for a copy item. kFar: the end is more than a
+    // whole group of the longest copies (and the wide compare's reach) away.
+    template <bool kFar>
+    unsigned Item(const unsigned char* end) {
+        const unsigned char* here = in;
+        const ptrdiff_t left = end - here;
+        int length = 0;
+        unsigned index = 0;
+        if (kFar || left >= 3) {
+            index = Hash(here);
+            int longest = kFar || left >= kMaxCopy ? kMaxCopy : static_cast<int>(left);
+            // The candidate lies before here (or in the padded start string).
+            length = MatchLength(hash[index], here, longest, kFar || left >= 24);
+        }
+        if (length >= 3) {
+            *w++ = static_cast<unsigned char>(((index >> 8) << 4) | (length - 3));
+            *w++ = static_cast<unsigned char>(index & 0xFF);
+            if (literals > 0) {
+                const unsigned char* r = here - literals;
+                hash[Hash(r)] = r;
+                if (literals == 2) hash[Hash(r + 1)] = r + 1;
+                literals = 0;
+            }
+            hash[index] = here;
+            in += length;
+            return 1;
+        }
+        *w++ = *here;
+        ++in;
+        if (++literals == 3) {
+            const unsigned char* p = in - 3;
+            hash[Hash(p)] = p;
+            literals = 2;
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
 void Lzrw3Compress(const unsigned char* data, int size, std::vector<unsigned char>* out) {
     out->assign(kFlagBytes, 0);
     if (size <= 0) return;
-    out->reserve(kFlagBytes + static_cast<size_t>(size) + static_cast<size_t>(size) / 8 + 4);
-    const unsigned char* hash[kHashSize];
-    for (auto& h : hash) h = kStartString;
-    unsigned literals = 0;
-    int pos = 0;
+    // Worst case: every item a literal, two control bytes per 16 of them.
+    const size_t groups = (static_cast<size_t>(size) + kGroupItems - 1) / kGroupItems;
+    out->resize(kFlagBytes + static_cast<size_t>(size) + 2 * groups);
+    Compressor c;
+    for (auto& h : c.hash) h = kStartString;
+    c.in = data;
+    c.w = out->data() + kFlagBytes;
+    const unsigned char* const end = data + size;
     // The table follows the expander's updates exactly, so that every copy item names
     // the position the expander will find at that index.
-    while (pos < size) {
-        size_t controlAt = out->size();
-        out->push_back(0);
-        out->push_back(0);
+    while (c.in < end) {
+        unsigned char* controlAt = c.w;
+        c.w += 2;
         unsigned control = 0;
-        for (int item = 0; item < 16 && pos < size; ++item) {
-            const unsigned char* here = data + pos;
-            int length = 0;
-            unsigned index = 0;
-            if (size - pos >= 3) {
-                index = Hash(here);
-                const unsigned char* candidate = hash[index];
-                int longest = size - pos < kMaxCopy ? size - pos : kMaxCopy;
-                while (length < longest && candidate[length] == here[length]) ++length;
-            }
-            if (length >= 3) {
-                out->push_back(static_cast<unsigned char>(((index >> 8) << 4) | (length - 3)));
-                out->push_back(static_cast<unsigned char>(index & 0xFF));
-                control |= 1u << item;
-                if (literals > 0) {
-                    const unsigned char* r = here - literals;
-                    hash[Hash(r)] = r;
-                    if (literals == 2) {
-                        ++r;
-                        hash[Hash(r)] = r;
-                    }
-                    literals = 0;
-                }
-                hash[index] = here;
-                pos += length;
-            } else {
-                out->push_back(*here);
-                ++pos;
-                if (++literals == 3) {
-                    const unsigned char* p = data + pos - 3;
-                    hash[Hash(p)] = p;
-                    literals = 2;
-                }
-            }
+        if (end - c.in >= kGroupItems * kMaxCopy + 24) {
+            for (int item = 0; item < kGroupItems; ++item) control |= c.Item<true>(end) << item;
+        } else {
+            for (int item = 0; item < kGroupItems && c.in < end; ++item)
+                control |= c.Item<false>(end) << item;
         }
-        (*out)[controlAt] = static_cast<unsigned char>(control & 0xFF);
-        (*out)[controlAt + 1] = static_cast<unsigned char>(control >> 8);
+        controlAt[0] = static_cast<unsigned char>(control & 0xFF);
+        controlAt[1] = static_cast<unsigned char>(control >> 8);
     }
+    out->resize(static_cast<size_t>(c.w - out->data()));
 }

@@ -4,9 +4,11 @@
 
 #include <vector>
 
-// Expands a block into unpackedSize + 128 bytes (the file first). 1 on success; 0 and an
-// empty out for a damaged block or one whose length differs from unpackedSize.
-int Lzrw3Expand(const unsigned char* packed, int packedSize, int unpackedSize,
-                std::vector<unsigned char>* out);
+#include "data/byte_buffer.h"
+
+// Expands a block into unpackedSize + 128 bytes (the file first; the slack after it is
+// scratch, not zeros). 1 on success; 0 and an empty out for a damaged block or one whose
+// length differs from unpackedSize.
+int Lzrw3Expand(const unsigned char* packed, int packedSize, int unpackedSize, ByteBuffer* out);
 // Compresses into a flag-0 block that Lzrw3Expand reads back exactly.
 void Lzrw3Compress(const unsigned char* data, int size, std::vector<unsigned char>* out);

@@ -74,7 +74,7 @@ VFile* NewDiskFile(FILE* stream) {
     return file;
 }
 
-VFile* NewMemoryFile(std::vector<unsigned char>&& bytes, int size) {
+VFile* NewMemoryFile(ByteBuffer&& bytes, int size) {
     VFile* file = new (std::nothrow) VFile;
     if (!file) return nullptr;
     file->kind = VFILE_MEMORY;
@@ -115,8 +115,8 @@ VFile* VOpenExact(const char* name, const char* mode) {
         std::string disk;
         bool found = openMode == MODE_UPDATE ? FindLooseFile(name, &disk) : FindWritePath(name, &disk);
         if (!found) return nullptr;
-        FILE* stream = openMode == MODE_UPDATE ? std::fopen(disk.c_str(), "r+b")
-                                               : CreateWithoutFollowing(disk.c_str());
+        FILE* stream =
+            openMode == MODE_UPDATE ? std::fopen(disk.c_str(), "r+b") : CreateWithoutFollowing(disk.c_str());
         return stream ? NewDiskFile(stream) : nullptr;
     }
 
@@ -144,7 +144,7 @@ VFile* VOpenExact(const char* name, const char* mode) {
         // The container and the archive are one file: an open container is no archive.
         int index = CrFind(name);
         if (index < 0) return nullptr;
-        std::vector<unsigned char> bytes;
+        ByteBuffer bytes;
         if (!CrRead(index, &bytes)) return nullptr;
         int size = CrGetEntry(index)->unpackedSize;
         return NewMemoryFile(std::move(bytes), size);
@@ -152,10 +152,14 @@ VFile* VOpenExact(const char* name, const char* mode) {
 
     std::string archive;
     if (!FindLooseFile(g_dataFile.archiveName.c_str(), &archive)) return nullptr;
-    std::vector<unsigned char> bytes;
-    if (!ArchiveExtractWithPassword(name, archive.c_str(), &bytes)) return nullptr;
-    int size = static_cast<int>(bytes.size());
+    std::vector<unsigned char> extracted;
+    if (!ArchiveExtractWithPassword(name, archive.c_str(), &extracted)) return nullptr;
+    int size = static_cast<int>(extracted.size());
+    ByteBuffer bytes;
     try {
+        // One copy: small beside the decompression, and it keeps the archive reader apart.
+        bytes.reserve(extracted.size() + 1);
+        bytes.assign(extracted.begin(), extracted.end());
         bytes.push_back(0);
     } catch (const std::bad_alloc&) {
         return nullptr;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "data/byte_buffer.h"
+
 enum { VFILE_BUILTIN = 0, VFILE_MEMORY = 1, VFILE_STDIO = 2 };
 
 struct VFile {
@@ -14,7 +16,7 @@ struct VFile {
     const unsigned char* data = nullptr;  // memory kinds: size bytes, then one zero byte
     int pos = 0;
     int size = 0;
-    std::vector<unsigned char> owned;  // VFILE_MEMORY: the buffer data points into
+    ByteBuffer owned;  // VFILE_MEMORY: the buffer data points into
 };
 
 // Longest name or path the file layer composes.

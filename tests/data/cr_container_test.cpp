@@ -23,7 +23,7 @@ Bytes Block(std::initializer_list<unsigned> items) {
 }
 
 std::string Expand(const Bytes& block, int unpacked, int* ok) {
-    std::vector<unsigned char> out;
+    ByteBuffer out;
     *ok = Lzrw3Expand(block.data(), static_cast<int>(block.size()), unpacked, &out);
     if (!*ok) return {};
     EXPECT_EQ(out.size(), static_cast<size_t>(unpacked) + 128);
@@ -100,7 +100,8 @@ TEST(Lzrw3, CompressorRoundTripsVariedData) {
     for (int i = 0; i < 5000; ++i) mixed.push_back(static_cast<unsigned char>((i % 7 == 0) ? rng() : i / 64));
     inputs.push_back(mixed);
     for (const auto& in : inputs) {
-        Bytes packed, out;
+        Bytes packed;
+        ByteBuffer out;
         Lzrw3Compress(in.data(), static_cast<int>(in.size()), &packed);
         ASSERT_EQ(
             Lzrw3Expand(packed.data(), static_cast<int>(packed.size()), static_cast<int>(in.size()), &out), 1)
@@ -118,7 +119,7 @@ TEST(Lzrw3, DamagedStreamsFailInsideTheirBuffers) {
     for (auto& c : text) c = "abcdefgh "[rng() % 9];
     Bytes good;
     Lzrw3Compress(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()), &good);
-    Bytes out;
+    ByteBuffer out;
     // Cut short anywhere: never the right length.
     for (size_t cut = 0; cut < good.size(); cut += 37) {
         EXPECT_EQ(Lzrw3Expand(good.data(), static_cast<int>(cut), static_cast<int>(text.size()), &out), 0);
@@ -167,7 +168,7 @@ TEST_F(CrContainer, ReadsEntriesByTheirMethod) {
     };
     for (const auto& c : cases) {
         int index = CrFind(c.name);
-        std::vector<unsigned char> out;
+        ByteBuffer out;
         if (!c.expected) {
             EXPECT_TRUE(index < 0 || CrRead(index, &out) == 0) << c.name;
             EXPECT_TRUE(out.empty());
@@ -205,7 +206,7 @@ TEST_F(CrContainer, EntriesPastTheEndOfTheFileFail) {
     WriteContainer("c.dat",
                    {{"a.txt", ToBytes("abc"), 0, -1, 1000}, {"b.txt", ToBytes("abcabcabc"), 3, 5000}});
     ASSERT_EQ(CrProbe("c.dat"), 1);
-    std::vector<unsigned char> out;
+    ByteBuffer out;
     EXPECT_EQ(CrRead(CrFind("a.txt"), &out), 0);
     EXPECT_EQ(CrRead(CrFind("b.txt"), &out), 0);
     EXPECT_EQ(CrRead(-1, &out), 0);

@@ -100,9 +100,14 @@ int ExtractAll(const std::string& dataFile, const fs::path& dir) {
             continue;
         }
         std::vector<unsigned char> bytes;
-        bool ok = container ? CrRead(CrFind(name.c_str()), &bytes) != 0
-                            : ArchiveExtractWithPassword(name.c_str(), disk.c_str(), &bytes) != 0;
-        if (ok && container) bytes.pop_back();  // the reader's trailing zero
+        bool ok;
+        if (container) {
+            ByteBuffer entry;
+            ok = CrRead(CrFind(name.c_str()), &entry) != 0;
+            if (ok) bytes.assign(entry.begin(), entry.end() - 1);  // without the reader's trailing zero
+        } else {
+            ok = ArchiveExtractWithPassword(name.c_str(), disk.c_str(), &bytes) != 0;
+        }
         if (!ok) {
             std::fprintf(stderr, "vorktool extract: cannot extract '%s'\n", name.c_str());
             ++failures;
