@@ -1,7 +1,9 @@
 #include "data/vfile.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <new>
 #include <string>
 
@@ -88,12 +90,50 @@ bool IsMemory(const VFile* file) {
     return file->kind != VFILE_STDIO;
 }
 
+// Entries expanded while VKeepEntries is on, by container index or folded archive name; a
+// failed read is kept as an empty buffer.
+struct EntryCache {
+    bool on = false;
+    std::map<std::string, ByteBuffer> entries;
+};
+EntryCache g_entryCache;
+
+std::string FoldedName(const char* name) {
+    std::string folded = name;
+    for (char& c : folded)
+        c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+// An entry's bytes (with the trailing zero) through read, or a copy of those kept from an
+// earlier read.
+template <class Read>
+int ReadEntry(const std::string& key, ByteBuffer* bytes, Read read) {
+    if (g_entryCache.on) {
+        auto kept = g_entryCache.entries.find(key);
+        if (kept != g_entryCache.entries.end()) {
+            bytes->assign(kept->second.begin(), kept->second.end());
+            return !bytes->empty();
+        }
+    }
+    int ok = read(bytes);
+    if (!ok) bytes->clear();
+    if (g_entryCache.on) g_entryCache.entries[key] = *bytes;
+    return ok;
+}
+
 }  // namespace
+
+void VKeepEntries(int on) {
+    g_entryCache.on = on != 0;
+    g_entryCache.entries.clear();
+}
 
 void SetDataFile(const char* path) {
     std::string name = path ? path : "";
     g_dataFile.containerName = name;
     g_dataFile.archiveName = name;
+    g_entryCache.entries.clear();
     ProbeContainer();
 }
 
@@ -145,26 +185,30 @@ VFile* VOpenExact(const char* name, const char* mode) {
         int index = CrFind(name);
         if (index < 0) return nullptr;
         ByteBuffer bytes;
-        if (!CrRead(index, &bytes)) return nullptr;
-        int size = CrGetEntry(index)->unpackedSize;
-        return NewMemoryFile(std::move(bytes), size);
+        if (!ReadEntry("c" + std::to_string(index), &bytes,
+                       [index](ByteBuffer* b) { return CrRead(index, b); }))
+            return nullptr;
+        return NewMemoryFile(std::move(bytes), CrGetEntry(index)->unpackedSize);
     }
 
     std::string archive;
     if (!FindLooseFile(g_dataFile.archiveName.c_str(), &archive)) return nullptr;
-    std::vector<unsigned char> extracted;
-    if (!ArchiveExtractWithPassword(name, archive.c_str(), &extracted)) return nullptr;
-    int size = static_cast<int>(extracted.size());
+    auto extract = [&](ByteBuffer* bytes) {
+        std::vector<unsigned char> extracted;
+        if (!ArchiveExtractWithPassword(name, archive.c_str(), &extracted)) return 0;
+        try {
+            // One copy: small beside the decompression, and it keeps the archive reader apart.
+            bytes->reserve(extracted.size() + 1);
+            bytes->assign(extracted.begin(), extracted.end());
+            bytes->push_back(0);
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+        return 1;
+    };
     ByteBuffer bytes;
-    try {
-        // One copy: small beside the decompression, and it keeps the archive reader apart.
-        bytes.reserve(extracted.size() + 1);
-        bytes.assign(extracted.begin(), extracted.end());
-        bytes.push_back(0);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    return NewMemoryFile(std::move(bytes), size);
+    if (!ReadEntry("a" + FoldedName(name), &bytes, extract)) return nullptr;
+    return NewMemoryFile(std::move(bytes), static_cast<int>(bytes.size()) - 1);
 }
 
 VFile* VOpen(const char* name, const char* mode) {

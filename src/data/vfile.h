@@ -26,6 +26,10 @@ constexpr int kVFileStringSize = 256;
 
 void SetDataFile(const char* path);
 int DataFileFound();
+// With on, every container or archive entry is expanded once and later opens of it copy
+// the kept bytes (vorktool check opens many files twice); off, or another data file, drops
+// them. The reader leaves it off.
+void VKeepEntries(int on);
 
 VFile* VOpen(const char* name, const char* mode);
 VFile* VOpenExact(const char* name, const char* mode);

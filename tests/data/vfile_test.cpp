@@ -306,6 +306,35 @@ TEST_F(VFileLookup, ArchiveEntriesBecomeMemoryFiles) {
     EXPECT_EQ(ReadAll(f.get()), "article text");
 }
 
+TEST_F(VFileLookup, KeptEntriesAreExpandedOnce) {
+    // The archive is read afresh for every extraction: rewritten with other bytes, only a
+    // new read sees them.
+    WriteRar("vork.dat", {{"Dir\\p.txt", ToBytes("first")}});
+    SetDataFile("vork.dat");
+    VKeepEntries(1);
+    EXPECT_EQ(ReadAll(VFilePtr(VOpen("dir/p.txt", "rb")).get()), "first");
+    EXPECT_FALSE(VOpen("missing.txt", "rb"));
+    WriteRar("vork.dat", {{"Dir\\p.txt", ToBytes("later")}, {"missing.txt", ToBytes("now here")}});
+    VFilePtr again(VOpen("DIR\\P.TXT", "rb"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->size, 5);
+    EXPECT_EQ(again->data[5], 0);
+    EXPECT_EQ(ReadAll(again.get()), "first");
+    EXPECT_FALSE(VOpen("missing.txt", "rb"));
+    VKeepEntries(0);
+    EXPECT_EQ(ReadAll(VFilePtr(VOpen("dir/p.txt", "rb")).get()), "later");
+
+    // Another data file drops what was kept of the last one.
+    WriteContainer("c.dat", {{"dir\\p.txt", ToBytes("packed packed"), 3}});
+    VKeepEntries(1);
+    SetDataFile("c.dat");
+    EXPECT_EQ(ReadAll(VFilePtr(VOpen("dir/p.txt", "rb")).get()), "packed packed");
+    EXPECT_EQ(ReadAll(VFilePtr(VOpen("dir/p.txt", "rb")).get()), "packed packed");
+    SetDataFile("vork.dat");
+    EXPECT_EQ(ReadAll(VFilePtr(VOpen("dir/p.txt", "rb")).get()), "later");
+    VKeepEntries(0);
+}
+
 class VFileBuiltin : public VFileLookup {
   protected:
     void SetUp() override { SetBuiltinTable(kTestBuiltinTable, sizeof kTestBuiltinTable); }

@@ -591,6 +591,8 @@ int RunCheck(const std::vector<std::string>& args) {
     }
     Issue issue;
     Report& r = issue.report;
+    // Most files are opened more than once here (found, then decoded): expand each once.
+    VKeepEntries(1);
     std::string dataFile = "data\\vork.dat";
     SetDataFile(dataFile.c_str());
     if (!DataFileFound()) SetDataFile((dataFile = "vork.dat").c_str());

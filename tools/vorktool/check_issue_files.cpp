@@ -58,9 +58,9 @@ CheckFindings LooseFilesHidingEntries(const std::string& dataFile) {
     if (CrIsOpen()) {
         for (int i = 0; i < CrEntryCount(); ++i) {
             const CrEntry* e = CrGetEntry(i);
-            std::vector<unsigned char> bytes;
-            if (!e || !HasLooseTwin(e->name) || !CrRead(i, &bytes)) continue;
-            bytes.resize(static_cast<size_t>(e->unpackedSize));  // without the closing zero
+            ByteBuffer entry;
+            if (!e || !HasLooseTwin(e->name) || !CrRead(i, &entry)) continue;
+            std::vector<unsigned char> bytes(entry.begin(), entry.end() - 1);  // without the closing zero
             CompareLoose(e->name, bytes, &found);
         }
         return found;
