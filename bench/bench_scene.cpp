@@ -1,12 +1,14 @@
 // The outro's per-frame work on a scene of about 5,000 faces with two textured
 // materials at 640 x 480: evaluation, morph, drawing and credits; and eval3ds alone. The
-// baseline is an empty render block (clear and present-ready band) in the same run.
+// baselines are an empty render block (clear and present-ready band) and a memcpy of one
+// frame in the same run.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -183,6 +185,16 @@ Bench& Shared() {
     static Bench bench;
     return bench;
 }
+
+// The frame budget's yardstick: a memcpy of one 640 x 480 frame.
+void BM_FrameMemcpy(benchmark::State& state) {
+    std::vector<uint32_t> from(640 * 480, 0x123456), to(640 * 480);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), to.size() * 4);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMillisecond);
 
 void BM_EmptyRenderBlock(benchmark::State& state) {
     Bench& b = Shared();
