@@ -32,13 +32,40 @@ inline void Move32(unsigned char* to, const unsigned char* from) {
     std::memcpy(to, t, 32);
 }
 
+// The hash table with the literals not yet in it, updated alike by the expander and the
+// compressor so that every copy item names the position the expander will find.
+struct Table {
+    const unsigned char* hash[kHashSize];
+    unsigned literals = 0;  // pending literals (0 to 2)
+
+    Table() {
+        for (auto& h : hash) h = kStartString;
+    }
+    // A copy item at index starts at start: the pending literals enter, then the copy itself.
+    void EnterCopy(unsigned index, const unsigned char* start) {
+        if (literals > 0) {
+            const unsigned char* r = start - literals;
+            hash[Hash(r)] = r;
+            if (literals == 2) hash[Hash(r + 1)] = r + 1;
+            literals = 0;
+        }
+        hash[index] = start;
+    }
+    // One literal more, ending at end.
+    void EnterLiteral(const unsigned char* end) {
+        if (++literals == 3) {
+            const unsigned char* p3 = end - 3;
+            hash[Hash(p3)] = p3;
+            literals = 2;
+        }
+    }
+};
+
 // The expander's state in locals, so that the stores into the output cannot force reloads.
 // Every move may write up to 32 bytes past the item's end, into the output's slack.
-struct Expander {
-    const unsigned char* hash[kHashSize];
+struct Expander : Table {
     const unsigned char* src;
     unsigned char* dst;
-    unsigned literals = 0;  // pending literals not yet in the table (0 to 2)
 
     void Copy() {
         unsigned b1 = src[0];
@@ -54,13 +81,7 @@ struct Expander {
             for (unsigned i = 0; i < length; ++i) dst[i] = from[i];
         }
         dst += length;
-        if (literals > 0) {
-            const unsigned char* r = start - literals;
-            hash[Hash(r)] = r;
-            if (literals == 2) hash[Hash(r + 1)] = r + 1;
-            literals = 0;
-        }
-        hash[index] = start;
+        EnterCopy(index, start);
     }
 
     // n literals in a row (n <= 16, with 16 bytes readable at src); every position that gets
@@ -76,11 +97,7 @@ struct Expander {
 
     void Literal() {
         *dst++ = *src++;
-        if (++literals == 3) {
-            const unsigned char* p3 = dst - 3;
-            hash[Hash(p3)] = p3;
-            literals = 2;
-        }
+        EnterLiteral(dst);
     }
 };
 
@@ -88,7 +105,6 @@ struct Expander {
 // of slack after them). 0 when the stream is damaged or yields another length.
 int ExpandItems(const unsigned char* src, const unsigned char* srcEnd, unsigned char* out, int size) {
     Expander e;
-    for (auto& h : e.hash) h = kStartString;
     e.src = src;
     e.dst = out;
     unsigned char* const dstEnd = out + size;
@@ -178,11 +194,9 @@ inline int MatchLength(const unsigned char* a, const unsigned char* b, int limit
 }
 
 // The compressor's state in locals, as the expander's.
-struct Compressor {
-    const unsigned char* hash[kHashSize];
+struct Compressor : Table {
     const unsigned char* in;
     unsigned char* w;
-    unsigned literals = 0;
 
     // Writes the item at in and returns 1 for a copy item. kFar: the end is more than a
     // whole group of the longest copies (and the wide compare's reach) away.
@@ -201,23 +215,13 @@ struct Compressor {
         if (length >= 3) {
             *w++ = static_cast<unsigned char>(((index >> 8) << 4) | (length - 3));
             *w++ = static_cast<unsigned char>(index & 0xFF);
-            if (literals > 0) {
-                const unsigned char* r = here - literals;
-                hash[Hash(r)] = r;
-                if (literals == 2) hash[Hash(r + 1)] = r + 1;
-                literals = 0;
-            }
-            hash[index] = here;
+            EnterCopy(index, here);
             in += length;
             return 1;
         }
         *w++ = *here;
         ++in;
-        if (++literals == 3) {
-            const unsigned char* p = in - 3;
-            hash[Hash(p)] = p;
-            literals = 2;
-        }
+        EnterLiteral(in);
         return 0;
     }
 };
@@ -231,12 +235,9 @@ void Lzrw3Compress(const unsigned char* data, int size, std::vector<unsigned cha
     const size_t groups = (static_cast<size_t>(size) + kGroupItems - 1) / kGroupItems;
     out->resize(kFlagBytes + static_cast<size_t>(size) + 2 * groups);
     Compressor c;
-    for (auto& h : c.hash) h = kStartString;
     c.in = data;
     c.w = out->data() + kFlagBytes;
     const unsigned char* const end = data + size;
-    // The table follows the expander's updates exactly, so that every copy item names
-    // the position the expander will find at that index.
     while (c.in < end) {
         unsigned char* controlAt = c.w;
         c.w += 2;
