@@ -20,6 +20,9 @@ struct Mp3Stream {
     size_t pos = 0;
     bool dead = false;
     int emptyRestarts = 0;
+    int outputRate = 0;
+    long sourceRate = 0;       // of the frames being decoded now
+    bool rateChanged = false;  // decoding stopped where the stream changes its rate
     // Only for streams not at the output rate. It runs on across every loop, so the end
     // of the stream joins its start as the file's own samples do.
     soxr_t resampler = nullptr;
@@ -61,7 +64,22 @@ int ReadDecoded(Mp3Stream* s, float* stereo, int frames) {
         int got = int(bytes / (2 * sizeof(float)));
         done += got;
         if (got > 0) s->emptyRestarts = 0;
-        if (rc == MPG123_OK || rc == MPG123_NEW_FORMAT) continue;
+        if (rc == MPG123_NEW_FORMAT) {
+            // Joined files of different rates: what follows needs another resampler.
+            long rate = 0;
+            int channels = 0, encoding = 0;
+            if (mpg123_getformat(s->handle, &rate, &channels, &encoding) != MPG123_OK || rate <= 0) {
+                s->dead = true;
+                break;
+            }
+            if (rate != s->sourceRate) {
+                s->sourceRate = rate;
+                s->rateChanged = true;
+                break;
+            }
+            continue;
+        }
+        if (rc == MPG123_OK) continue;
         if (rc == MPG123_DONE && got == 0 && s->emptyRestarts++ == 0 &&
             mpg123_seek(s->handle, 0, SEEK_SET) >= 0)
             continue;
@@ -76,6 +94,7 @@ int ReadResampled(Mp3Stream* s, float* stereo, int frames) {
     int done = 0;
     while (done < frames) {
         if (s->pendingAt == s->pendingEnd) {
+            if (s->rateChanged) break;
             s->pendingAt = 0;
             s->pendingEnd = ReadDecoded(s, s->pending, kPendingFrames);
             if (s->pendingEnd == 0) break;
@@ -90,6 +109,21 @@ int ReadResampled(Mp3Stream* s, float* stereo, int frames) {
         done += int(made);
     }
     return done;
+}
+
+// A resampler from the stream's current rate to the output rate, none when they agree.
+bool SetUpResampler(Mp3Stream* s) {
+    if (s->resampler) soxr_delete(s->resampler);
+    s->resampler = nullptr;
+    s->pendingAt = s->pendingEnd = 0;
+    s->rateChanged = false;
+    if (s->sourceRate == s->outputRate) return true;
+    soxr_error_t failed = nullptr;
+    soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    s->resampler =
+        soxr_create(double(s->sourceRate), double(s->outputRate), 2, &failed, &io, &quality, nullptr);
+    return !failed && s->resampler;
 }
 
 }  // namespace
@@ -133,18 +167,23 @@ Mp3StreamPtr Mp3Open(const unsigned char* bytes, size_t size, int rate) {
     int rc = mpg123_read(s->handle, probe, sizeof probe, &done);
     if ((rc != MPG123_OK && rc != MPG123_NEW_FORMAT && rc != MPG123_DONE) || done == 0) return nullptr;
     if (mpg123_seek(s->handle, 0, SEEK_SET) < 0) return nullptr;
-    if (sourceRate != rate) {
-        soxr_error_t failed = nullptr;
-        soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-        soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-        s->resampler = soxr_create(double(sourceRate), double(rate), 2, &failed, &io, &quality, nullptr);
-        if (failed || !s->resampler) return nullptr;
-    }
+    s->outputRate = rate;
+    s->sourceRate = sourceRate;
+    if (!SetUpResampler(s.get())) return nullptr;
     return s;
 }
 
 void Mp3Render(Mp3Stream* s, float* stereo, int frames) {
     int done = 0;
-    if (s) done = s->resampler ? ReadResampled(s, stereo, frames) : ReadDecoded(s, stereo, frames);
+    while (s && !s->dead && done < frames) {
+        int got = s->resampler ? ReadResampled(s, stereo + 2 * done, frames - done)
+                               : ReadDecoded(s, stereo + 2 * done, frames - done);
+        done += got;
+        if (s->rateChanged && !(s->resampler && s->pendingAt < s->pendingEnd)) {
+            if (!SetUpResampler(s)) s->dead = true;
+        } else if (got == 0) {
+            break;
+        }
+    }
     std::fill(stereo + 2 * done, stereo + 2 * frames, 0.0f);
 }

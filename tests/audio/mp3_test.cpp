@@ -74,4 +74,28 @@ TEST(AudioMp3, EveryRateStartsOnTimeAndLoopsSeamlessly) {
     }
 }
 
+// Two files of different rates joined into one: each part plays at its own pitch.
+TEST(AudioMp3, JoinedFilesOfTwoRatesKeepTheirPitch) {
+    auto tone = [](int rate, double hz) {
+        return EncodeMp3(
+            rate, rate / 2, [=](int f, int) { return 0.5 * std::sin(2 * M_PI * hz * f / rate); }, 64);
+    };
+    Bytes joined = tone(22050, 440.0), second = tone(44100, 880.0);
+    if (joined.empty() || second.empty()) GTEST_SKIP() << "lame is not installed";
+    joined.insert(joined.end(), second.begin(), second.end());
+    Mp3StreamPtr stream = Mp3Open(joined.data(), joined.size(), AUDIO_RATE);
+    ASSERT_TRUE(stream);
+    std::vector<float> out(2 * size_t(AUDIO_RATE));
+    for (int done = 0; done < AUDIO_RATE; done += 1000)
+        Mp3Render(stream.get(), out.data() + 2 * done, std::min(1000, AUDIO_RATE - done));
+    auto hz = [&](double from, double to) {
+        int crossings = 0;
+        for (int i = int(from * AUDIO_RATE) + 1; i < int(to * AUDIO_RATE); ++i)
+            crossings += (out[2 * i] >= 0) != (out[2 * i - 2] >= 0);
+        return crossings / (2 * (to - from));
+    };
+    EXPECT_NEAR(hz(0.1, 0.4), 440.0, 10.0);
+    EXPECT_NEAR(hz(0.6, 0.9), 880.0, 10.0);
+}
+
 }  // namespace
