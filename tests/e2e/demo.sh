@@ -51,6 +51,21 @@ for want in "vork.cfg:$((cfg_lines - 1)): warning: unknown key 'pasue' in sectio
   grep -qxF "$want" "$work/broken.out" || fail "vorktool check did not say: $want; it said: $(cat "$work/broken.out")"
 done
 
+# A first track that cannot start is named (headless, the message goes to stderr only).
+nomusic=$work/nomusic
+cp -r "$demo" "$nomusic"
+sed -i 's/^!music file1 .*/!music file1 gone.mod/; s/^!splash pause .*/!splash pause 0/' "$nomusic/vork.cfg"
+mkdir -p "$work/xdg-nomusic/vork"
+printf 'Show setup=0\nbpp=32\nwindowed=1\nsound=1\n' >"$work/xdg-nomusic/vork/settings"
+set +e
+XDG_CONFIG_HOME=$work/xdg-nomusic HOME=$work/xdg-nomusic SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+  timeout 60 "$vork" --issue "$nomusic" 2>"$work/nomusic.err"
+rc=$?
+set -e
+[ "$rc" = 1 ] || fail "a missing first track ended with $rc"
+grep -qxF "Vork error: Couldn't load module 'gone.mod': file not found" "$work/nomusic.err" ||
+  fail "a missing first track said: $(cat "$work/nomusic.err")"
+
 # The reader runs in a copy, which must stay as it was: saved articles go elsewhere.
 issue=$work/issue
 cp -r "$demo" "$issue"
