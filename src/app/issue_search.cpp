@@ -3,17 +3,33 @@
 #include <cstdio>
 
 #include "core/fatal_error.h"
+#include "data/data_file.h"
 #include "data/vfile.h"
 #include "platform/data_dirs.h"
 #include "platform/system.h"
 
 namespace {
 
-int DataFileHere() {
-    SetDataFile("data/vork.dat");
-    if (DataFileFound()) return 1;
-    SetDataFile("vork.dat");
-    return DataFileFound();
+// When the current folder has no data file that can be read but one is there, *refused
+// names it and says why.
+int DataFileHere(std::string* refused) {
+    std::string name, why;
+    refused->clear();
+    // The password may still come from the stored settings: CheckDataFilePassword tries it.
+    DataFileState state = FindDataFile(&name, &why, false);
+    if (state == DATAFILE_USABLE) {
+        SetDataFile(name.c_str());
+        if (DataFileFound()) return 1;
+    }
+    if (state == DATAFILE_UNUSABLE) *refused = "'" + name + "' " + why;
+    return 0;
+}
+
+int RefuseDataFile(const std::string& refused) {
+    std::string text =
+        "Datafile (vork.dat) found in " + CurrentFolder() + " but it cannot be read:\n" + refused + ".";
+    FatalError(text.c_str());
+    return 0;
 }
 
 void AddIfFolder(InstalledIssues* out, const std::string& folder) {
@@ -45,13 +61,17 @@ InstalledIssues FindInstalledIssues() {
 }
 
 int LocateDataFile(int searchInstalled) {
-    if (DataFileHere()) return 1;
+    std::string refused;
+    if (DataFileHere(&refused)) return 1;
     std::string here = CurrentFolder();
+    // A data file that is there but cannot be read is this folder's issue, broken: say so
+    // rather than look elsewhere or call it missing.
+    if (!refused.empty()) return RefuseDataFile(refused);
     InstalledIssues installed;
     if (searchInstalled) {
         installed = FindInstalledIssues();
         for (const std::string& folder : installed.folders) {
-            if (ChangeDirectory(folder.c_str()) && DataFileHere()) return 1;
+            if (ChangeDirectory(folder.c_str()) && DataFileHere(&refused)) return 1;
         }
         ChangeDirectory(here.c_str());
     }
@@ -64,4 +84,12 @@ int LocateDataFile(int searchInstalled) {
         for (const std::string& place : installed.places) std::fprintf(stderr, "  %s\n", place.c_str());
     }
     return 0;
+}
+
+int CheckDataFilePassword() {
+    std::string name, why;
+    DataFileState state = FindDataFile(&name, &why, true);
+    // Looking closed the container: open again the one that is read.
+    if (!name.empty()) SetDataFile(name.c_str());
+    return state == DATAFILE_UNUSABLE ? RefuseDataFile("'" + name + "' " + why) : 1;
 }

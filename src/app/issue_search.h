@@ -22,3 +22,7 @@ InstalledIssues FindInstalledIssues();
 // vork.dat); when there is none and searchInstalled is 1, changes into the first installed
 // issue that has one. 0 after the fatal error that names the folder looked in.
 int LocateDataFile(int searchInstalled);
+
+// Once the password is known (command line, environment or stored settings): 0 after the
+// fatal error when the data file's encrypted entries need a password that is missing or wrong.
+int CheckDataFilePassword();

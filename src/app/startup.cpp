@@ -251,6 +251,7 @@ int VorkMain(int argc, char** argv) {
     RunChoices run{g_commandLine.windowed, g_commandLine.colorDepth, g_commandLine.sound};
     if (!RunSetupDialog(g_commandLine.setupForced, run)) return 0;  // cancelled: no message
     ApplyCommandLineOverrides(g_commandLine);
+    if (!CheckDataFilePassword()) return 1;
     ChooseSaveFolder(startFolder);
     if (!ReadConfig()) {
         FatalError("- config not loaded!");

@@ -6,6 +6,7 @@
 #include <new>
 #include <unrar/dll.hpp>
 
+#include "data/code_pages.h"
 #include "data/crc32.h"
 
 namespace {
@@ -59,7 +60,9 @@ struct ArchiveHandle {
     }
 };
 
-bool OpenArchive(const char* diskPath, unsigned mode, Sink* sink, ArchiveHandle* archive) {
+bool OpenArchive(const char* diskPath, unsigned mode, Sink* sink, ArchiveHandle* archive,
+                 unsigned* openResult = nullptr) {
+    if (openResult) *openResult = ERAR_EOPEN;
     if (!diskPath || !diskPath[0]) return false;
     RAROpenArchiveDataEx data;
     std::memset(&data, 0, sizeof data);
@@ -68,6 +71,7 @@ bool OpenArchive(const char* diskPath, unsigned mode, Sink* sink, ArchiveHandle*
     data.Callback = ArchiveCallback;
     data.UserData = reinterpret_cast<LPARAM>(sink);
     archive->handle = RAROpenArchiveEx(&data);
+    if (openResult) *openResult = data.OpenResult;
     if (!archive->handle) return false;
     if (data.OpenResult != ERAR_SUCCESS) {
         RARCloseArchive(archive->handle);
@@ -105,6 +109,85 @@ void SecureWipe(char* p, size_t n) {
     for (size_t i = 0; i < n; ++i) v[i] = 0;
 }
 
+// libunrar hands names over as wide text. Bytes it cannot convert in the C locale come as
+// 0xE080-0xE0FF after a 0xFFFE mark: they are the stored bytes themselves, UTF-8 (RAR for
+// Unix) when they read as such, else the OEM code page of DOS and Windows.
+void DecodeName(const wchar_t* wide, size_t length, ArchiveEntryInfo* info) {
+    std::vector<std::pair<bool, uint32_t>> units;  // (a stored byte, value)
+    std::string asUtf8;
+    for (size_t i = 0; i < length && wide[i]; ++i) {
+        uint32_t w = static_cast<uint32_t>(wide[i]);
+        if (w == 0xFFFE) continue;
+        bool raw = w >= 0xE080 && w <= 0xE0FF;
+        units.emplace_back(raw, raw ? w - 0xE000 : w);
+        if (raw)
+            asUtf8.push_back(static_cast<char>(w - 0xE000));
+        else
+            AppendUtf8(&asUtf8, w);
+    }
+    std::vector<uint32_t> codePoints;
+    if (!DecodeUtf8(asUtf8, &codePoints)) {
+        codePoints.clear();
+        for (const auto& [raw, value] : units)
+            codePoints.push_back(raw ? CodePointOfOemByte(static_cast<unsigned char>(value)) : value);
+    }
+    info->name.clear();
+    info->utf8Name.clear();
+    for (uint32_t c : codePoints) {
+        int byte = ByteOfCodePoint(c);
+        info->name.push_back(byte < 0 ? '?' : static_cast<char>(byte));
+        AppendUtf8(&info->utf8Name, c);
+    }
+}
+
+void FillInfo(const RARHeaderDataEx& header, ArchiveEntryInfo* info) {
+    DecodeName(header.FileNameW, sizeof header.FileNameW / sizeof header.FileNameW[0], info);
+    info->method = header.Method;
+    info->unpackVersion = header.UnpVer;
+    info->packedSize = Size64(header.PackSize, header.PackSizeHigh);
+    info->unpackedSize = Size64(header.UnpSize, header.UnpSizeHigh);
+    info->encrypted = (header.Flags & RHDF_ENCRYPTED) != 0;
+    info->split = (header.Flags & (RHDF_SPLITBEFORE | RHDF_SPLITAFTER)) != 0;
+}
+
+bool Readable(unsigned unpackVersion) {
+    return unpackVersion >= kMinUnpackVersion && unpackVersion <= kMaxUnpackVersion;
+}
+
+// Entries are asked for by the texts (single bytes) or by a maker on a UTF-8 console.
+bool EntryMatches(const ArchiveEntryInfo& entry, const char* name) {
+    return ArchiveNamesMatch(entry.name.c_str(), name) || ArchiveNamesMatch(entry.utf8Name.c_str(), name);
+}
+
+ArchiveFailure g_failure = ARCHIVE_FAILURE_NONE;
+
+int Fail(ArchiveFailure failure) {
+    if (g_failure == ARCHIVE_FAILURE_NONE || g_failure == ARCHIVE_ENTRY_MISSING) g_failure = failure;
+    return 0;
+}
+
+// Walks the file headers in list mode; returns the result that ended the walk.
+int WalkHeaders(const char* diskPath, unsigned* openResult, unsigned* archiveFlags,
+                std::vector<ArchiveEntryInfo>* entries) {
+    entries->clear();
+    ArchiveHandle archive;
+    if (!OpenArchive(diskPath, RAR_OM_LIST, nullptr, &archive, openResult)) return ERAR_EOPEN;
+    *archiveFlags = archive.flags;
+    auto header = std::make_unique<RARHeaderDataEx>();
+    for (;;) {
+        std::memset(header.get(), 0, sizeof *header);
+        int result = RARReadHeaderEx(archive.handle, header.get());
+        if (result != ERAR_SUCCESS) return result;
+        if (!(header->Flags & RHDF_DIRECTORY)) {
+            ArchiveEntryInfo info;
+            FillInfo(*header, &info);
+            entries->push_back(std::move(info));
+        }
+        result = RARProcessFile(archive.handle, RAR_SKIP, nullptr, nullptr);
+        if (result != ERAR_SUCCESS) return result;
+    }
+}
+
 }  // namespace
 
 int ArchiveNamesMatch(const char* a, const char* b) {
@@ -116,27 +199,85 @@ int ArchiveNamesMatch(const char* a, const char* b) {
 }
 
 int ArchiveList(const char* diskPath, std::vector<ArchiveEntryInfo>* entries) {
-    entries->clear();
-    ArchiveHandle archive;
-    if (!OpenArchive(diskPath, RAR_OM_LIST, nullptr, &archive)) return 0;
-    auto header = std::make_unique<RARHeaderDataEx>();
-    for (;;) {
-        std::memset(header.get(), 0, sizeof *header);
-        if (RARReadHeaderEx(archive.handle, header.get()) != ERAR_SUCCESS) break;
-        if (!(header->Flags & RHDF_DIRECTORY)) {
-            ArchiveEntryInfo info;
-            header->FileName[sizeof header->FileName - 1] = '\0';
-            info.name = header->FileName;
-            info.method = header->Method;
-            info.unpackVersion = header->UnpVer;
-            info.packedSize = Size64(header->PackSize, header->PackSizeHigh);
-            info.unpackedSize = Size64(header->UnpSize, header->UnpSizeHigh);
-            info.encrypted = (header->Flags & RHDF_ENCRYPTED) != 0;
-            entries->push_back(std::move(info));
-        }
-        if (RARProcessFile(archive.handle, RAR_SKIP, nullptr, nullptr) != ERAR_SUCCESS) break;
+    unsigned openResult = 0, flags = 0;
+    return WalkHeaders(diskPath, &openResult, &flags, entries) != ERAR_EOPEN;
+}
+
+ArchiveForm ArchiveProbe(const char* diskPath, std::string* description) {
+    static const unsigned char kRar4[7] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x00};
+    static const unsigned char kRar5[8] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x01, 0x00};
+    unsigned char marker[8] = {};
+    size_t got = 0;
+    if (FILE* f = diskPath ? std::fopen(diskPath, "rb") : nullptr) {
+        got = std::fread(marker, 1, sizeof marker, f);
+        std::fclose(f);
     }
-    return 1;
+    if (got == 8 && !std::memcmp(marker, kRar5, 8)) {
+        *description = "is a RAR 5 archive";
+        return ARCHIVE_RAR5;
+    }
+    if (got < 7 || std::memcmp(marker, kRar4, 7) != 0) {
+        *description = "is no RAR archive";
+        return ARCHIVE_NOT_RAR;
+    }
+    std::vector<ArchiveEntryInfo> entries;
+    unsigned openResult = 0, flags = 0;
+    int end = WalkHeaders(diskPath, &openResult, &flags, &entries);
+    if (openResult == ERAR_MISSING_PASSWORD || (flags & ROADF_ENCHEADERS)) {
+        *description = "is a RAR archive with encrypted headers (even its names need the password)";
+        return ARCHIVE_HIDDEN;
+    }
+    bool split = (flags & ROADF_VOLUME) != 0;
+    unsigned later = 0;
+    for (const ArchiveEntryInfo& e : entries) {
+        split = split || e.split;
+        if (!Readable(e.unpackVersion) && e.unpackVersion > later) later = e.unpackVersion;
+    }
+    if (split) {
+        *description = "is one part of a multi-volume archive: multi-volume archives are not supported";
+        return ARCHIVE_VOLUME;
+    }
+    // Archives of RAR 1.5-2.x may end without an end block, or in an old comment block
+    // that libunrar reads as bad data: what follows readable entries is not judged here.
+    if (openResult != ERAR_SUCCESS || (end != ERAR_END_ARCHIVE && entries.empty())) {
+        *description = "is a damaged RAR archive";
+        return ARCHIVE_DAMAGED;
+    }
+    if (later) {
+        *description = later >= 29 && later < 50
+                           ? "is a RAR 3 archive (unpack version " + std::to_string(later) + ")"
+                           : "is a RAR archive of unpack version " + std::to_string(later);
+        return ARCHIVE_LATER;
+    }
+    *description = "is a RAR archive";
+    return ARCHIVE_READABLE;
+}
+
+void ClearArchiveFailure() {
+    g_failure = ARCHIVE_FAILURE_NONE;
+}
+
+ArchiveFailure LastArchiveFailure() {
+    return g_failure;
+}
+
+const char* ArchiveFailureText(ArchiveFailure failure) {
+    switch (failure) {
+        case ARCHIVE_PASSWORD_NEEDED:
+            return "is encrypted and needs the archive password";
+        case ARCHIVE_PASSWORD_WRONG:
+            return "is encrypted, and the archive password is wrong";
+        case ARCHIVE_ENTRY_LATER_VERSION:
+            return "is packed by a later RAR than the reader reads (RAR 1.5-2.x)";
+        case ARCHIVE_ENTRY_SPLIT:
+            return "is split across volumes: multi-volume archives are not supported";
+        case ARCHIVE_ENTRY_DAMAGED:
+            return "is damaged (its data or checksum is wrong)";
+        case ARCHIVE_ENTRY_MISSING:
+            return "is not in the archive";
+        default:
+            return "";
+    }
 }
 
 int ArchiveCount(const char* diskPath) {
@@ -149,41 +290,59 @@ int ArchiveCount(const char* diskPath) {
     return static_cast<int>(entries.size());
 }
 
+namespace {
+
+// Why unpacking an entry failed, from libunrar's result.
+ArchiveFailure UnpackFailure(int result, bool encrypted, bool havePassword) {
+    if (result == ERAR_MISSING_PASSWORD || (encrypted && !havePassword)) return ARCHIVE_PASSWORD_NEEDED;
+    // RAR 2.0 encryption has no check of its own: a wrong password shows as bad data.
+    if (result == ERAR_BAD_PASSWORD || encrypted) return ARCHIVE_PASSWORD_WRONG;
+    return ARCHIVE_ENTRY_DAMAGED;
+}
+
+}  // namespace
+
 int ArchiveExtract(const char* name, const char* diskPath, const char* password,
                    std::vector<unsigned char>* out) {
     out->clear();
-    if (!name || !name[0]) return 0;
+    if (!name || !name[0]) return Fail(ARCHIVE_ENTRY_MISSING);
+    const bool havePassword = password && password[0];
     try {
         Sink sink;
         sink.out = out;
         ArchiveHandle archive;
-        if (!OpenArchive(diskPath, RAR_OM_EXTRACT, &sink, &archive)) return 0;
-        if (password && password[0]) RARSetPassword(archive.handle, const_cast<char*>(password));
+        if (!OpenArchive(diskPath, RAR_OM_EXTRACT, &sink, &archive)) return Fail(ARCHIVE_ENTRY_MISSING);
+        if (havePassword) RARSetPassword(archive.handle, const_cast<char*>(password));
         bool solid = (archive.flags & ROADF_SOLID) != 0;
         // Reaching an entry of a solid archive unpacks all before it: look at the names
         // first, so that a missing one costs a listing only.
         if (solid) {
             std::vector<ArchiveEntryInfo> entries;
-            if (!ArchiveList(diskPath, &entries)) return 0;
+            if (!ArchiveList(diskPath, &entries)) return Fail(ARCHIVE_ENTRY_MISSING);
             bool present = false;
-            for (const auto& e : entries) present = present || ArchiveNamesMatch(e.name.c_str(), name);
-            if (!present) return 0;
+            for (const auto& e : entries) present = present || EntryMatches(e, name);
+            if (!present) return Fail(ARCHIVE_ENTRY_MISSING);
         }
         auto header = std::make_unique<RARHeaderDataEx>();
         for (;;) {
             std::memset(header.get(), 0, sizeof *header);
-            if (RARReadHeaderEx(archive.handle, header.get()) != ERAR_SUCCESS) return 0;
-            header->FileName[sizeof header->FileName - 1] = '\0';
+            if (RARReadHeaderEx(archive.handle, header.get()) != ERAR_SUCCESS)
+                return Fail(ARCHIVE_ENTRY_MISSING);
+            ArchiveEntryInfo info;
+            FillInfo(*header, &info);
             bool isFile = !(header->Flags & RHDF_DIRECTORY);
-            if (!isFile || !ArchiveNamesMatch(header->FileName, name)) {
+            if (!isFile || !EntryMatches(info, name)) {
                 // In a solid archive the decoder needs every earlier entry unpacked.
                 int operation = (solid && isFile) ? RAR_TEST : RAR_SKIP;
-                if (RARProcessFile(archive.handle, operation, nullptr, nullptr) != ERAR_SUCCESS) return 0;
+                int result = RARProcessFile(archive.handle, operation, nullptr, nullptr);
+                if (result != ERAR_SUCCESS) return Fail(UnpackFailure(result, info.encrypted, havePassword));
                 continue;
             }
-            if (header->UnpVer < kMinUnpackVersion || header->UnpVer > kMaxUnpackVersion) return 0;
-            unsigned long long size = Size64(header->UnpSize, header->UnpSizeHigh);
-            if (size > kMaxEntrySize) return 0;
+            if (!Readable(info.unpackVersion)) return Fail(ARCHIVE_ENTRY_LATER_VERSION);
+            if (info.split) return Fail(ARCHIVE_ENTRY_SPLIT);
+            if (info.encrypted && !havePassword) return Fail(ARCHIVE_PASSWORD_NEEDED);
+            unsigned long long size = info.unpackedSize;
+            if (size > kMaxEntrySize) return Fail(ARCHIVE_ENTRY_DAMAGED);
             out->reserve(static_cast<size_t>(size));
             sink.collecting = true;
             sink.limit = size;
@@ -192,7 +351,7 @@ int ArchiveExtract(const char* name, const char* diskPath, const char* password,
             if (result != ERAR_SUCCESS || sink.failed || out->size() != size ||
                 Crc32(out->data(), out->size()) != header->FileCRC) {
                 out->clear();
-                return 0;
+                return Fail(UnpackFailure(result, info.encrypted, havePassword));
             }
             return 1;
         }
@@ -213,7 +372,9 @@ void SetArchivePassword(const char* password) {
     g_password.length = static_cast<int>(n);
 }
 
-int ArchivePasswordIsSet() { return g_password.set ? 1 : 0; }
+int ArchivePasswordIsSet() {
+    return g_password.set ? 1 : 0;
+}
 
 int ArchiveExtractWithPassword(const char* name, const char* diskPath, std::vector<unsigned char>* out) {
     if (!g_password.set) SetArchivePassword(std::getenv("VORK_ARCHIVE_PASSWORD"));

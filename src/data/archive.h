@@ -5,13 +5,45 @@
 #include <vector>
 
 struct ArchiveEntryInfo {
+    // As the texts name it: single bytes, Windows-1252 ("?" for what it cannot hold).
     std::string name;
-    unsigned method = 0;  // 0x30 stored, 0x31..0x35 compressed
+    std::string utf8Name;  // for screens and file systems
+    unsigned method = 0;   // 0x30 stored, 0x31..0x35 compressed
     unsigned unpackVersion = 0;
     unsigned long long packedSize = 0;
     unsigned long long unpackedSize = 0;
     int encrypted = 0;
+    int split = 0;  // continues in another volume
 };
+
+// What a file is as a data file archive, for start-up and the tools.
+enum ArchiveForm {
+    ARCHIVE_NOT_RAR,   // no RAR archive (or the file does not open)
+    ARCHIVE_READABLE,  // RAR 1.5-2.x: every entry within the reader's unpack versions
+    ARCHIVE_LATER,     // RAR 2.9-4.x entries (unpack version 29 and later)
+    ARCHIVE_RAR5,      // the RAR 5 format
+    ARCHIVE_HIDDEN,    // encrypted headers: not even the names can be read without the password
+    ARCHIVE_VOLUME,    // one part of a multi-volume archive
+    ARCHIVE_DAMAGED,   // a RAR marker, then headers that do not read
+};
+// The form, and a text that follows the file's name in a message ("is a RAR 5 archive").
+ArchiveForm ArchiveProbe(const char* diskPath, std::string* description);
+
+// Why the last extraction gave nothing; the most telling failure since ClearArchiveFailure,
+// so that a name tried twice (VOpen's base-name retry) keeps the first one's reason.
+enum ArchiveFailure {
+    ARCHIVE_FAILURE_NONE,
+    ARCHIVE_ENTRY_MISSING,
+    ARCHIVE_PASSWORD_NEEDED,
+    ARCHIVE_PASSWORD_WRONG,
+    ARCHIVE_ENTRY_LATER_VERSION,
+    ARCHIVE_ENTRY_SPLIT,
+    ARCHIVE_ENTRY_DAMAGED,
+};
+void ClearArchiveFailure();
+ArchiveFailure LastArchiveFailure();
+// "needs a password", "multi-volume archives are not supported", ...
+const char* ArchiveFailureText(ArchiveFailure failure);
 
 // Number of file entries (0 when the file is missing or no archive).
 int ArchiveCount(const char* diskPath);

@@ -62,15 +62,15 @@ std::vector<fs::path> Candidates(const fs::path& folder, const std::string& comp
 // Depth-first so that an exact folder without the file does not hide a differently
 // spelt folder that has it.
 bool Resolve(const fs::path& base, const std::vector<std::string>& parts, size_t index, size_t stopAt,
-             fs::path* out) {
+             fs::path* out, bool anyLast = false) {
     if (index == stopAt) {
         *out = base;
         return true;
     }
     bool last = index + 1 == parts.size();
     for (const auto& candidate : Candidates(base, parts[index])) {
-        if (last ? !IsRegularFile(candidate) : !IsDirectory(candidate)) continue;
-        if (Resolve(candidate, parts, index + 1, stopAt, out)) return true;
+        if (last ? !anyLast && !IsRegularFile(candidate) : !IsDirectory(candidate)) continue;
+        if (Resolve(candidate, parts, index + 1, stopAt, out, anyLast)) return true;
     }
     return false;
 }
@@ -93,16 +93,28 @@ int PathNamesEqual(const char* a, const char* b) {
     }
 }
 
-int FindLooseFile(const char* name, std::string* diskPath) {
+namespace {
+
+int FindLoose(const char* name, std::string* diskPath, bool anyKind) {
     if (!name || !name[0]) return 0;
     bool absolute = false;
     std::vector<std::string> parts = SplitComponents(name, &absolute);
     if (parts.empty()) return 0;
     fs::path base = absolute ? fs::path("/") : fs::path();
     fs::path found;
-    if (!Resolve(base, parts, 0, parts.size(), &found)) return 0;
+    if (!Resolve(base, parts, 0, parts.size(), &found, anyKind)) return 0;
     *diskPath = found.string();
     return 1;
+}
+
+}  // namespace
+
+int FindLooseFile(const char* name, std::string* diskPath) {
+    return FindLoose(name, diskPath, false);
+}
+
+int FindLooseEntry(const char* name, std::string* diskPath) {
+    return FindLoose(name, diskPath, true);
 }
 
 int FindWritePath(const char* name, std::string* diskPath) {

@@ -13,6 +13,9 @@ int PathNamesEqual(const char* a, const char* b);
 // data/vork.dat): every component matches without case; where several do, the exact
 // spelling wins. 1 and the disk path on success.
 int FindLooseFile(const char* name, std::string* diskPath);
+// As FindLooseFile, but the last component may be anything that exists (a folder, a
+// pipe, a device): for saying what is there instead of a file. Nothing is opened.
+int FindLooseEntry(const char* name, std::string* diskPath);
 // Disk path for writing: existing folders and an existing file are matched as above,
 // a missing last component keeps the given spelling. 0 if a folder is missing.
 int FindWritePath(const char* name, std::string* diskPath);

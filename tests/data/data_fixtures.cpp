@@ -109,10 +109,10 @@ void WriteContainer(const fs::path& path, const std::vector<CrFixtureEntry>& ent
     WriteDiskFile(path, out);
 }
 
-void WriteRar(const fs::path& path, const std::vector<RarFixtureEntry>& entries, bool solid) {
+void WriteRar(const fs::path& path, const std::vector<RarFixtureEntry>& entries, bool solid, bool volume) {
     Bytes out = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
     Bytes main(6, 0);
-    PutBlock(out, 0x73, solid ? 0x08 : 0x00, main);
+    PutBlock(out, 0x73, (solid ? 0x08 : 0x00) | (volume ? 0x01 : 0x00), main);
     for (const auto& e : entries) {
         Bytes rest;
         Put32(rest, static_cast<uint32_t>(e.data.size()));  // packed
@@ -126,7 +126,7 @@ void WriteRar(const fs::path& path, const std::vector<RarFixtureEntry>& entries,
         Put32(rest, e.hostOs == 3 ? 0x81A4 : 0x20);
         rest.insert(rest.end(), e.name.begin(), e.name.end());
         // 0x8000: the packed data follows the header.
-        unsigned flags = 0x8000 | (solid && &e != &entries.front() ? 0x10 : 0);
+        unsigned flags = 0x8000 | e.flags | (solid && &e != &entries.front() ? 0x10 : 0);
         Bytes block;
         PutBlock(block, 0x74, flags, rest);
         out.insert(out.end(), block.begin(), block.end());

@@ -43,11 +43,13 @@ struct RarFixtureEntry {
     Bytes data;
     int hostOs = 2;  // 0 MS-DOS, 2 Win32, 3 Unix
     int unpackVersion = 20;
-    uint32_t crc = 0;  // 0: the real CRC32
+    uint32_t crc = 0;    // 0: the real CRC32
+    unsigned flags = 0;  // more file header flags: 0x01, 0x02 split across volumes
 };
-// RAR 2.0 format with stored (method 0x30) entries; solid sets the main header flag.
+// RAR 2.0 format with stored (method 0x30) entries, names stored as their bytes; solid
+// sets the main header flag, volume the one of a multi-volume archive.
 void WriteRar(const std::filesystem::path& path, const std::vector<RarFixtureEntry>& entries,
-              bool solid = false);
+              bool solid = false, bool volume = false);
 
 // Forgets any data file so that lookups reach only loose files.
 void ResetDataFile();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "command.h"
+#include "data/archive.h"
 #include "data/cr_container.h"
 #include "data/vfile.h"
 #include "data_fixtures.h"
@@ -262,6 +263,67 @@ TEST_F(VorkTool, PackingIntoTheFolderSkipsTheContainer) {
     ASSERT_EQ(CrProbe("issue/vork.dat"), 1);
     EXPECT_EQ(CrEntryCount(), 1);
     CrCloseContainer();
+}
+
+// list, extract and the reader refuse the same data files in the same words.
+TEST_F(VorkTool, DataFilesTheReaderRefusesAreRefusedInItsWords) {
+    const std::string rar = std::string(VORK_TEST_DATA_DIR) + "/rar/";
+    const std::string forms = "; Vork reads RAR 1.5-2.x archives and CR containers made with 'vorktool pack'";
+    WriteDiskFile("empty.dat", "");
+    struct {
+        std::string file;
+        std::string why;
+        const char* listed;  // an entry that list still shows, or null
+    } cases[] = {
+        {rar + "rar5-solid.rar", "is a RAR 5 archive" + forms, "stest1.txt"},
+        {rar + "rar3-solid.rar", "is a RAR 3 archive (unpack version 29)" + forms, "stest2.txt"},
+        {rar + "rar3-comment-hpsw.rar",
+         "is a RAR archive with encrypted headers (even its names need the password)" + forms, nullptr},
+        {rar + "rar3-vols.part3.rar",
+         "is one part of a multi-volume archive: multi-volume archives are not supported",
+         "vols/smallfile.txt"},
+        {rar + "rar202-comment-psw.rar",
+         "is an archive whose entries are encrypted, and no archive password was given", "FILE1.TXT"},
+        {"empty.dat", "is empty", nullptr},
+    };
+    SetArchivePassword("");
+    for (const auto& c : cases) {
+        std::string out, err;
+        EXPECT_EQ(RunTool("list", {c.file}, &out, &err), 1) << c.file;
+        EXPECT_EQ(err, "vorktool list: '" + c.file + "' " + c.why + "\n");
+        if (c.listed) {
+            EXPECT_NE(out.find(c.listed), std::string::npos) << out;
+        }
+        EXPECT_EQ(RunTool("extract", {c.file, "--all", "out"}, &out, &err), 1) << c.file;
+        EXPECT_EQ(err, "vorktool extract: '" + c.file + "' " + c.why + "\n");
+    }
+    EXPECT_FALSE(fs::exists("out"));
+}
+
+TEST_F(VorkTool, NamesOutsideAsciiListAndExtractInUtf8) {
+    WriteRar("oem.rar", {{"B\x81"
+                          "cher.aua",
+                          ToBytes("oem")}});
+    std::string out, err;
+    EXPECT_EQ(RunTool("list", {"oem.rar"}, &out, &err), 0) << err;
+    EXPECT_NE(out.find("B\xC3\xBC"
+                       "cher.aua"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(RunTool("extract", {"oem.rar", "--all", "out"}, &out, &err), 0) << err;
+    EXPECT_EQ(ReadDiskFile(fs::path("out") / "B\xC3\xBC"
+                                             "cher.aua"),
+              ToBytes("oem"));
+    EXPECT_EQ(RunTool("extract",
+                      {"oem.rar",
+                       "B\xC3\xBC"
+                       "cher.aua",
+                       "-o", "one.aua"},
+                      &out, &err),
+              0)
+        << err;
+    EXPECT_EQ(ReadDiskFile("one.aua"), ToBytes("oem"));
+    ResetDataFile();
 }
 
 }  // namespace

@@ -190,4 +190,16 @@ TEST_F(CheckToolTest, EverySubcommandNamesAnUnknownOption) {
     }
 }
 
+// A data file of a later RAR format is the one error, not every file that then seems missing.
+TEST_F(CheckToolTest, ADataFileTheReaderRefusesIsTheOneError) {
+    texttest::WriteFile(dir_ / "vork.cfg", "topic news News\nnews a.aua First\n");
+    std::filesystem::copy_file(std::string(VORK_TEST_DATA_DIR) + "/rar/rar5-solid.rar",
+                               dir_ / "data" / "vork.dat");
+    Check();
+    EXPECT_EQ(
+        out_,
+        "data/vork.dat: error: is a RAR 5 archive; Vork reads RAR 1.5-2.x archives and CR containers made "
+        "with 'vorktool pack': the reader stops at start-up\n1 error(s), 0 warning(s)\n");
+}
+
 }  // namespace

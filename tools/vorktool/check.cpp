@@ -22,6 +22,7 @@
 #include "core/config.h"
 #include "data/bmp.h"
 #include "data/code_pages.h"
+#include "data/data_file.h"
 #include "data/image.h"
 #include "data/vfile.h"
 #include "scene/description3vs.h"
@@ -591,6 +592,16 @@ int RunCheck(const std::vector<std::string>& args) {
     }
     Issue issue;
     Report& r = issue.report;
+    // A data file that is there but unreadable stops the reader at start-up: that is the
+    // one thing to say, not every file that then seems missing.
+    {
+        std::string name, why;
+        if (FindDataFile(&name, &why) == DATAFILE_UNUSABLE) {
+            r.Error(name, why + ": the reader stops at start-up");
+            std::printf("%d error(s), %d warning(s)\n", r.errors, r.warnings);
+            return 1;
+        }
+    }
     // Most files are opened more than once here (found, then decoded): expand each once.
     VKeepEntries(1);
     std::string dataFile = "data\\vork.dat";

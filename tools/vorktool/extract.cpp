@@ -8,6 +8,7 @@
 #include "command.h"
 #include "data/archive.h"
 #include "data/cr_container.h"
+#include "data/data_file.h"
 #include "data/file_names.h"
 #include "data/vfile.h"
 #include "data_tool.h"
@@ -44,7 +45,12 @@ bool WriteOut(const fs::path& path, const std::vector<unsigned char>& bytes, std
 
 int ExtractOne(const std::string& name, const std::string& output) {
     std::vector<unsigned char> bytes;
-    if (!VLoadFile(name.c_str(), &bytes)) return Failure("extract", "'" + name + "' not found");
+    ClearArchiveFailure();
+    if (!VLoadFile(name.c_str(), &bytes)) {
+        ArchiveFailure failure = LastArchiveFailure();
+        bool told = failure != ARCHIVE_FAILURE_NONE && failure != ARCHIVE_ENTRY_MISSING;
+        return Failure("extract", "'" + name + "' " + (told ? ArchiveFailureText(failure) : "not found"));
+    }
     fs::path target = output;
     if (output.empty()) {
         size_t cut = name.find_last_of("\\/");
@@ -72,7 +78,7 @@ int ExtractAll(const std::string& dataFile, const fs::path& dir) {
         std::string disk;
         if (!FindLooseFile(dataFile.c_str(), &disk) || !ArchiveList(disk.c_str(), &entries))
             return Failure("extract", "cannot read '" + dataFile + "'");
-        for (const auto& e : entries) names.push_back(e.name);
+        for (const auto& e : entries) names.push_back(e.utf8Name);
     }
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -100,6 +106,7 @@ int ExtractAll(const std::string& dataFile, const fs::path& dir) {
             continue;
         }
         std::vector<unsigned char> bytes;
+        ClearArchiveFailure();
         bool ok;
         if (container) {
             ByteBuffer entry;
@@ -109,7 +116,9 @@ int ExtractAll(const std::string& dataFile, const fs::path& dir) {
             ok = ArchiveExtractWithPassword(name.c_str(), disk.c_str(), &bytes) != 0;
         }
         if (!ok) {
-            std::fprintf(stderr, "vorktool extract: cannot extract '%s'\n", name.c_str());
+            const char* why = container ? "" : ArchiveFailureText(LastArchiveFailure());
+            std::fprintf(stderr, "vorktool extract: cannot extract '%s'%s%s\n", name.c_str(),
+                         *why ? ": it " : "", why);
             ++failures;
             continue;
         }
@@ -151,12 +160,11 @@ int RunExtract(const std::vector<std::string>& args) {
         return UsageError("extract", kUsage, "--all takes DATAFILE and DIR only");
     if (!all && positional.size() != 2) return UsageError("extract", kUsage, "needs DATAFILE and NAME");
     const std::string& dataFile = positional[0];
-    std::error_code ec;
-    if (!fs::is_regular_file(dataFile, ec)) return Failure("extract", "'" + dataFile + "' is not a file");
+    std::string why;
+    DataFileState state = InspectDataFile(dataFile.c_str(), &why);
+    if (state == DATAFILE_ABSENT) return Failure("extract", "'" + dataFile + "' not found");
+    if (state == DATAFILE_UNUSABLE) return Failure("extract", "'" + dataFile + "' " + why);
     SetDataFile(dataFile.c_str());
-    if (!DataFileFound())
-        return Failure("extract",
-                       "'" + dataFile + "' is neither a CR container nor a RAR archive with entries");
     return all ? ExtractAll(dataFile, allDir) : ExtractOne(positional[1], output);
 }
 

@@ -7,6 +7,7 @@
 #include "command.h"
 #include "data/archive.h"
 #include "data/cr_container.h"
+#include "data/data_file.h"
 #include "data_tool.h"
 
 namespace {
@@ -48,8 +49,11 @@ int RunList(const std::vector<std::string>& args) {
     }
     if (positional.size() != 1) return UsageError("list", kUsage, "needs one DATAFILE");
     const std::string& path = positional[0];
+    std::string why;
+    DataFileState state = InspectDataFile(path.c_str(), &why);
+    if (state == DATAFILE_ABSENT) return Failure("list", "'" + path + "' not found");
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return Failure("list", "'" + path + "' is not a file");
+    if (!std::filesystem::is_regular_file(path, ec)) return Failure("list", "'" + path + "' " + why);
 
     if (CrProbe(path)) {
         std::printf("CR container, %d entries\n%-63s %-8s %10s %10s\n", CrEntryCount(), "name", "method",
@@ -62,14 +66,17 @@ int RunList(const std::vector<std::string>& args) {
         CrCloseContainer();
         return 0;
     }
+    // A later RAR format still lists: the maker sees what is inside, then why the reader
+    // refuses it.
     std::vector<ArchiveEntryInfo> entries;
-    if (!ArchiveList(path.c_str(), &entries))
-        return Failure("list", "'" + path + "' is neither a CR container nor a RAR archive");
-    std::printf("RAR archive, %zu entries\n%-63s %-8s %10s %10s\n", entries.size(), "name", "method",
-                "packed", "unpacked");
-    for (const auto& e : entries)
-        std::printf("%-63s %-8s %10llu %10llu\n", e.name.c_str(), RarMethodName(e).c_str(), e.packedSize,
-                    e.unpackedSize);
+    if (ArchiveList(path.c_str(), &entries) && !entries.empty()) {
+        std::printf("RAR archive, %zu entries\n%-63s %-8s %10s %10s\n", entries.size(), "name", "method",
+                    "packed", "unpacked");
+        for (const auto& e : entries)
+            std::printf("%-63s %-8s %10llu %10llu\n", e.utf8Name.c_str(), RarMethodName(e).c_str(),
+                        e.packedSize, e.unpackedSize);
+    }
+    if (state == DATAFILE_UNUSABLE) return Failure("list", "'" + path + "' " + why);
     return 0;
 }
 
