@@ -38,21 +38,28 @@ std::vector<float> RenderOffline(Kind kind, const Bytes& bytes, int frames) {
     return out;
 }
 
-// What the device played, from the first sound on.
-std::vector<float> Record(AudioDecoding decoding, Kind kind, const Bytes& bytes, double seconds) {
+// What the device played, from the first sound on. The disk driver is paced at under half of
+// real time so that a busy machine cannot make the pump or the thread fall behind; the
+// recording runs until it holds `frames` frames past the first sound, or gives up.
+std::vector<float> Record(AudioDecoding decoding, Kind kind, const Bytes& bytes, int frames) {
     char pattern[] = "/tmp/vork-decoding-XXXXXX";
     if (!mkdtemp(pattern)) return {};
     std::string raw = std::string(pattern) + "/out.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "100", 1);  // ms per 2048-frame buffer of 46 ms
     EXPECT_EQ(AudioInit(decoding), 1);
     Start(kind, bytes);
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+    // Generous: the lead-in of silence and the stdio buffer of the recording.
+    const uintmax_t wanted = (uintmax_t(frames) + AUDIO_RATE / 2) * 2 * sizeof(float);
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::error_code error;
+    while (std::chrono::steady_clock::now() < giveUp && std::filesystem::file_size(raw, error) < wanted) {
         AudioPump();  // as the message pump's tick does
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     AudioFree();
+    unsetenv("SDL_DISKAUDIODELAY");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Bytes file = ReadFileBytes(raw);
     std::filesystem::remove_all(pattern);
@@ -80,7 +87,7 @@ TEST(AudioDecoding, ThreadAndPumpPlayWhatTheOfflineMixerRenders) {
         offline.resize(2 * size_t(frames) - 2 * AUDIO_RATE / 10);
         for (AudioDecoding decoding : {AUDIO_DECODE_THREAD, AUDIO_DECODE_PUMP}) {
             SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", decoding " << decoding);
-            std::vector<float> played = Record(decoding, c.kind, c.bytes, 1.3);
+            std::vector<float> played = Record(decoding, c.kind, c.bytes, int(offline.size() / 2));
             ASSERT_GE(played.size(), offline.size());
             played.resize(offline.size());
             size_t differ = 0;
