@@ -1,3 +1,8 @@
 #include "app/startup.h"
+#include "platform/system.h"
 
-int main(int argc, char** argv) { return VorkMain(argc, argv); }
+int main(int argc, char** argv) {
+    AttachCallerConsole();
+    ProgramArguments args(argc, argv);
+    return VorkMain(args.argc(), args.argv());
+}

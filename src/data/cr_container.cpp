@@ -8,6 +8,7 @@
 
 #include "data/file_names.h"
 #include "data/lzrw3.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void CrCloseContainer() {
 
 int CrProbe(const std::string& diskPath) {
     CrCloseContainer();
-    std::unique_ptr<FILE, FileCloser> f(std::fopen(diskPath.c_str(), "rb"));
+    std::unique_ptr<FILE, FileCloser> f(OpenDiskFile(diskPath.c_str(), "rb"));
     if (!f) return 0;
     unsigned char header[16];
     if (std::fread(header, 1, sizeof header, f.get()) != sizeof header || !MagicMatches(header)) return 0;

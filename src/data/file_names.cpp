@@ -1,9 +1,12 @@
 #include "data/file_names.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -43,7 +46,7 @@ bool IsDirectory(const fs::path& p) {
 std::vector<fs::path> Candidates(const fs::path& folder, const std::string& component) {
     std::vector<fs::path> result;
     std::error_code ec;
-    fs::path exact = folder / component;
+    fs::path exact = folder / PathFromUtf8(component);
     if (fs::exists(exact, ec)) result.push_back(exact);
     if (component == "." || component == "..") return result;
     std::vector<std::string> others;
@@ -51,11 +54,11 @@ std::vector<fs::path> Candidates(const fs::path& folder, const std::string& comp
     if (ec) return result;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
-        std::string entry = it->path().filename().string();
+        std::string entry = PathToUtf8(it->path().filename());
         if (entry != component && NameEqualNoCase(entry.c_str(), component.c_str())) others.push_back(entry);
     }
     std::sort(others.begin(), others.end());
-    for (const auto& o : others) result.push_back(folder / o);
+    for (const auto& o : others) result.push_back(folder / PathFromUtf8(o));
     return result;
 }
 
@@ -73,6 +76,21 @@ bool Resolve(const fs::path& base, const std::vector<std::string>& parts, size_t
         if (Resolve(candidate, parts, index + 1, stopAt, out, anyLast)) return true;
     }
     return false;
+}
+
+// Where a search starts: the root, a drive such as "C:" (whose first part is the drive),
+// or the current folder.
+fs::path RootOf(const std::vector<std::string>& parts, bool absolute, size_t* first) {
+    *first = 0;
+#ifdef _WIN32
+    const std::string& head = parts.front();
+    if (head.size() == 2 && head[1] == ':' && std::isalpha(static_cast<unsigned char>(head[0]))) {
+        *first = 1;
+        return PathFromUtf8(head + "/");
+    }
+#endif
+    (void)parts;
+    return absolute ? fs::path("/") : fs::path();
 }
 
 }  // namespace
@@ -100,10 +118,11 @@ int FindLoose(const char* name, std::string* diskPath, bool anyKind) {
     bool absolute = false;
     std::vector<std::string> parts = SplitComponents(name, &absolute);
     if (parts.empty()) return 0;
-    fs::path base = absolute ? fs::path("/") : fs::path();
+    size_t first = 0;
+    fs::path base = RootOf(parts, absolute, &first);
     fs::path found;
-    if (!Resolve(base, parts, 0, parts.size(), &found, anyKind)) return 0;
-    *diskPath = found.string();
+    if (!Resolve(base, parts, first, parts.size(), &found, anyKind)) return 0;
+    *diskPath = PathToUtf8(found);
     return 1;
 }
 
@@ -123,9 +142,10 @@ int FindWritePath(const char* name, std::string* diskPath) {
     std::vector<std::string> parts = SplitComponents(name, &absolute);
     if (parts.empty()) return 0;
     if (FindLooseFile(name, diskPath)) return 1;
-    fs::path base = absolute ? fs::path("/") : fs::path();
+    size_t first = 0;
+    fs::path base = RootOf(parts, absolute, &first);
     fs::path folder;
-    if (!Resolve(base, parts, 0, parts.size() - 1, &folder)) return 0;
-    *diskPath = (folder / parts.back()).string();
+    if (parts.size() <= first || !Resolve(base, parts, first, parts.size() - 1, &folder)) return 0;
+    *diskPath = PathToUtf8(folder / PathFromUtf8(parts.back()));
     return 1;
 }

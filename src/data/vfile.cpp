@@ -17,6 +17,7 @@
 #include "data/cr_container.h"
 #include "data/file_names.h"
 #include "data/text_scan.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ namespace {
 // a symbolic link in that place is refused rather than followed to whatever it names.
 FILE* CreateWithoutFollowing(const char* path) {
 #ifdef _WIN32
-    return std::fopen(path, "w+b");
+    return OpenDiskFile(path, "w+b");
 #else
     int fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
@@ -155,8 +156,8 @@ VFile* VOpenExact(const char* name, const char* mode) {
         std::string disk;
         bool found = openMode == MODE_UPDATE ? FindLooseFile(name, &disk) : FindWritePath(name, &disk);
         if (!found) return nullptr;
-        FILE* stream =
-            openMode == MODE_UPDATE ? std::fopen(disk.c_str(), "r+b") : CreateWithoutFollowing(disk.c_str());
+        FILE* stream = openMode == MODE_UPDATE ? OpenDiskFile(disk.c_str(), "r+b")
+                                               : CreateWithoutFollowing(disk.c_str());
         return stream ? NewDiskFile(stream) : nullptr;
     }
 
@@ -176,7 +177,7 @@ VFile* VOpenExact(const char* name, const char* mode) {
         if (path.size() > static_cast<size_t>(kVFilePathMax)) continue;
         std::string disk;
         if (!FindLooseFile(path.c_str(), &disk)) continue;
-        FILE* stream = std::fopen(disk.c_str(), "rb");
+        FILE* stream = OpenDiskFile(disk.c_str(), "rb");
         if (stream) return NewDiskFile(stream);
     }
 

@@ -6,6 +6,9 @@
 #include <string>
 #include <system_error>
 
+#include "platform/files.h"
+#include "platform/system.h"
+
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 
@@ -114,14 +117,14 @@ int FindFontFile(const char* name, char* path, int pathSize) {
     for (char& c : text) {
         if (c == '\\') c = '/';
     }
-    fs::path wanted(text);
-    if (IsRegularFile(wanted)) return CopyOut(wanted.string(), path, pathSize);
+    fs::path wanted = PathFromUtf8(text);
+    if (IsRegularFile(wanted)) return CopyOut(PathToUtf8(wanted), path, pathSize);
 
     // Walk the path part by part, matching each against the folder's entries.
     fs::path current = wanted.is_absolute() ? wanted.root_path() : fs::path(".");
     bool first = true;
     for (const fs::path& part : wanted.relative_path()) {
-        std::string want = part.string();
+        std::string want = PathToUtf8(part);
         if (want.empty() || want == ".") continue;
         fs::path next;
         std::error_code ec;
@@ -129,7 +132,7 @@ int FindFontFile(const char* name, char* path, int pathSize) {
             next = current / part;
         } else {
             for (fs::directory_iterator it(current, ec), end; !ec && it != end; it.increment(ec)) {
-                if (EqualNoCase(it->path().filename().string(), want)) {
+                if (EqualNoCase(PathToUtf8(it->path().filename()), want)) {
                     next = it->path();
                     break;
                 }
@@ -140,7 +143,7 @@ int FindFontFile(const char* name, char* path, int pathSize) {
         first = false;
     }
     if (first || !IsRegularFile(current)) return 0;
-    std::string result = current.string();
+    std::string result = PathToUtf8(current);
     if (!wanted.is_absolute() && result.rfind("./", 0) == 0) result.erase(0, 2);
     return CopyOut(result, path, pathSize);
 }
@@ -148,8 +151,15 @@ int FindFontFile(const char* name, char* path, int pathSize) {
 int FindSystemFontFile(const char* windowsDir, const char* fileName, char* path, int pathSize) {
     if (!fileName || !*fileName) return 0;
 #ifdef _WIN32
+    // Every program that draws text finds the fonts folder, not only the reader's start-up.
+    char system[1024];
+    if (!windowsDir || !*windowsDir) {
+        SystemDirectory(system, sizeof system);
+        windowsDir = system;
+    }
+    if (!*windowsDir) return 0;
     char buffer[2048];
-    std::snprintf(buffer, sizeof buffer, "%s\\fonts\\%s", windowsDir ? windowsDir : "", fileName);
+    std::snprintf(buffer, sizeof buffer, "%s\\fonts\\%s", windowsDir, fileName);
     return FindFontFile(buffer, path, pathSize);
 #elif defined(__EMSCRIPTEN__)
     (void)windowsDir;

@@ -1,9 +1,5 @@
 #include "platform/settings_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +8,23 @@
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "platform/files.h"
+
+#ifdef _WIN32
+// windows.h first: the other Windows headers need its types.
+// clang-format off
+#include <windows.h>
+#include <shlobj.h>
+// clang-format on
+#include <filesystem>
+#include <system_error>
+
+#include "platform/wide_text.h"
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
@@ -24,6 +37,69 @@ EM_JS(void, PageSettingsSaved, (const char* path), {
 
 namespace {
 
+#ifdef _WIN32
+// %APPDATA%\\vork: the variable first (as every Windows program does), else the shell's
+// roaming application data folder.
+std::string ConfigFolder() {
+    const wchar_t* appData = _wgetenv(L"APPDATA");
+    std::string folder = appData ? Utf8FromWide(appData) : std::string();
+    if (folder.empty()) {
+        PWSTR known = nullptr;
+        if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &known) == S_OK) folder = Utf8FromWide(known);
+        CoTaskMemFree(known);
+    }
+    return folder.empty() ? folder : folder + "\\vork";
+}
+
+bool MakeFolders(const std::string& path) {
+    std::wstring wide = WideFromUtf8(path.c_str());
+    for (size_t i = 1; i <= wide.size(); ++i) {
+        if (i == wide.size() || wide[i] == L'\\' || wide[i] == L'/') {
+            std::wstring part = wide.substr(0, i);
+            if (part.size() == 2 && part[1] == L':') continue;  // a drive
+            if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+                errno = EACCES;
+                return false;
+            }
+        }
+    }
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+    errno = ENOTDIR;
+    return false;
+}
+
+// At most one byte past the limit is read; a folder, device or link is refused.
+int ReadSmallRegularFile(const std::string& path, std::string* text, std::string* why) {
+    std::error_code ec;
+    std::filesystem::path wide = PathFromUtf8(path);
+    std::filesystem::file_status status = std::filesystem::status(wide, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return SETTINGS_MISSING;
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (status.type() != std::filesystem::file_type::regular ||
+        (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))) {
+        if (why) *why = "not a regular file";
+        return SETTINGS_UNUSABLE;
+    }
+    FILE* file = OpenDiskFile(path.c_str(), "rb");
+    if (!file) {
+        if (why) *why = std::strerror(errno);
+        return SETTINGS_UNUSABLE;
+    }
+    std::string read(static_cast<size_t>(kSettingsFileMax) + 1, '\0');
+    size_t n = std::fread(read.data(), 1, read.size(), file);
+    std::fclose(file);
+    if (n > static_cast<size_t>(kSettingsFileMax)) {
+        if (why) *why = "larger than 64 KB";
+        return SETTINGS_UNUSABLE;
+    }
+    read.resize(n);
+    *text = std::move(read);
+    return SETTINGS_READ;
+}
+
+const char kSeparator[] = "\\";
+#else
 std::string ConfigFolder() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && xdg[0] == '/') return std::string(xdg) + "/vork";
@@ -80,11 +156,14 @@ int ReadSmallRegularFile(const std::string& path, std::string* text, std::string
     return result;
 }
 
+const char kSeparator[] = "/";
+#endif
+
 }  // namespace
 
 std::string SettingsFilePath() {
     std::string folder = ConfigFolder();
-    return folder.empty() ? std::string() : folder + "/settings";
+    return folder.empty() ? std::string() : folder + kSeparator + "settings";
 }
 
 int ReadSettingsFile(SettingsValues& values, std::string* why) {
@@ -109,7 +188,11 @@ int ReadSettingsFile(SettingsValues& values, std::string* why) {
 int WriteSettingsFile(const SettingsValues& values, std::string* why) {
     std::string folder = ConfigFolder();
     if (folder.empty()) {
+#ifdef _WIN32
+        if (why) *why = "no config folder (APPDATA is not set)";
+#else
         if (why) *why = "no config folder (neither XDG_CONFIG_HOME nor HOME is set)";
+#endif
         return 0;
     }
     if (!MakeFolders(folder)) {
@@ -123,7 +206,7 @@ int WriteSettingsFile(const SettingsValues& values, std::string* why) {
             continue;
         text += name + "=" + value + "\n";
     }
-    std::string path = folder + "/settings";
+    std::string path = folder + kSeparator + "settings";
     // A kill during an earlier save can leave its temporary, a full copy with the password.
     RemoveStaleTemporaries(path.c_str());
     int stored = WriteThroughLinkAtomically(path.c_str(), text.data(), text.size(), 0600, why);

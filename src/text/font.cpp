@@ -17,6 +17,7 @@
 #include "data/file_names.h"
 #include "data/vfile.h"
 #include "display/pixels.h"
+#include "platform/files.h"
 #include "platform/font_lookup.h"
 
 namespace {
@@ -128,25 +129,33 @@ bool FileOpensThroughVOpen(const char* name) {
     return true;
 }
 
+bool FaceFromBytes(std::vector<unsigned char>& bytes, std::vector<unsigned char>& memory, FT_Face* face) {
+    if (bytes.empty()) return false;
+    if (FT_New_Memory_Face(g_text.library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, face))
+        return false;
+    memory = std::move(bytes);  // the buffer moves with it, so the face keeps its bytes
+    return true;
+}
+
+// FreeType itself would open the path in the ANSI code page on Windows; the platform reads it.
+bool OpenDiskFace(const char* path, std::vector<unsigned char>& memory, FT_Face* face) {
+    std::vector<unsigned char> bytes;
+    return LoadWholeFile(path, &bytes) && FaceFromBytes(bytes, memory, face);
+}
+
 FT_Face OpenFace(const char* name, std::vector<unsigned char>& memory) {
     std::string dataName = std::string("DATA\\") + name;
     char path[2048];
     FT_Face face = nullptr;
-    if (FindFontFile(dataName.c_str(), path, sizeof path) && !FT_New_Face(g_text.library, path, 0, &face))
-        return face;
-    if (FindFontFile(name, path, sizeof path) && !FT_New_Face(g_text.library, path, 0, &face)) return face;
-    if (FindSystemFontFile(g_app.windowsDir, name, path, sizeof path) &&
-        !FT_New_Face(g_text.library, path, 0, &face))
+    if (FindFontFile(dataName.c_str(), path, sizeof path) && OpenDiskFace(path, memory, &face)) return face;
+    if (FindFontFile(name, path, sizeof path) && OpenDiskFace(path, memory, &face)) return face;
+    if (FindSystemFontFile(g_app.windowsDir, name, path, sizeof path) && OpenDiskFace(path, memory, &face))
         return face;
     // The start-up check accepts fonts packed into the data file as well, so load them
     // from there too rather than fail later on a font the check passed.
     for (const std::string& candidate : {dataName, std::string(name)}) {
         std::vector<unsigned char> bytes;
-        if (!VLoadFile(candidate.c_str(), &bytes) || bytes.empty()) continue;
-        if (!FT_New_Memory_Face(g_text.library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face)) {
-            memory = std::move(bytes);
-            return face;
-        }
+        if (VLoadFile(candidate.c_str(), &bytes) && FaceFromBytes(bytes, memory, &face)) return face;
     }
     return nullptr;
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace {
 
 struct PngWriteHolder {
@@ -71,10 +73,10 @@ int EncodePNG(const uint32_t* pixels, int width, int height, std::vector<unsigne
 int WritePNG(const char* fileName, const uint32_t* pixels, int width, int height) {
     std::vector<unsigned char> bytes;
     if (!fileName || !EncodePNG(pixels, width, height, &bytes)) return 0;
-    FILE* file = std::fopen(fileName, "wb");
+    FILE* file = OpenDiskFile(fileName, "wb");
     if (!file) return 0;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (std::fclose(file) != 0) ok = false;
-    if (!ok) std::remove(fileName);
+    if (!ok) RemoveFile(fileName);
     return ok ? 1 : 0;
 }
