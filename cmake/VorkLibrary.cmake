@@ -30,7 +30,10 @@ function(vork_test_folder folder)
   # given to gtest_discover_tests is split into separate properties and only its first
   # variable would be set. This also gives the test listing the same environment.
   find_program(VORK_ENV_PROGRAM env REQUIRED)
-  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
-    "${VORK_ENV_PROGRAM};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/xdg")
+  set(emulator ${VORK_ENV_PROGRAM} SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+      XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/xdg)
+  # A cross build runs its tests through the emulator (Wine), behind the same environment.
+  list(APPEND emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -3,14 +3,14 @@
 // reads its corpus by relative paths in between).
 #pragma once
 
-#include <limits.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
+
+#include "../tests/support/portable.h"
 
 namespace fuzzio {
 
@@ -32,18 +32,24 @@ inline const char* ScratchFolder() {
 
 // Makes the scratch folder the working folder for one input.
 class InScratch {
-public:
+  public:
     InScratch() {
-        if (!getcwd(previous_, sizeof previous_) || chdir(ScratchFolder()) != 0) std::abort();
+        std::error_code ec;
+        previous_ = std::filesystem::current_path(ec);
+        if (ec) std::abort();
+        std::filesystem::current_path(ScratchFolder(), ec);
+        if (ec) std::abort();
     }
     ~InScratch() {
-        if (chdir(previous_) != 0) std::abort();
+        std::error_code ec;
+        std::filesystem::current_path(previous_, ec);
+        if (ec) std::abort();
     }
     InScratch(const InScratch&) = delete;
     InScratch& operator=(const InScratch&) = delete;
 
-private:
-    char previous_[PATH_MAX] = {};
+  private:
+    std::filesystem::path previous_;
 };
 
 // Writes the bytes to `name` in the working folder (call inside an InScratch).

@@ -23,7 +23,9 @@ void Seed(const std::string& target, const std::string& name, const Bytes& bytes
     WriteDiskFile(g_out / target / name, bytes);
 }
 
-Bytes Text(const char* text) { return ToBytes(text); }
+Bytes Text(const char* text) {
+    return ToBytes(text);
+}
 
 const char* kArticle =
     "<font verdana><size 12><b>Vork</b> reads <i>diskmags</i>.<br>\n"
@@ -63,7 +65,8 @@ void DataSeeds() {
     }
 
     ScopedWorkDir work;
-    WriteContainer("c.dat", {{"vork.cfg", Text("topic a Alpha\n"), 3}, {"data\\pic.bmp", Bmp(4, 3), 0},
+    WriteContainer("c.dat", {{"vork.cfg", Text("topic a Alpha\n"), 3},
+                             {"data\\pic.bmp", Bmp(4, 3), 0},
                              {"article.aua", text, 3}});
     Seed("container", "three_entries.dat", ReadDiskFile("c.dat"));
     WriteContainer("e.dat", {});
@@ -169,7 +172,8 @@ void SceneSeeds() {
 
 void AudioSeeds() {
     using namespace audio_fixtures;
-    Seed("audio", "sample8.wav", Prefixed(0, MakeWav(8, 1, 11025, 400, [](int f, int) { return (f % 40) / 20.0 - 1; })));
+    Seed("audio", "sample8.wav",
+         Prefixed(0, MakeWav(8, 1, 11025, 400, [](int f, int) { return (f % 40) / 20.0 - 1; })));
     Seed("audio", "sample16.wav",
          Prefixed(0, MakeWav(16, 2, 22050, 300, [](int f, int c) { return c ? 0.3 : (f % 10) / 10.0; })));
     Seed("audio", "module.mod", Prefixed(1, MakeTestMod()));
@@ -190,6 +194,6 @@ int main(int argc, char** argv) {
     TextSeeds();
     SceneSeeds();
     AudioSeeds();
-    std::printf("seeds written to %s\n", g_out.c_str());
+    std::printf("seeds written to %s\n", g_out.string().c_str());
     return 0;
 }

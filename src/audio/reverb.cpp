@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 // How the four parameters map onto the network:
 // - inGain (dB) scales the channel before anything else, so it lowers dry and wet alike.
@@ -53,7 +54,7 @@ AudioReverbCoeffs ReverbCoefficients(const AudioReverbParams& params, int rate) 
     AudioReverbCoeffs c;
     c.inGain = DbToGain(inGain);
     double seconds = time / 1000.0;
-    double pole = std::exp(-2.0 * M_PI * kCrossoverHz / rate);
+    double pole = std::exp(-2.0 * std::numbers::pi * kCrossoverHz / rate);
     double lowpassAtNyquist = (1.0 - pole) / (1.0 + pole);
     c.pole = float(pole);
     double meanLength = 0;

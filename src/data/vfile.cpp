@@ -7,11 +7,6 @@
 #include <new>
 #include <string>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include "data/archive.h"
 #include "data/builtin_files.h"
 #include "data/cr_container.h"
@@ -20,21 +15,6 @@
 #include "platform/files.h"
 
 namespace {
-
-// Creates or empties a file for reading and writing. The names written come from an
-// issue's content (titles, picture names), and the issue folder comes from outside, so
-// a symbolic link in that place is refused rather than followed to whatever it names.
-FILE* CreateWithoutFollowing(const char* path) {
-#ifdef _WIN32
-    return OpenDiskFile(path, "w+b");
-#else
-    int fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    FILE* stream = fdopen(fd, "w+b");
-    if (!stream) close(fd);
-    return stream;
-#endif
-}
 
 const char kDefaultDataFile[] = "data.cr";
 const char* const kSearchPrefixes[] = {"", "data\\"};

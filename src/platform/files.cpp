@@ -4,9 +4,15 @@
 #include <memory>
 
 #ifdef _WIN32
+// clang-format off
 #include <windows.h>
-
+#include <fcntl.h>
+#include <io.h>
+// clang-format on
 #include "platform/wide_text.h"
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -17,6 +23,37 @@ FILE* OpenDiskFile(const char* path, const char* mode) {
     return _wfopen(WideFromUtf8(path).c_str(), WideFromUtf8(mode).c_str());
 #else
     return std::fopen(path, mode);
+#endif
+}
+
+FILE* CreateWithoutFollowing(const char* path) {
+    if (!path) return nullptr;
+#ifdef _WIN32
+    // Opened without following a link (reparse point), so that one can be seen and refused.
+    HANDLE handle =
+        CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !SetEndOfFile(handle)) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    FILE* stream = _fdopen(fd, "w+b");
+    if (!stream) _close(fd);
+    return stream;
+#else
+    int fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* stream = fdopen(fd, "w+b");
+    if (!stream) close(fd);
+    return stream;
 #endif
 }
 

@@ -9,6 +9,9 @@
 
 // As fopen.
 FILE* OpenDiskFile(const char* path, const char* mode);
+// Creates or empties a file for reading and writing. A symbolic link in its place is
+// refused rather than followed to whatever it names.
+FILE* CreateWithoutFollowing(const char* path);
 // As remove; 1 when the file is gone.
 int RemoveFile(const char* path);
 // The whole file; 0 when it cannot be opened or read.

@@ -7,10 +7,12 @@
 #include <emscripten.h>
 #endif
 #if defined(_WIN32)
+// windows.h first: the other Windows headers need its types.
+// clang-format off
+#include <windows.h>
 #include <direct.h>
 #include <shellapi.h>
-#include <windows.h>
-
+// clang-format on
 #include "platform/wide_text.h"
 #else
 #include <unistd.h>

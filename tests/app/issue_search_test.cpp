@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "../support/portable.h"
 #include "core/app_state.h"
 #include "data/archive.h"
 #include "data_fixtures.h"
@@ -68,6 +69,9 @@ TEST(IssueFolderTest, AFileNamesItsFolder) {
 }
 
 TEST_F(IssueSearchTest, UserIssuesComeFirstThenTheSystemsThenTheDemo) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no XDG data folders; there the issue beside the program is found";
+#endif
     for (const char* name : {"b-issue", "a-issue"}) fs::create_directories(home / "vork/issues" / name);
     fs::create_directories(sys2 / "vork/issues/z-issue");
     fs::create_directories(sys1 / "vork/demo-issue");
@@ -97,6 +101,9 @@ TEST_F(IssueSearchTest, TheCurrentFolderWins) {
 }
 
 TEST_F(IssueSearchTest, WithoutAnIssueHereTheFirstInstalledOneWithADataFileIsEntered) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no XDG data folders; there the issue beside the program is found";
+#endif
     fs::create_directories(home / "vork/issues/a-empty");  // no data file: passed over
     MakeIssue(sys1 / "vork/issues/b-issue", "vork.dat");
     MakeIssue(sys1 / "vork/demo-issue");
@@ -112,6 +119,9 @@ TEST_F(IssueSearchTest, WithoutAnIssueHereTheFirstInstalledOneWithADataFileIsEnt
 }
 
 TEST_F(IssueSearchTest, NoIssueAnywhereNamesTheFolderAndThePlaces) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no XDG data folders; there the issue beside the program is found";
+#endif
     MakeIssue(home / "vork/issues/installed");
     const std::string here = CurrentFolder();
     // A folder named on the command line is the only place looked in.

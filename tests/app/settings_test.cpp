@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "../support/portable.h"
 #include "core/app_state.h"
 #include "data/archive.h"
 #include "platform/atomic_file.h"
@@ -27,7 +28,9 @@ class SettingsTest : public ::testing::Test {
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_);
-        setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+        // The settings folder is XDG_CONFIG_HOME/vork, or %APPDATA%\\vork on Windows.
+        setenv("XDG_CONFIG_HOME", root_.string().c_str(), 1);
+        setenv("APPDATA", root_.string().c_str(), 1);
         // A message must never wait for an answer here.
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         // Keeps stored passwords of these fixtures out of the process-wide password.
@@ -40,7 +43,9 @@ class SettingsTest : public ::testing::Test {
     void TearDown() override {
         SetWriteFaultForTest(-1, 0);
         unsetenv("VORK_ARCHIVE_PASSWORD");
+#ifndef _WIN32
         chmod(root_.c_str(), 0700);
+#endif
         fs::remove_all(root_);
     }
     void WriteFile(const std::string& text) {
@@ -98,9 +103,11 @@ TEST_F(SettingsTest, SaveRoundTripsAtomicallyAndPrivately) {
     EXPECT_EQ(values[3].first, "sound");
     EXPECT_EQ(values[4], (std::pair<std::string, std::string>("archive password", "secret")));
 
+#ifndef _WIN32  // on Windows the file has the user's private folder's rights
     struct stat st;
     ASSERT_EQ(stat((root_ / "vork" / "settings").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
     for (const auto& entry : fs::directory_iterator(root_ / "vork"))
         EXPECT_EQ(entry.path().filename(), "settings");  // no temporary file left behind
 }
@@ -113,16 +120,18 @@ TEST_F(SettingsTest, LeftoverTemporaryFileNeitherWidensNorRedirectsTheWrite) {
         fs::remove(temp);
         std::ofstream(elsewhere) << "untouched";
         if (link) {
-            fs::create_symlink(elsewhere, temp);
+            if (!vtest::MakeSymlink(elsewhere.string(), temp.string())) continue;  // no links here (Wine)
         } else {
             std::ofstream(temp) << "old";
-            chmod(temp.c_str(), 0644);
+            fs::permissions(temp, fs::perms(0644));
         }
         ASSERT_EQ(SaveSettings(), 1) << link;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root_ / "vork" / "settings"))) << link;
+#ifndef _WIN32
         struct stat st;
-        ASSERT_EQ(lstat((root_ / "vork" / "settings").c_str(), &st), 0);
-        EXPECT_TRUE(S_ISREG(st.st_mode)) << link;
+        ASSERT_EQ(stat((root_ / "vork" / "settings").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u) << link;
+#endif
         std::ifstream in(elsewhere);
         std::string text;
         std::getline(in, text);
@@ -131,9 +140,14 @@ TEST_F(SettingsTest, LeftoverTemporaryFileNeitherWidensNorRedirectsTheWrite) {
 }
 
 TEST_F(SettingsTest, UnwritableFolderStoresNothingButKeepsChoices) {
+#ifdef _WIN32
+    // A folder on a drive that does not exist cannot be made.
+    setenv("APPDATA", "Q:\\no-such-drive", 1);
+#else
     // A read-only folder stops a normal user; nothing can be made under /proc, even by root.
     chmod(root_.c_str(), 0500);
     if (geteuid() == 0) setenv("XDG_CONFIG_HOME", "/proc/vork-settings-test", 1);
+#endif
     g_app.colorDepth = 16;
     EXPECT_EQ(SaveSettings(), 0);
     EXPECT_EQ(g_app.colorDepth, 16);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/portable.h"
 #include "app/settings.h"
 #include "core/app_state.h"
 #include "platform/aux_window.h"
@@ -43,7 +44,8 @@ class SetupDialogTest : public ::testing::Test {
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_ / "vork");
-        setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", root_.string().c_str(), 1);
+        setenv("APPDATA", root_.string().c_str(), 1);
         g_app.soundSetting = 1;
         g_app.soundWanted = g_app.soundRunning = 1;
     }

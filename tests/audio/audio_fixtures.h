@@ -10,8 +10,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
+
+#include "../support/portable.h"
 
 namespace audio_fixtures {
 
@@ -80,7 +83,8 @@ inline Bytes MakeTestMod() {
         }
     }
     for (int i = 0; i < sampleWords * 2; ++i)
-        b.push_back(uint8_t(int8_t(std::lround(100 * std::sin(2 * M_PI * i / (sampleWords * 2))))));
+        b.push_back(
+            uint8_t(int8_t(std::lround(100 * std::sin(2 * std::numbers::pi * i / (sampleWords * 2))))));
     return b;
 }
 

@@ -12,8 +12,9 @@
 #include <new>
 #include <thread>
 
-#include "audio_fixtures.h"
+#include "../support/portable.h"
 #include "audio/mixer.h"
+#include "audio_fixtures.h"
 
 namespace {
 std::atomic<bool> g_watching{false};

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/portable.h"
 #include "audio/mixer.h"
 #include "audio_fixtures.h"
 

@@ -6,6 +6,7 @@
 
 #include "data/builtin_files.h"
 #include "data_fixtures.h"
+#include "portable.h"
 #include "test_builtin_table.h"
 
 namespace {
@@ -224,14 +225,20 @@ TEST_F(VFileLookup, NamesIgnoreCaseAndSeparatorsPreferringTheExactOne) {
     WriteDiskFile("data/vork.dat", "lower");
     WriteDiskFile("Data/Sub/Pic.JPG", "mixed");
     WriteDiskFile("same.txt", "exact lower");
+#ifdef _WIN32
+    // The file system itself ignores case there: both spellings name one file.
+    const char* upper = "exact lower";
+#else
     WriteDiskFile("Same.txt", "exact upper");
+    const char* upper = "exact upper";
+#endif
     struct {
         const char* name;
         const char* expected;
     } cases[] = {
         {"DATA\\Vork.DAT", "lower"},     {"data/VORK.dat", "lower"},
         {"data\\sub\\pic.jpg", "mixed"},  // "data" exists but lacks sub: the other spelling has it
-        {"same.txt", "exact lower"},     {"Same.txt", "exact upper"},
+        {"same.txt", "exact lower"},     {"Same.txt", upper},
     };
     for (const auto& c : cases) {
         VFilePtr f(VOpen(c.name, "rb"));
@@ -273,10 +280,11 @@ TEST_F(VFileLookup, WriteModesGoToDiskOnly) {
 TEST_F(VFileLookup, CreatingRefusesASymbolicLink) {
     // An issue folder could carry a link named like a saved article, pointing elsewhere.
     WriteDiskFile("elsewhere.txt", "keep");
-    std::filesystem::create_symlink("elsewhere.txt", "saved.htm");
+    if (!vtest::MakeSymlink("elsewhere.txt", "saved.htm"))
+        GTEST_SKIP() << "this system makes no symbolic links";
     EXPECT_FALSE(VOpen("saved.htm", "w+b"));
     EXPECT_EQ(ReadDiskFile("elsewhere.txt"), ToBytes("keep"));
-    std::filesystem::create_symlink("missing-target.txt", "dangling.htm");
+    ASSERT_TRUE(vtest::MakeSymlink("missing-target.txt", "dangling.htm"));
     EXPECT_FALSE(VOpen("dangling.htm", "w+b"));
     EXPECT_FALSE(std::filesystem::exists("missing-target.txt"));
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -327,7 +328,7 @@ TEST(Matrices, AxisRotationAndBadAxis) {
     EXPECT_NE(ErrorLog().find("illegal axis constant in pd3D::CreateAxisRotMatrix"), std::string::npos);
     EXPECT_EQ(std::memcmp(m.m, identity.m, sizeof m.m), 0);
     // Yaw by 90 degrees turns the forward axis onto x.
-    device.SetCamera({0, 0, 0}, static_cast<float>(M_PI / 2), 0, 0);
+    device.SetCamera({0, 0, 0}, static_cast<float>(std::numbers::pi / 2), 0, 0);
     pdVector out;
     device.Transform(out, {0, 0, 1});
     EXPECT_NEAR(out.x, 1.0f, 1e-6);
@@ -363,7 +364,7 @@ TEST(Matrices, LookAtIdentityAndProductOrder) {
     EXPECT_FLOAT_EQ(p.y, 0.0f);
 
     pdMatrix r;
-    device.CreateLineRotMatrix(r, static_cast<float>(M_PI), {1, 0, 0}, {0, 0, 1});
+    device.CreateLineRotMatrix(r, static_cast<float>(std::numbers::pi), {1, 0, 0}, {0, 0, 1});
     device.SetWorldMatrix(r);
     device.SetCamMatrix(identity);
     device.Transform(p, {2, 0, 7});

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "../support/portable.h"
 #include "platform/clock.h"
 #include "platform/cursors.h"
 #include "platform/events.h"

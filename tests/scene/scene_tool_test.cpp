@@ -7,8 +7,9 @@
 #include <string>
 
 #include "data_fixtures.h"
-#include "scene_fixtures.h"
+#include "portable.h"
 #include "scene/tds_writer.h"
+#include "scene_fixtures.h"
 
 using namespace tds;
 
@@ -20,13 +21,7 @@ struct ToolRun {
 };
 
 ToolRun RunTool(const std::string& args) {
-    // The shell writes the exit code, which std::system does not give portably.
-    std::string command =
-        std::string("\"") + VORKTOOL + "\" scene " + args + " > out.json 2> err.txt; echo $? > rc.txt";
-    std::system(command.c_str());
-    int status = -1;
-    std::ifstream rc("rc.txt");
-    rc >> status;
+    int status = vtest::RunProgram(VORKTOOL, "scene " + args, "out.json", "err.txt");
     std::ifstream in("out.json");
     std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::ifstream err("err.txt");

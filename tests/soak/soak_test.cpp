@@ -17,6 +17,7 @@
 #include "app/startup.h"
 #include "core/app_state.h"
 #include "core/config.h"
+#include "data/cr_container.h"
 #include "platform/open_url.h"
 #include "platform/settings_store.h"
 #include "screens/menu.h"
@@ -61,6 +62,14 @@ enum : unsigned {
 size_t HeapInUse() {
 #ifdef VORK_SOAK_ASAN
     return __sanitizer_get_current_allocated_bytes();
+#elif defined(_WIN32)
+    // The C runtime's heap, block by block (mingw has no mallinfo).
+    _HEAPINFO info{};
+    size_t used = 0;
+    while (_heapwalk(&info) == _HEAPOK) {
+        if (info._useflag == _USEDENTRY) used += info._size;
+    }
+    return used;
 #else
     return mallinfo2().uordblks;
 #endif
@@ -324,6 +333,7 @@ TEST_F(SoakTest, AnHourOfUseOnTheDemoIssue) {
         "opened\n",
         first, second, g_opened);
     EXPECT_LT(second - first, 1ll << 20) << "memory grew";
+    CrCloseContainer();  // Windows removes no open file
     fs::remove_all(issue);
     fs::remove_all(saveRoot);
 }

@@ -1,10 +1,10 @@
 // A real run of the device path: SDL's disk driver records what the mixer sends, and sox
 // measures the recording.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "../audio/audio_fixtures.h"
+#include "../support/portable.h"
 #include "audio/mixer.h"
 #include "core/app_state.h"
 #include "sound/music.h"
@@ -20,6 +21,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+#ifdef _WIN32
+// No sox beside the Windows build: the RMS amplitude of the same stretch of the 32-bit
+// float stereo recording, taken here over both channels as sox's stat does.
+double SoxRms(const std::string& raw, double from, double length) {
+    FILE* f = std::fopen(raw.c_str(), "rb");
+    if (!f) return -1;
+    const long first = static_cast<long>(from * 44100) * 2, count = static_cast<long>(length * 44100) * 2;
+    std::fseek(f, first * 4, SEEK_SET);
+    double sum = 0;
+    long n = 0;
+    float sample;
+    while (n < count && std::fread(&sample, 4, 1, f) == 1) {
+        sum += double(sample) * sample;
+        n++;
+    }
+    std::fclose(f);
+    return n ? std::sqrt(sum / n) : -1;
+}
+#else
 // RMS amplitude of a stretch of the recording as sox reports it; -1 when sox fails.
 double SoxRms(const std::string& raw, double from, double length) {
     char command[512];
@@ -34,6 +54,7 @@ double SoxRms(const std::string& raw, double from, double length) {
     pclose(pipe);
     return rms;
 }
+#endif
 
 // Ticks the music as the message pump does, which also decodes it ahead where the audio
 // engine has no decoder thread.
@@ -45,10 +66,12 @@ void SleepUntil(Clock::time_point t) {
 }
 
 TEST(DiskRecording, MusicIsHeardAndFadesToSilenceInTheOutroTime) {
+#ifndef _WIN32
     if (std::system("sox --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
+#endif
     char pattern[] = "/tmp/vork-disk-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string dir = pattern, raw = dir + "/out.raw", old = std::filesystem::current_path();
+    std::string dir = pattern, raw = dir + "/out.raw", old = std::filesystem::current_path().string();
     std::filesystem::current_path(dir);
     audio_fixtures::WriteFileBytes("song.mod", audio_fixtures::MakeTestMod());
     std::snprintf(g_config.musicFile[0], kConfigTextSize, "song.mod");

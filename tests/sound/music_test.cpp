@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "../support/portable.h"
 #include "sound_fixture.h"
 
 using audio_fixtures::Bytes;

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "../audio/audio_fixtures.h"
+#include "../support/portable.h"
+#include "audio/mixer.h"
 #include "core/app_state.h"
 #include "core/config.h"
 #include "core/input.h"
-#include "audio/mixer.h"
 #include "sound/music.h"
 #include "test_support.h"
 

@@ -17,6 +17,7 @@
 #include "platform/events.h"
 #include "platform/inject.h"
 #include "platform/window.h"
+#include "portable.h"
 
 namespace vtest {
 

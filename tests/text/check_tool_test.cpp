@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "portable.h"
 #include "text_fixture.h"
 
 namespace {
@@ -17,12 +18,10 @@ class CheckToolTest : public texttest::TextTest {
     int Check() { return Run("check \"" + dir_.string() + "\""); }
     // vorktool with the arguments; standard output and error in out_.
     int Run(const std::string& arguments) {
-        std::string command = std::string("\"") + VORKTOOL + "\" " + arguments + " > \"" +
-                              (dir_ / "out.txt").string() + "\" 2>&1";
-        int status = std::system(command.c_str());
+        int status = vtest::RunProgram(VORKTOOL, arguments, (dir_ / "out.txt").string(), "&1");
         std::ifstream in(dir_ / "out.txt", std::ios::binary);
         out_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
     std::string out_;
 };

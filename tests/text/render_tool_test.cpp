@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "portable.h"
 #include "text_fixture.h"
 
 namespace {
@@ -19,11 +20,10 @@ std::string ReadAll(const path& p) {
 
 class RenderToolTest : public texttest::TextTest {
   protected:
-    // Exit status of vorktool render with these arguments; its error output in err_.
-    int Run(const std::string& args, const std::string& environment = "") {
-        std::string command = environment + "\"" + VORKTOOL + "\" render " + args + " 2> \"" +
-                              (dir_ / "err.txt").string() + "\" > /dev/null";
-        int status = std::system(command.c_str());
+    // Exit code of vorktool render with these arguments; its error output in err_.
+    int Run(const std::string& args, const std::string& envName = "", const std::string& envValue = "") {
+        int status =
+            vtest::RunProgram(VORKTOOL, "render " + args, "", (dir_ / "err.txt").string(), envName, envValue);
         err_ = ReadAll(dir_ / "err.txt");
         return status;
     }
@@ -74,9 +74,12 @@ TEST_F(RenderToolTest, WithoutAnyFontTheFontIsNamed) {
     texttest::fs::remove_all(dir_ / "data");
     texttest::WriteFile(dir_ / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
     texttest::WriteFile(dir_ / "a.aua", "text");
+#ifdef _WIN32
+    GTEST_SKIP() << "the fonts folder of Windows cannot be emptied for one program";
+#endif
     // An empty fontconfig set-up stands for a system without fonts.
     EXPECT_NE(0, Run("\"" + dir_.string() + "\" a.aua -o \"" + (dir_ / "a.png").string() + "\"",
-                     "FONTCONFIG_FILE=\"" + (dir_ / "fonts.conf").string() + "\" "));
+                     "FONTCONFIG_FILE", (dir_ / "fonts.conf").string()));
     EXPECT_NE(std::string::npos, err_.find("Couldn't load font")) << err_;
     EXPECT_NE(std::string::npos,
               err_.find("can't load font 'verdana' (bold=0, italic=0, file='verdana.TTF')!"))

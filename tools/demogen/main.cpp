@@ -1,12 +1,12 @@
 // demogen SOURCE_DIR FILES_DIR WORK_DIR
 // Writes every file of the demo issue into FILES_DIR (to be packed into vork.dat) and the
 // intermediate files of later build steps into WORK_DIR.
-#include <sys/stat.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "demogen.h"
 
@@ -63,13 +63,9 @@ void PutF32(Bytes& b, float v) {
 }
 
 static void MakeDir(const std::string& path) {
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0755);
-    if (mkdir(path.c_str(), 0755) != 0) {
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            Fail("cannot create folder %s", path.c_str());
-    }
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (!std::filesystem::is_directory(path, ec)) Fail("cannot create folder %s", path.c_str());
 }
 
 int main(int argc, char** argv) {
