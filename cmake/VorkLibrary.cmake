@@ -19,6 +19,11 @@ endfunction()
 function(vork_test_folder folder)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(WIN32)
+    # Built on FIFOs, device nodes and fork throughout; Windows has none of them.
+    list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/tests/platform/atomic_file_test.cpp
+)
+  endif()
   if(NOT sources)
     return()
   endif()

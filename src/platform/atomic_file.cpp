@@ -1,3 +1,5 @@
+// The POSIX form; atomic_file_windows.cpp is the Windows one.
+#ifndef _WIN32
 #include "platform/atomic_file.h"
 
 #include <dirent.h>
@@ -321,3 +323,4 @@ void SetWriteFaultForTest(long long bytesBeforeFault, int kill) {
     g_fault.bytesLeft = bytesBeforeFault < 0 ? -1 : bytesBeforeFault;
     g_fault.kill = kill;
 }
+#endif

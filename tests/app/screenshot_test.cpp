@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/portable.h"
 #include "core/app_state.h"
 #include "core/input.h"
 #include "display/main_window.h"
@@ -27,7 +28,7 @@ class ScreenshotTest : public vtest::HeadlessTest {
         pictures_ = fs::temp_directory_path() /
                     ("vork-shots-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
         fs::remove_all(pictures_);
-        setenv("XDG_PICTURES_DIR", pictures_.c_str(), 1);
+        setenv("XDG_PICTURES_DIR", pictures_.string().c_str(), 1);
         g_app.messageBuf.assign(640 * 480, 0);
         ASSERT_TRUE(InitTextEngine());  // the message is written with the fonts
     }

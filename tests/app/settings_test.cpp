@@ -174,10 +174,15 @@ TEST_F(SettingsTest, HostileSettingsFilesAreNeitherWaitedOnNorReadWithoutEnd) {
         fs::remove_all(root_ / "vork");
         fs::create_directories(root_ / "vork");
         const std::string kind = c.kind;
+#ifdef _WIN32
+        // No FIFOs or /dev/zero on Windows: the folder and the size cap are tried there.
+        if (kind == "fifo" || kind == "zero") continue;
+#else
         if (kind == "fifo") {
             ASSERT_EQ(0, mkfifo(file.c_str(), 0600));
         }
         if (kind == "zero") fs::create_symlink("/dev/zero", file);
+#endif
         if (kind == "folder") fs::create_directory(file);
         if (kind == "big") WriteFile("bpp=16\n" + std::string(70 * 1024, '#') + "\n");
         g_app.colorDepth = 7;
@@ -192,6 +197,9 @@ TEST_F(SettingsTest, HostileSettingsFilesAreNeitherWaitedOnNorReadWithoutEnd) {
 }
 
 TEST_F(SettingsTest, AKilledSaveKeepsTheOldFileAndTheNextSaveRemovesItsTemporary) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a write cannot be killed half-way in a forked child on Windows";
+#endif
     WriteFile("bpp=16\narchive password=secret\n");
     const fs::path file = root_ / "vork" / "settings";
     const std::string old = [&] {
@@ -229,7 +237,8 @@ TEST_F(SettingsTest, SettingsThatCannotBeStoredAreSaidAndTheRunGoesOn) {
 
     // A folder that cannot be made.
     std::ofstream(root_ / "blocker") << "a file";
-    setenv("XDG_CONFIG_HOME", (root_ / "blocker").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root_ / "blocker").string().c_str(), 1);
+    setenv("APPDATA", (root_ / "blocker").string().c_str(), 1);
     testing::internal::CaptureStderr();
     EXPECT_EQ(SaveSettings(), 0);
     const std::string err = testing::internal::GetCapturedStderr();

@@ -148,7 +148,7 @@ inline Bytes EncodeMp3(int rate, int frames, const std::function<double(int, int
 // A stereo sine of `seconds` encoded by lame.
 inline Bytes MakeMp3(double seconds, double hz, int rate = 44100) {
     return EncodeMp3(rate, int(seconds * rate),
-                     [&](int f, int) { return 0.5 * std::sin(2 * M_PI * hz * f / rate); });
+                     [&](int f, int) { return 0.5 * std::sin(2 * std::numbers::pi * hz * f / rate); });
 }
 
 // Root mean square of one channel of interleaved stereo over [from, to) frames.

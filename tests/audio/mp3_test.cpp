@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <vector>
 
 #include "audio/mixer.h"
@@ -16,7 +17,7 @@ namespace {
 // A sweep has one sharp correlation peak, so its position in the output is unambiguous.
 double Sweep(double t) {
     const double from = 200, to = 1500, length = 0.5;
-    return 0.5 * std::sin(2 * M_PI * (from * t + (to - from) * t * t / (2 * length)));
+    return 0.5 * std::sin(2 * std::numbers::pi * (from * t + (to - from) * t * t / (2 * length)));
 }
 
 double Similarity(const float* a, const float* b, int n) {

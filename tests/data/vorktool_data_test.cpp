@@ -1,8 +1,10 @@
 // The pack, list and extract subcommands, run through their registered entry points.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 #include <random>
 #include <thread>
@@ -159,6 +161,7 @@ TEST_F(VorkTool, ExtractAllNeverWritesThroughALinkBelowTheFolder) {
     EXPECT_NE(out.find("extracted 2 of 4 entries"), std::string::npos) << out;
 }
 
+#ifndef _WIN32  // character devices and FIFOs: Windows has neither
 // A character device of the null kind: made in the scratch folder when allowed, else the
 // system's own, which an ordinary user cannot replace.
 fs::path NullDevice() {
@@ -211,6 +214,7 @@ TEST_F(VorkTool, ExtractAndPackStreamIntoDevicesAndNeverReplaceThem) {
         EXPECT_TRUE(fs::is_symlink("to-device"));
     }
 }
+#endif
 
 TEST_F(VorkTool, ErrorsAndHelp) {
     WriteDiskFile("plain.txt", "not a data file");

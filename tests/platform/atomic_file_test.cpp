@@ -90,6 +90,9 @@ TEST_F(AtomicFileTest, AStagedFileIsDroppedUnlessCommitted) {
 }
 
 TEST_F(AtomicFileTest, AKillDuringTheWriteLeavesTheOldFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a write cannot be killed half-way in a forked child on Windows";
+#endif
     const fs::path target = dir_ / "page.htm";
     Put(target, "the earlier save");
     const std::string fresh(100000, 'n');

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "../support/portable.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,8 +49,8 @@ class UserFolderTest : public ::testing::Test {
         Keep("HOME");
         Keep("XDG_CONFIG_HOME");
         Keep("XDG_PICTURES_DIR");
-        setenv("HOME", (root_ / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        setenv("HOME", (root_ / "home").string().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root_ / "config").string().c_str(), 1);
         unsetenv("XDG_PICTURES_DIR");
     }
     void TearDown() override {

@@ -1,8 +1,10 @@
 #include "test_support.h"
 
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 
@@ -174,6 +176,11 @@ void SetSurfacePitch(int pitch) {
 }
 
 int KilledDuringWrite(long long bytes, const std::function<void()>& save) {
+#ifdef _WIN32
+    (void)bytes;
+    (void)save;
+    return -1;  // no fork; the callers skip there
+#else
     const pid_t child = fork();
     if (child < 0) return -1;
     if (child == 0) {
@@ -184,6 +191,7 @@ int KilledDuringWrite(long long bytes, const std::function<void()>& save) {
     int status = 0;
     if (waitpid(child, &status, 0) != child) return -1;
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? static_cast<int>(child) : -1;
+#endif
 }
 
 }  // namespace vtest

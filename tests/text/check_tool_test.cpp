@@ -1,6 +1,5 @@
 // vorktool check on the text of an issue made here: what the article's fonts cannot show.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>

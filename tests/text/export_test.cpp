@@ -241,6 +241,9 @@ TEST_F(ExportFaultTest, AFullDiskKeepsTheEarlierSaveByteForByte) {
 }
 
 TEST_F(ExportFaultTest, AKillDuringTheSaveKeepsTheEarlierSave) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a write cannot be killed half-way in a forked child on Windows";
+#endif
     const int child = vtest::KilledDuringWrite(9000, [this] { Save(); });
     ASSERT_GT(child, 0);
     auto after = Files();

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/atomic_file.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -31,11 +32,11 @@ bool ReadWholeFile(const fs::path& path, std::vector<unsigned char>* bytes) {
 }
 
 bool WriteNamedFile(const fs::path& path, const std::vector<unsigned char>& bytes, std::string* why) {
-    return WriteNamedOutput(path.c_str(), bytes.data(), bytes.size(), why) != 0;
+    return WriteNamedOutput(PathToUtf8(path).c_str(), bytes.data(), bytes.size(), why) != 0;
 }
 
 bool WriteFileReplacing(const fs::path& path, const std::vector<unsigned char>& bytes) {
-    return WriteFileAtomically(path.c_str(), bytes.data(), bytes.size(), 0666) != 0;
+    return WriteFileAtomically(PathToUtf8(path).c_str(), bytes.data(), bytes.size(), 0666) != 0;
 }
 
 bool WriteBelow(const fs::path& dir, const fs::path& relative, const std::vector<unsigned char>& bytes,
@@ -43,7 +44,7 @@ bool WriteBelow(const fs::path& dir, const fs::path& relative, const std::vector
     std::vector<std::string> parts;
     for (const auto& part : relative) parts.push_back(part.string());
     StagedFile staged;
-    return StageFileBeneath(dir.c_str(), parts, bytes.data(), bytes.size(), 0666, &staged, why) &&
+    return StageFileBeneath(PathToUtf8(dir).c_str(), parts, bytes.data(), bytes.size(), 0666, &staged, why) &&
            CommitStagedFile(&staged, why);
 }
 

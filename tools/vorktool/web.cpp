@@ -157,7 +157,7 @@ int RunWeb(const std::vector<std::string>& args) {
                        "'" + plain[1] + "' is not empty and not an earlier publication; choose a new folder");
     // Neither folder may hold the other: the issue is copied into OUT_DIR/issue afresh.
     auto inside = [](const fs::path& a, const fs::path& b) {
-        return a.lexically_relative(b).native().rfind("..", 0) != 0;
+        return a.lexically_relative(b).generic_string().rfind("..", 0) != 0;
     };
     if (inside(out.lexically_normal(), issue.lexically_normal()) ||
         inside(issue.lexically_normal(), out.lexically_normal()))
