@@ -1,5 +1,14 @@
 #include "platform/user_folders.h"
 
+#if defined(_WIN32)
+// windows.h first: the other Windows headers need its types.
+// clang-format off
+#include <windows.h>
+#include <shlobj.h>
+// clang-format on
+#include "platform/wide_text.h"
+#endif
+
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <unistd.h>
@@ -78,7 +87,17 @@ std::string UserDirsValue(const std::string& text, const char* key, const std::s
 std::string UserFolder(UserFolderKind kind) {
     const char* key = kind == USER_PICTURES ? "XDG_PICTURES_DIR" : "XDG_DOCUMENTS_DIR";
     const std::string home = HomeFolder();
-#if !defined(_WIN32)
+#if defined(_WIN32)
+    // The shell's own Documents and Pictures folders, wherever the user moved them.
+    PWSTR known = nullptr;
+    std::string shell;
+    if (SHGetKnownFolderPath(kind == USER_PICTURES ? FOLDERID_Pictures : FOLDERID_Documents, 0, nullptr,
+                             &known) == S_OK)
+        shell = Utf8FromWide(known);
+    CoTaskMemFree(known);
+    (void)key;
+    if (!shell.empty()) return shell;
+#else
     std::string file = UserDirsFile();
     if (!file.empty()) {
         std::string value = UserDirsValue(ReadText(file), key, home);

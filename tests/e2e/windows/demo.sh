@@ -151,12 +151,10 @@ timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside-x.sh" "$vo
 [ ! -e "$work/x.fail" ] || fail "$(cat "$work/x.fail")"
 [ "$(cat "$work/x.rc")" = 0 ] || fail "vork.exe ended with $(cat "$work/x.rc")"
 
-saved=
-for folder in "$documents" "$issue"; do
-  [ -n "$folder" ] && [ -f "$folder/Welcome.htm" ] && saved=$folder/Welcome.htm
-done
-[ -n "$saved" ] || fail "S saved no Welcome.htm (looked in $documents and the issue)"
-[ -n "$documents" ] && rm -f "$documents/Welcome.htm"
+# Saved articles go to Documents\Vork\<issue name>.
+saved=$(find "$documents/Vork" -name Welcome.htm 2>/dev/null | head -n 1)
+[ -n "$saved" ] || fail "S saved no Welcome.htm under $documents/Vork"
+rm -rf "$documents/Vork"
 
 [ -s "$work/audio.raw" ] || fail "no sound was recorded"
 [ "$(tr -d '\000' <"$work/audio.raw" | head -c 4096 | wc -c)" -ge 4096 ] || fail "the sound is silent"
