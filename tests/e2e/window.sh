@@ -40,13 +40,17 @@ start() {
   "$vork" --issue "$issue" --windowed --no-sound "$@" 2>>"$work/vork.err" &
   pid=$!
   win=""
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do  # a loaded machine may take seconds
     win=$(xdotool search --name '^Vork$' 2>/dev/null | head -1 || true)
     [ -n "$win" ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  [ -n "$win" ] || { note "no main window ($*)"; return 1; }
+  if [ -z "$win" ]; then
+    note "no main window ($*)"
+    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    return 1
+  fi
   sleep 3  # title, fades, menu
 }
 finish() {
