@@ -41,6 +41,15 @@ await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath:
 // Taps: every picture SDL puts on the canvas, and every audio buffer that is not silent.
 await page.evaluateOnNewDocument(() => {
   window.vorkTap = { frames: 0, audioBuffers: 0, loudBuffers: 0 };
+  // The RGBA bytes of a picture (the canvas by default), through a scratch canvas.
+  window.vorkPixels = (source = document.getElementById("canvas"), x = 0, y = 0, w = source.width, h = source.height) => {
+    const c = document.createElement("canvas");
+    c.width = source.width;
+    c.height = source.height;
+    const g = c.getContext("2d");
+    g.drawImage(source, 0, 0);
+    return g.getImageData(x, y, w, h).data;
+  };
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...a) {
     window.vorkTap.frames++;
@@ -92,14 +101,9 @@ async function difference(referencePng, skip) {
     const blob = await (await fetch(`data:image/png;base64,${data}`)).blob();
     const img = await createImageBitmap(blob, { colorSpaceConversion: "none", premultiplyAlpha: "none" });
     if (img.width !== canvas.width || img.height !== canvas.height) return { count: -1 };
-    const c = document.createElement("canvas");
-    c.width = img.width;
-    c.height = img.height;
-    const g = c.getContext("2d");
-    g.drawImage(img, 0, 0);
-    const want = g.getImageData(0, 0, c.width, c.height).data;
-    g.drawImage(canvas, 0, 0);
-    const got = g.getImageData(0, 0, c.width, c.height).data;
+    const c = { width: img.width, height: img.height };
+    const want = window.vorkPixels(img);
+    const got = window.vorkPixels();
     let count = 0, x0 = 1e9, y0 = 1e9, x1 = -1, y1 = -1;
     for (let y = 0; y < c.height; y++) {
       for (let x = 0; x < c.width; x++) {
@@ -116,12 +120,7 @@ async function difference(referencePng, skip) {
 }
 async function blank() {
   return page.evaluate(() => {
-    const g = document.createElement("canvas");
-    g.width = canvas.width;
-    g.height = canvas.height;
-    const c = g.getContext("2d");
-    c.drawImage(canvas, 0, 0);
-    const d = c.getImageData(0, 0, g.width, g.height).data;
+    const d = window.vorkPixels();
     for (let i = 4; i < d.length; i += 4) if (d[i] !== d[0] || d[i + 1] !== d[1] || d[i + 2] !== d[2]) return false;
     return true;
   });
@@ -224,11 +223,7 @@ if (mode === "demo") {
   for (let i = 0; i < 4; i++) await key("ArrowDown", 300);
   await key("Enter", 2000);
   const blue = await page.evaluate(() => {
-    const c = document.createElement("canvas");
-    c.width = 640; c.height = 480;
-    const g = c.getContext("2d");
-    g.drawImage(canvas, 0, 0);
-    const d = g.getImageData(80, 50, 480, 350).data;
+    const d = window.vorkPixels(canvas, 80, 50, 480, 350);
     let n = 0;
     for (let i = 0; i < d.length; i += 4) if (d[i] === 0 && d[i + 1] === 0 && d[i + 2] === 0x7f) n++;
     return n / (d.length / 4);
