@@ -254,7 +254,7 @@ wait "$pid"
 echo $? >"$work/x.rc"
 INNER
 
-timeout 240 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside-x.sh" "$vork" "$work" || fail "xvfb-run failed"
+timeout 240 "$(dirname "$(realpath "$0")")/with-xvfb" 1024x768x24 bash "$work/inside-x.sh" "$vork" "$work" || fail "the run under Xvfb failed"
 [ -f "$work/stages" ] && sed 's/^/  /' "$work/stages"
 [ ! -e "$work/x.fail" ] || fail "$(cat "$work/x.fail")"
 [ "$(cat "$work/x.rc")" = 0 ] || fail "vork ended with $(cat "$work/x.rc")"

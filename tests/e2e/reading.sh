@@ -71,7 +71,7 @@ if kill -0 "$pid" 2>/dev/null; then note "vork did not end"; kill "$pid"; fi
 wait "$pid"
 echo $? >"$work/x.rc"
 INNER
-timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside-x.sh" "$vork" "$work" || fail "xvfb-run failed"
+timeout 120 "$(dirname "$(realpath "$0")")/with-xvfb" 1024x768x24 bash "$work/inside-x.sh" "$vork" "$work" || fail "the run under Xvfb failed"
 [ ! -e "$work/x.fail" ] || fail "$(cat "$work/x.fail")"
 [ "$(cat "$work/x.rc")" = 0 ] || fail "vork ended with $(cat "$work/x.rc")"
 page=$(cat "$work/home/Documents/Vork/issue/Reading_test.htm")

@@ -86,7 +86,7 @@ fi
 wait "$pid"
 echo $? >"$work/x.rc"
 INNER
-timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside-x.sh" "$vork" "$work" || fail "xvfb-run failed"
+timeout 60 "$(dirname "$(realpath "$0")")/with-xvfb" 1024x768x24 bash "$work/inside-x.sh" "$vork" "$work" || fail "the run under Xvfb failed"
 [ ! -e "$work/x.fail" ] || fail "$(cat "$work/x.fail")"
 [ "$(cat "$work/x.rc")" = 1 ] || fail "windowed run ended with $(cat "$work/x.rc"), expected 1"
 [ "$(cat "$work/x.err")" = "$want_message" ] || fail "stderr under X: $(cat "$work/x.err")"

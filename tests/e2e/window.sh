@@ -101,6 +101,6 @@ shot integer
 near "$(picture integer)" 1280x960+110+20 "picture at 2x"
 finish "integer"
 INNER
-timeout 180 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$work/inside-x.sh" "$vork" "$work" || fail "xvfb-run failed"
+timeout 180 "$(dirname "$(realpath "$0")")/with-xvfb" 1920x1080x24 bash "$work/inside-x.sh" "$vork" "$work" || fail "the run under Xvfb failed"
 [ ! -e "$work/x.fail" ] || fail "$(cat "$work/x.fail")"
 echo "e2e window: ok"

@@ -86,7 +86,7 @@ kill -9 "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 exit 0
 INNER
-timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside-x.sh" "$prefix" "$work" || fail "xvfb-run failed"
+timeout 120 "$(dirname "$(realpath "$0")")/../e2e/with-xvfb" 1024x768x24 bash "$work/inside-x.sh" "$prefix" "$work" || fail "the run under Xvfb failed"
 result=$(cat "$work/x.result" 2>/dev/null || true)
 echo "$result" | sed "s/^/  under Xvfb: /"
 echo "$result" | grep -qx "cwd $prefix/share/vork/demo-issue" || fail "did not open the installed demo: $result $(cat "$work/vork.err")"
@@ -117,7 +117,7 @@ kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 exit 0
 INNER
-timeout 60 xvfb-run -a -s "-screen 0 800x600x24" bash "$work/launcher.sh" "$prefix" "$work" || fail "xvfb-run failed"
+timeout 60 "$(dirname "$(realpath "$0")")/../e2e/with-xvfb" 800x600x24 bash "$work/launcher.sh" "$prefix" "$work" || fail "the run under Xvfb failed"
 if [ -f "$work/launcher.png" ]; then
   # The icon's label with its V (opaque, so the row's colour does not matter) must be
   # somewhere in the window.
@@ -127,7 +127,7 @@ if [ -f "$work/launcher.png" ]; then
     sed -n 's/.*(\([0-9.e-]*\)).*/\1/p' | head -1 || true)
   echo "  launcher: the closest spot to the icon differs by ${d:-?}"
   awk -v d="$d" 'BEGIN { exit !(d != "" && d < 0.12) }' || fail "the launcher does not show the icon"
-  [ -z "${VORK_E2E_SHOTS:-}" ] || cp "$work/launcher.png" "$VORK_E2E_SHOTS/desktop-entry.png"
+  [ -z "${VORK_E2E_SHOTS:-}" ] || { mkdir -p "$VORK_E2E_SHOTS" && cp "$work/launcher.png" "$VORK_E2E_SHOTS/desktop-entry.png"; }
 else
   fail "the launcher showed no window"
 fi
