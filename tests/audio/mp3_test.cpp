@@ -79,7 +79,7 @@ TEST(AudioMp3, EveryRateStartsOnTimeAndLoopsSeamlessly) {
 TEST(AudioMp3, JoinedFilesOfTwoRatesKeepTheirPitch) {
     auto tone = [](int rate, double hz) {
         return EncodeMp3(
-            rate, rate / 2, [=](int f, int) { return 0.5 * std::sin(2 * M_PI * hz * f / rate); }, 64);
+            rate, rate / 2, [=](int f, int) { return 0.5 * std::sin(2 * std::numbers::pi * hz * f / rate); }, 64);
     };
     Bytes joined = tone(22050, 440.0), second = tone(44100, 880.0);
     if (joined.empty() || second.empty()) GTEST_SKIP() << "lame is not installed";
