@@ -143,28 +143,6 @@ int StageInFolder(int folder, const std::string& name, const void* data, size_t 
 
 }  // namespace
 
-StagedFile::StagedFile(StagedFile&& other) noexcept
-    : folder(other.folder), name(std::move(other.name)), temporary(std::move(other.temporary)) {
-    other.folder = -1;
-    other.temporary.clear();
-}
-
-StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
-    if (this != &other) {
-        DiscardStagedFile(this);
-        folder = other.folder;
-        name = std::move(other.name);
-        temporary = std::move(other.temporary);
-        other.folder = -1;
-        other.temporary.clear();
-    }
-    return *this;
-}
-
-StagedFile::~StagedFile() {
-    DiscardStagedFile(this);
-}
-
 int StageFile(const char* path, const void* data, size_t size, unsigned mode, StagedFile* staged,
               std::string* error) {
     std::string name;
@@ -240,11 +218,6 @@ void DiscardStagedFile(StagedFile* staged) {
     staged->temporary.clear();
     if (staged->folder >= 0) close(staged->folder);
     staged->folder = -1;
-}
-
-int WriteFileAtomically(const char* path, const void* data, size_t size, unsigned mode, std::string* error) {
-    StagedFile staged;
-    return StageFile(path, data, size, mode, &staged, error) && CommitStagedFile(&staged, error);
 }
 
 int WriteThroughLinkAtomically(const char* path, const void* data, size_t size, unsigned mode,

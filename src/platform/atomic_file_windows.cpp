@@ -114,28 +114,6 @@ int StageAt(const std::string& target, const void* data, size_t size, StagedFile
 
 }  // namespace
 
-StagedFile::StagedFile(StagedFile&& other) noexcept
-    : folder(other.folder), name(std::move(other.name)), temporary(std::move(other.temporary)) {
-    other.folder = -1;
-    other.temporary.clear();
-}
-
-StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
-    if (this != &other) {
-        DiscardStagedFile(this);
-        folder = other.folder;
-        name = std::move(other.name);
-        temporary = std::move(other.temporary);
-        other.folder = -1;
-        other.temporary.clear();
-    }
-    return *this;
-}
-
-StagedFile::~StagedFile() {
-    DiscardStagedFile(this);
-}
-
 int StageFile(const char* path, const void* data, size_t size, unsigned, StagedFile* staged,
               std::string* error) {
     std::string full = path ? path : "";
@@ -204,11 +182,6 @@ void DiscardStagedFile(StagedFile* staged) {
     if (!staged->temporary.empty()) DeleteFileW(WideFromUtf8(staged->temporary.c_str()).c_str());
     staged->temporary.clear();
     staged->folder = -1;
-}
-
-int WriteFileAtomically(const char* path, const void* data, size_t size, unsigned mode, std::string* error) {
-    StagedFile staged;
-    return StageFile(path, data, size, mode, &staged, error) && CommitStagedFile(&staged, error);
 }
 
 int WriteThroughLinkAtomically(const char* path, const void* data, size_t size, unsigned mode,

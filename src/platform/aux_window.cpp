@@ -40,14 +40,22 @@ AuxWindow* FindWindow(Uint32 windowId) {
 int VirtualKey(SDL_Keycode key) {
     switch (key) {
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return 13;
-        case SDLK_ESCAPE: return 27;
-        case SDLK_SPACE: return 32;
-        case SDLK_TAB: return 9;
-        case SDLK_LEFT: return 37;
-        case SDLK_UP: return 38;
-        case SDLK_RIGHT: return 39;
-        case SDLK_DOWN: return 40;
+        case SDLK_KP_ENTER:
+            return 13;
+        case SDLK_ESCAPE:
+            return 27;
+        case SDLK_SPACE:
+            return 32;
+        case SDLK_TAB:
+            return 9;
+        case SDLK_LEFT:
+            return 37;
+        case SDLK_UP:
+            return 38;
+        case SDLK_RIGHT:
+            return 39;
+        case SDLK_DOWN:
+            return 40;
         default:
             if (key >= 'a' && key <= 'z') return key - 'a' + 'A';
             if (key >= '0' && key <= '9') return key;
@@ -90,19 +98,25 @@ int Translate(AuxWindow* w, const SDL_Event& e, AuxEvent* out) {
         case SDL_QUIT:
             out->type = AUX_CLOSE;
             return 1;
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
 Uint32 EventWindowId(const SDL_Event& e) {
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: return e.button.windowID;
-        case SDL_MOUSEMOTION: return e.motion.windowID;
+        case SDL_MOUSEBUTTONUP:
+            return e.button.windowID;
+        case SDL_MOUSEMOTION:
+            return e.motion.windowID;
         case SDL_KEYDOWN:
-        case SDL_KEYUP: return e.key.windowID;
-        case SDL_WINDOWEVENT: return e.window.windowID;
-        default: return 0;
+        case SDL_KEYUP:
+            return e.key.windowID;
+        case SDL_WINDOWEVENT:
+            return e.window.windowID;
+        default:
+            return 0;
     }
 }
 
@@ -127,8 +141,8 @@ AuxWindow* AuxWindowCreate(const char* title, int width, int height, int borderl
     ApplyProgramIcon(w->window);
     if (w->window) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
     if (w->renderer)
-        w->texture =
-            SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                       width, height);
     if (!w->texture) return nullptr;
     SDL_RaiseWindow(w->window);
     OpenWindows().push_back(std::move(w));
@@ -138,7 +152,8 @@ AuxWindow* AuxWindowCreate(const char* title, int width, int height, int borderl
 void AuxWindowDestroy(AuxWindow* w) {
     if (!w) return;
     auto& list = OpenWindows();
-    list.erase(std::remove_if(list.begin(), list.end(), [w](const auto& p) { return p.get() == w; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [w](const auto& p) { return p.get() == w; }),
+               list.end());
 }
 
 void AuxWindowShow(AuxWindow* w, const uint32_t* pixels) {
@@ -215,8 +230,11 @@ void AuxWindowInjectEvent(AuxWindow* w, const AuxEvent& event) {
             e.key.windowID = id;
             e.key.state = SDL_PRESSED;
             int k = event.key;
-            e.key.keysym.sym = k == 13 ? SDLK_RETURN : k == 27 ? SDLK_ESCAPE : k == 32 ? SDLK_SPACE
-                             : (k >= 'A' && k <= 'Z') ? k - 'A' + 'a' : k;
+            e.key.keysym.sym = k == 13                  ? SDLK_RETURN
+                               : k == 27                ? SDLK_ESCAPE
+                               : k == 32                ? SDLK_SPACE
+                               : (k >= 'A' && k <= 'Z') ? k - 'A' + 'a'
+                                                        : k;
             break;
         }
         case AUX_CLOSE:
@@ -224,7 +242,8 @@ void AuxWindowInjectEvent(AuxWindow* w, const AuxEvent& event) {
             e.window.windowID = id;
             e.window.event = SDL_WINDOWEVENT_CLOSE;
             break;
-        default: return;
+        default:
+            return;
     }
     SDL_PushEvent(&e);
 }

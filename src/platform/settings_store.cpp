@@ -45,7 +45,8 @@ std::string ConfigFolder() {
     std::string folder = appData ? Utf8FromWide(appData) : std::string();
     if (folder.empty()) {
         PWSTR known = nullptr;
-        if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &known) == S_OK) folder = Utf8FromWide(known);
+        if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &known) == S_OK)
+            folder = Utf8FromWide(known);
         CoTaskMemFree(known);
     }
     return folder.empty() ? folder : folder + "\\vork";
