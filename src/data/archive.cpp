@@ -118,6 +118,9 @@ void DecodeName(const wchar_t* wide, size_t length, ArchiveEntryInfo* info) {
     for (size_t i = 0; i < length && wide[i]; ++i) {
         uint32_t w = static_cast<uint32_t>(wide[i]);
         if (w == 0xFFFE) continue;
+#ifdef _WIN32
+        if (w == '\\') w = '/';  // Windows' libunrar keeps the stored mark; names use '/' inside
+#endif
         bool raw = w >= 0xE080 && w <= 0xE0FF;
         units.emplace_back(raw, raw ? w - 0xE000 : w);
         if (raw)

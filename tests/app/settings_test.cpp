@@ -227,9 +227,16 @@ TEST_F(SettingsTest, SettingsThatCannotBeStoredAreSaidAndTheRunGoesOn) {
     g_app.colorDepth = 24;
     testing::internal::CaptureStderr();
     EXPECT_EQ(SaveSettings(), 0);
-    EXPECT_EQ("Vork: The settings could not be stored in " + (root_ / "vork" / "settings").string() +
-                  " (No space left on device" + tail,
-              testing::internal::GetCapturedStderr());
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string head =
+        "Vork: The settings could not be stored in " + (root_ / "vork" / "settings").string() + " (";
+#ifdef _WIN32
+    // The words for a full disk are the system's own.
+    EXPECT_EQ(0u, said.rfind(head, 0)) << said;
+    EXPECT_TRUE(said.size() > head.size() + tail.size() && said.ends_with(tail)) << said;
+#else
+    EXPECT_EQ(head + "No space left on device" + tail, said);
+#endif
     SetWriteFaultForTest(-1, 0);
     EXPECT_EQ(g_app.colorDepth, 24);
     LoadSettings();
@@ -242,9 +249,10 @@ TEST_F(SettingsTest, SettingsThatCannotBeStoredAreSaidAndTheRunGoesOn) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(SaveSettings(), 0);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(0u, err.rfind("Vork: The settings could not be stored in " + (root_ / "blocker").string() +
-                                "/vork/settings (cannot make the folder: ",
-                            0))
+    EXPECT_EQ(0u,
+              err.rfind("Vork: The settings could not be stored in " +
+                            (root_ / "blocker" / "vork" / "settings").string() + " (cannot make the folder: ",
+                        0))
         << err;
 }
 
@@ -253,7 +261,9 @@ TEST_F(SettingsTest, ASettingsFileLinkedToAFileElsewhereStaysALink) {
     fs::create_directories(root_ / "vork");
     fs::create_directories(root_ / "dotfiles");
     std::ofstream(root_ / "dotfiles" / "vork-settings") << "bpp=16\n";
-    fs::create_symlink(root_ / "dotfiles" / "vork-settings", root_ / "vork" / "settings");
+    if (!vtest::MakeSymlink((root_ / "dotfiles" / "vork-settings").string(),
+                            (root_ / "vork" / "settings").string()))
+        GTEST_SKIP() << "this system makes no symbolic links";
     g_app.colorDepth = 24;
     ASSERT_EQ(SaveSettings(), 1);
     EXPECT_TRUE(fs::is_symlink(root_ / "vork" / "settings"));

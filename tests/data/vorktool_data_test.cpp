@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "../support/portable.h"
 #include "command.h"
 #include "data/archive.h"
 #include "data/cr_container.h"
@@ -143,8 +144,9 @@ TEST_F(VorkTool, ExtractAllNeverWritesThroughALinkBelowTheFolder) {
     fs::create_directories("out");
     fs::create_directories("outside");
     WriteDiskFile("outside/aim", "untouched");
+    if (!vtest::MakeSymlink("../outside/aim", "out/linked.txt"))
+        GTEST_SKIP() << "this system makes no symbolic links";
     fs::create_directory_symlink("../outside", "out/sub");
-    fs::create_symlink("../outside/aim", "out/linked.txt");
     // A link named like the temporary of an entry.
     fs::create_symlink("../outside/aim", "out/top.txt.tmp." + std::to_string(getpid()));
     std::string out, err;

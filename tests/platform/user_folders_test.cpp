@@ -47,9 +47,11 @@ class UserFolderTest : public ::testing::Test {
         fs::remove_all(root_);
         fs::create_directories(root_ / "config");
         Keep("HOME");
+        Keep("USERPROFILE");
         Keep("XDG_CONFIG_HOME");
         Keep("XDG_PICTURES_DIR");
         setenv("HOME", (root_ / "home").string().c_str(), 1);
+        setenv("USERPROFILE", (root_ / "home").string().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root_ / "config").string().c_str(), 1);
         unsetenv("XDG_PICTURES_DIR");
     }
@@ -72,12 +74,22 @@ class UserFolderTest : public ::testing::Test {
 
 TEST_F(UserFolderTest, FileThenEnvironmentThenTheHomeFallback) {
     const std::string home = (root_ / "home").string();
+#ifdef _WIN32
+    // The shell's known folders, wherever the user moved them: the XDG names move nothing.
+    const std::string pictures = UserFolder(USER_PICTURES);
+    EXPECT_TRUE(fs::path(pictures).is_absolute()) << pictures;
+    EXPECT_NE(pictures, UserFolder(USER_DOCUMENTS));
+    setenv("XDG_PICTURES_DIR", "/from/env", 1);
+    std::ofstream(root_ / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    EXPECT_EQ(UserFolder(USER_PICTURES), pictures);
+#else
     EXPECT_EQ(UserFolder(USER_PICTURES), home + "/Pictures");
     EXPECT_EQ(UserFolder(USER_DOCUMENTS), home + "/Documents");
     setenv("XDG_PICTURES_DIR", "/from/env", 1);
     EXPECT_EQ(UserFolder(USER_PICTURES), "/from/env");
     std::ofstream(root_ / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
     EXPECT_EQ(UserFolder(USER_PICTURES), home + "/Bilder");
+#endif
     EXPECT_EQ(ShortenedPath(home + "/Bilder/x.png"), "~/Bilder/x.png");
     EXPECT_EQ(ShortenedPath(home + "x/y"), home + "x/y");
 }
@@ -90,8 +102,9 @@ TEST_F(UserFolderTest, FoldersAreMadeAndNewFilesNeverReplaceOldOnes) {
     const std::string file = deep + "/shot.png";
     EXPECT_EQ(WriteNewFile(file, "abc", 3), 1);
     EXPECT_EQ(WriteNewFile(file, "xyz", 3), 0);
-    fs::create_symlink(file, deep + "/link.png");
-    EXPECT_EQ(WriteNewFile(deep + "/link.png", "xyz", 3), 0);
+    // Where the system makes no links (Wine) there is none to refuse.
+    if (vtest::MakeSymlink(file, deep + "/link.png"))
+        EXPECT_EQ(WriteNewFile(deep + "/link.png", "xyz", 3), 0);
     std::ifstream in(file);
     std::string text;
     in >> text;

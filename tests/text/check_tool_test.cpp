@@ -20,6 +20,9 @@ class CheckToolTest : public texttest::TextTest {
         int status = vtest::RunProgram(VORKTOOL, arguments, (dir_ / "out.txt").string(), "&1");
         std::ifstream in(dir_ / "out.txt", std::ios::binary);
         out_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+#ifdef _WIN32
+        std::erase(out_, '\r');  // the console's line ends
+#endif
         return status;
     }
     std::string out_;
@@ -44,9 +47,9 @@ TEST_F(CheckToolTest, WarnsOfCharactersTheArticleFontsLack) {
 
 // vorktool pack of a folder below the test's folder into data/vork.dat.
 void Pack(const std::filesystem::path& dir, const char* folder) {
-    std::string command = std::string("\"") + VORKTOOL + "\" pack \"" + (dir / "data" / "vork.dat").string() +
-                          "\" \"" + (dir / folder).string() + "\" > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(vtest::RunProgram(VORKTOOL, "pack \"" + (dir / "data" / "vork.dat").string() + "\" \"" +
+                                              (dir / folder).string() + "\""),
+              0);
 }
 
 TEST_F(CheckToolTest, LooseCopiesThatHidePackedFilesAndAStaleSourceConfig) {
@@ -61,9 +64,15 @@ TEST_F(CheckToolTest, LooseCopiesThatHidePackedFilesAndAStaleSourceConfig) {
     texttest::WriteFile(dir_ / "A.AUA", "old loose words");
     texttest::WriteFile(dir_ / "data" / "b.aua", "same bytes");
     Check();
-    EXPECT_NE(out_.find("A.AUA: warning: hides the packed 'a.aua', whose bytes differ"), std::string::npos)
+#ifdef _WIN32
+    const std::string loose = "a.aua";  // a case-blind file system gives the name as asked
+#else
+    const std::string loose = "A.AUA";
+#endif
+    EXPECT_NE(out_.find(loose + ": warning: hides the packed 'a.aua', whose bytes differ"), std::string::npos)
         << out_;
-    EXPECT_NE(out_.find("src/vork.cfg: warning: differs from the loose vork.cfg the reader uses"),
+    EXPECT_NE(out_.find((std::filesystem::path("src") / "vork.cfg").string() +
+                        ": warning: differs from the loose vork.cfg the reader uses"),
               std::string::npos)
         << out_;
     EXPECT_EQ(out_.find("b.aua: warning: hides"), std::string::npos) << out_;  // the same bytes hide nothing

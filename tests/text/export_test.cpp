@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "../support/portable.h"
 #include "platform/atomic_file.h"
 #include "test_support.h"
 
@@ -260,7 +261,8 @@ TEST_F(ExportFaultTest, ALinkInThePlaceOfAnySavedFileIsRefused) {
     for (const char* name : {"Article.htm", "small.bmp"}) {
         SCOPED_TRACE(name);
         fs::remove(dir_ / "saved" / name);
-        fs::create_symlink(dir_ / "elsewhere", dir_ / "saved" / name);
+        if (!vtest::MakeSymlink((dir_ / "elsewhere").string(), (dir_ / "saved" / name).string()))
+            GTEST_SKIP() << "this system makes no symbolic links";
         const auto linked = Files();
         EXPECT_EQ(0, Save());
         EXPECT_TRUE(linked == Files());
