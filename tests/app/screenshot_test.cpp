@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "core/app_state.h"
 #include "core/input.h"
 #include "display/main_window.h"
+#include "platform/user_folders.h"
 #include "screens/message.h"
 #include "test_support.h"
 #include "text/font.h"
@@ -25,26 +27,40 @@ class ScreenshotTest : public vtest::HeadlessTest {
   protected:
     void SetUp() override {
         vtest::HeadlessTest::SetUp();
+#ifdef _WIN32
+        // The shell's Pictures folder cannot be moved for a test: the shots already there
+        // are kept, and only the new ones are looked at and removed.
+        pictures_ = fs::u8path(UserFolder(USER_PICTURES));
+        before_ = Shots();
+#else
         pictures_ = fs::temp_directory_path() /
                     ("vork-shots-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
         fs::remove_all(pictures_);
         setenv("XDG_PICTURES_DIR", pictures_.string().c_str(), 1);
+#endif
         g_app.messageBuf.assign(640 * 480, 0);
         ASSERT_TRUE(InitTextEngine());  // the message is written with the fonts
     }
     void TearDown() override {
         DoneTextEngine();
+#ifdef _WIN32
+        for (const auto& shot : Shots()) fs::remove(shot);
+#else
         unsetenv("XDG_PICTURES_DIR");
         fs::remove_all(pictures_);
+#endif
         vtest::HeadlessTest::TearDown();
     }
     std::vector<fs::path> Shots() {
         std::vector<fs::path> shots;
         if (fs::exists(pictures_ / "Vork"))
-            for (const auto& e : fs::directory_iterator(pictures_ / "Vork")) shots.push_back(e.path());
+            for (const auto& e : fs::directory_iterator(pictures_ / "Vork"))
+                if (std::find(before_.begin(), before_.end(), e.path()) == before_.end())
+                    shots.push_back(e.path());
         return shots;
     }
     fs::path pictures_;
+    std::vector<fs::path> before_;  // shots that were there before the test
 };
 
 TEST_F(ScreenshotTest, F12WritesTheFrameOnScreenAsAPngAndSaysWhere) {
