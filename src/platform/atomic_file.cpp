@@ -13,17 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/atomic_file_shared.h"
+
 namespace {
-
-struct WriteFault {
-    long long bytesLeft = -1;
-    int kill = 0;
-};
-WriteFault g_fault;
-
-void SetError(std::string* error, const std::string& text) {
-    if (error) *error = text;
-}
 
 void SetErrno(std::string* error, int code) {
     SetError(error, std::strerror(code));
@@ -49,14 +41,12 @@ bool WriteAll(int fd, const void* data, size_t size) {
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
     size_t done = 0;
     while (done < size) {
-        size_t chunk = size - done;
-        if (g_fault.bytesLeft >= 0 && chunk > static_cast<unsigned long long>(g_fault.bytesLeft)) {
-            chunk = static_cast<size_t>(g_fault.bytesLeft);
-            if (chunk == 0) {
-                if (g_fault.kill) raise(SIGKILL);
-                errno = ENOSPC;
-                return false;
-            }
+        int kill = 0;
+        size_t chunk = WriteFaultAllows(size - done, &kill);
+        if (chunk == 0) {
+            if (kill) raise(SIGKILL);
+            errno = ENOSPC;
+            return false;
         }
         ssize_t n = write(fd, bytes + done, chunk);
         if (n < 0) {
@@ -64,7 +54,7 @@ bool WriteAll(int fd, const void* data, size_t size) {
             return false;
         }
         done += static_cast<size_t>(n);
-        if (g_fault.bytesLeft >= 0) g_fault.bytesLeft -= n;
+        WriteFaultSpent(static_cast<size_t>(n));
     }
     return true;
 }
@@ -292,8 +282,4 @@ void RemoveStaleTemporaries(const char* path) {
     for (const std::string& s : stale) unlinkat(folder.fd, s.c_str(), 0);
 }
 
-void SetWriteFaultForTest(long long bytesBeforeFault, int kill) {
-    g_fault.bytesLeft = bytesBeforeFault < 0 ? -1 : bytesBeforeFault;
-    g_fault.kill = kill;
-}
 #endif

@@ -3,6 +3,7 @@
 // in one step where rename() would refuse.
 #ifdef _WIN32
 #include "platform/atomic_file.h"
+#include "platform/atomic_file_shared.h"
 
 // windows.h first: the other Windows headers need its types.
 // clang-format off
@@ -14,16 +15,6 @@
 #include "platform/wide_text.h"
 
 namespace {
-
-struct WriteFault {
-    long long bytesLeft = -1;
-    int kill = 0;
-};
-WriteFault g_fault;
-
-void SetError(std::string* error, const std::string& text) {
-    if (error) *error = text;
-}
 
 // The system's own words for the last error.
 void SetSystemError(std::string* error) {
@@ -65,18 +56,17 @@ bool WriteAll(HANDLE file, const void* data, size_t size) {
     while (done < size) {
         size_t chunk = size - done;
         if (chunk > (1u << 30)) chunk = 1u << 30;
-        if (g_fault.bytesLeft >= 0 && chunk > static_cast<unsigned long long>(g_fault.bytesLeft)) {
-            chunk = static_cast<size_t>(g_fault.bytesLeft);
-            if (chunk == 0) {
-                if (g_fault.kill) TerminateProcess(GetCurrentProcess(), 137);
-                SetLastError(ERROR_DISK_FULL);
-                return false;
-            }
+        int kill = 0;
+        chunk = WriteFaultAllows(chunk, &kill);
+        if (chunk == 0) {
+            if (kill) TerminateProcess(GetCurrentProcess(), 137);
+            SetLastError(ERROR_DISK_FULL);
+            return false;
         }
         DWORD written = 0;
         if (!WriteFile(file, bytes + done, static_cast<DWORD>(chunk), &written, nullptr)) return false;
         done += written;
-        if (g_fault.bytesLeft >= 0) g_fault.bytesLeft -= written;
+        WriteFaultSpent(written);
     }
     return true;
 }
@@ -258,8 +248,4 @@ void RemoveStaleTemporaries(const char* path) {
     for (const std::string& s : stale) DeleteFileW(WideFromUtf8((folder + s).c_str()).c_str());
 }
 
-void SetWriteFaultForTest(long long bytesBeforeFault, int kill) {
-    g_fault.bytesLeft = bytesBeforeFault < 0 ? -1 : bytesBeforeFault;
-    g_fault.kill = kill;
-}
 #endif

@@ -103,8 +103,9 @@ TEST_F(UserFolderTest, FoldersAreMadeAndNewFilesNeverReplaceOldOnes) {
     EXPECT_EQ(WriteNewFile(file, "abc", 3), 1);
     EXPECT_EQ(WriteNewFile(file, "xyz", 3), 0);
     // Where the system makes no links (Wine) there is none to refuse.
-    if (vtest::MakeSymlink(file, deep + "/link.png"))
+    if (vtest::MakeSymlink(file, deep + "/link.png")) {
         EXPECT_EQ(WriteNewFile(deep + "/link.png", "xyz", 3), 0);
+    }
     std::ifstream in(file);
     std::string text;
     in >> text;
