@@ -57,7 +57,10 @@ dpkg_root() { dpkg --root="$root" --log=/dev/null "${as_user[@]}" "$@"; }
 dpkg_root -i "$deb" >"$work/dpkg-install.log" 2>&1 || fail "dpkg could not install it: $(cat "$work/dpkg-install.log")"
 status=$(dpkg_root -s vork 2>/dev/null | sed -n 's/^Status: //p')
 [ "$status" = "install ok installed" ] || fail "after installing, dpkg says: $status"
-"$root/usr/bin/vork" --version | grep -qx "vork $(dpkg-deb -f "$deb" Version)" || fail "installed vork --version"
+for program in vork vorktool; do
+  "$root/usr/bin/$program" --version | grep -qx "$program $(dpkg-deb -f "$deb" Version)" ||
+    fail "installed $program --version"
+done
 "$root/usr/bin/vorktool" check "$root/usr/share/vork/demo-issue" >"$work/check.log" ||
   fail "vorktool check on the installed demo: $(cat "$work/check.log")"
 tail -1 "$work/check.log"

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (name == "--version") {
-        std::printf("vorktool 0.1.0\n");
+        std::printf("vorktool %s\n", VORK_VERSION);
         return 0;
     }
     for (const auto& c : Commands()) {
