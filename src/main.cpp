@@ -4,5 +4,5 @@
 int main(int argc, char** argv) {
     AttachCallerConsole();
     ProgramArguments args(argc, argv);
-    return VorkMain(args.argc(), args.argv());
+    return EndProgram(VorkMain(args.argc(), args.argv()));
 }

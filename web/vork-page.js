@@ -14,7 +14,9 @@
   const SETTINGS_KEY = "vork-settings";
   const SMOOTH_KEY = "vork-smooth";
   // What the page has seen, for people and for the page's own tests.
-  const page = (window.vorkPage = { state: "idle", downloads: [], links: [], messages: [], exitCode: null });
+  // Times are milliseconds since the navigation started (performance.now()).
+  const page = (window.vorkPage = { state: "idle", downloads: [], links: [], messages: [], exitCode: null,
+    frames: 0, firstFrameAt: null, lastFrameAt: null });
 
   // ---- settings: the reader's "name=value" file, kept in localStorage ----
   function settingsText() { return localStorage.getItem(SETTINGS_KEY) || ""; }
@@ -369,6 +371,10 @@
         showSettings();
       },
       vorkLinkOpened: (target) => page.links.push(target),
+      vorkFrameShown: () => {
+        page.lastFrameAt = performance.now();
+        if (!page.frames++) page.firstFrameAt = page.lastFrameAt;
+      },
       vorkSetFullscreen: (on) => {
         if (!on === !document.fullscreenElement) return;
         if (on) canvas.requestFullscreen().catch(() => {});

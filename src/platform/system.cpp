@@ -45,6 +45,15 @@ void HostYield() {
 #endif
 }
 
+int EndProgram(int status) {
+#if defined(__EMSCRIPTEN__)
+    // Once main has yielded, its return goes nowhere: only an exit tells the page. The
+    // forced one ends the runtime even while a pending callback would keep it alive.
+    emscripten_force_exit(status);
+#endif
+    return status;
+}
+
 void AttachCallerConsole() {
 #if defined(_WIN32)
     // A window program has no console of its own; when started from one, its words

@@ -14,6 +14,10 @@ void HostYield();
 // On Windows, sends standard output and error to the console the program was started
 // from, unless they are redirected; elsewhere nothing.
 void AttachCallerConsole();
+// What main returns. In a browser main has long returned to the page when the reader
+// ends (its loops yield through asyncify), so the status is handed to the page here;
+// elsewhere it is status itself.
+int EndProgram(int status);
 
 // The program's command line as UTF-8 words (on Windows taken from the wide command line).
 // argv() stays valid and writable while the object lives.

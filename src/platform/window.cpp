@@ -16,6 +16,10 @@ EM_JS(int, PageIsFullscreen, (), { return document.fullscreenElement ? 1 : 0; })
 EM_JS(void, PageSetFullscreen, (int on), {
     if (Module.vorkSetFullscreen) Module.vorkSetFullscreen(on);
 });
+// The page keeps the time of each frame on the canvas (its start-up figures).
+EM_JS(void, PageFrameShown, (), {
+    if (Module.vorkFrameShown) Module.vorkFrameShown();
+});
 #endif
 
 VideoState& Video() {
@@ -312,6 +316,9 @@ int SurfaceShow(int x, int y, int width, int height) {
     int ok = SDL_RenderCopy(v.renderer, v.texture, nullptr, &dst) == 0;
     SDL_RenderPresent(v.renderer);
     ++v.showCount;
+#if defined(__EMSCRIPTEN__)
+    PageFrameShown();
+#endif
     HostYield();
     return ok;
 }

@@ -1,6 +1,8 @@
 // Reads a published issue in the browser reader with headless Chromium and checks every
 // stage on the canvas, read back with toDataURL. Run by tests/web/run.sh.
-//   node read-issue.mjs demo URL NATIVE_SHOTS_DIR WORK_DIR   the demo, setup to outro
+//   node read-issue.mjs demo URL NATIVE_SHOTS_DIR WORK_DIR   the demo, setup to outro, its
+//        start-up figures and a fatal error (WORK_DIR/native-fatal.txt: the desktop reader's
+//        standard error on that issue)
 //   node read-issue.mjs drop URL ISSUE_DIR WORK_DIR          an issue dropped onto the page
 // Prints the figures as "figure: name value" lines; exits 1 on the first failed stage.
 import fs from "node:fs";
@@ -104,6 +106,8 @@ async function difference(referencePng, skip) {
     const c = { width: img.width, height: img.height };
     const want = window.vorkPixels(img);
     const got = window.vorkPixels();
+    // The reader draws between tasks only: this frame is the one these pixels are from.
+    const frameAt = window.vorkPage.lastFrameAt;
     let count = 0, x0 = 1e9, y0 = 1e9, x1 = -1, y1 = -1;
     for (let y = 0; y < c.height; y++) {
       for (let x = 0; x < c.width; x++) {
@@ -115,7 +119,7 @@ async function difference(referencePng, skip) {
         }
       }
     }
-    return { count, box: [x0, y0, x1, y1] };
+    return { count, box: [x0, y0, x1, y1], frameAt };
   }, data, skip);
 }
 async function blank() {
@@ -152,11 +156,23 @@ async function throughSetupAndSplash() {
   await waitFor("the main window", async () => (await canvasSize()).join() === "640,480", 30000);
 }
 
+// From the start of the navigation to the first frame equal to the desktop reader's menu,
+// as the page stamped it; no key or click on the way.
+async function loadToMenu(address, menuRef) {
+  await page.goto(address);
+  let frameAt = null;
+  await waitFor(`the menu of ${address}`, async () => {
+    const d = await difference(menuRef, CLOCK);
+    if (d.count === 0) frameAt = d.frameAt;
+    return d.count === 0;
+  }, 30000);
+  const startedAt = await page.evaluate(() => window.vorkPage.startedAt);
+  return { frameAt, startedAt };
+}
+
 if (mode === "demo") {
-  const t0 = Date.now();
   await page.goto(url);
   await throughSetupAndSplash();
-  const loadToReader = await page.evaluate(() => window.vorkPage.startedAt);
   await sleep(1500);
   await shot("title");
   if (await blank()) await fail("the title picture is not shown");
@@ -164,13 +180,8 @@ if (mode === "demo") {
   // The title ends on a key; then the menu fades in until it is the desktop reader's frame.
   const menuRef = path.join(source, "menu.png");
   await key("Space", 100);
-  let menuAt = 0;
-  await waitFor("the menu, as the desktop reader draws it", async () => {
-    const d = await difference(menuRef, CLOCK);
-    if (d.count === 0) { menuAt = Date.now(); return true; }
-    return false;
-  }, 20000);
-  const loadToMenu = await page.evaluate(() => performance.now());
+  await waitFor("the menu, as the desktop reader draws it", async () =>
+    (await difference(menuRef, CLOCK)).count === 0, 20000);
   await shot("menu");
   // VORK_WEB_SCREENSHOT=FILE keeps the whole page at the menu (the README's picture).
   if (process.env.VORK_WEB_SCREENSHOT) await page.screenshot({ path: process.env.VORK_WEB_SCREENSHOT });
@@ -250,11 +261,41 @@ if (mode === "demo") {
   const code = await page.evaluate(() => window.vorkPage.exitCode);
   if (code !== 0) await fail(`the reader ended with ${code}`);
   stage("the reader ended with 0");
-  console.log(`figure: load-to-reader-start-ms ${Math.round(loadToReader)}`);
-  console.log(`figure: load-to-menu-ms ${Math.round(loadToMenu)}`);
   const fetched = await page.evaluate(() => performance.getEntriesByType("resource").map((e) => new URL(e.name).pathname));
   for (const f of new Set(["/index.html", ...fetched])) console.log(`fetched: ${decodeURIComponent(f).slice(1)}`);
   console.log(`figure: outro-fps ${((f1 - f0) / 4).toFixed(1)}`);
+
+  // Start-up with the browser's cache warm and the setup dialog switched off, as a
+  // returning reader has it: the "quick" issue (the demo with its splash and title pauses
+  // at 0) twice, the second load counted, then the demo as it is.
+  await page.evaluate(() => {
+    const kept = (localStorage.getItem("vork-settings") || "").split("\n").filter((l) => l && !l.startsWith("Show setup="));
+    localStorage.setItem("vork-settings", [...kept, "Show setup=0", ""].join("\n"));
+  });
+  const quick = new URL("index.html?issue=quick/", url).href;
+  await loadToMenu(quick, menuRef);
+  const warm = await loadToMenu(quick, menuRef);
+  stage("the quick issue's menu, twice, without the setup dialog");
+  const asIs = await loadToMenu(url, menuRef);
+  stage("the demo's menu after its splash and title pauses, without the setup dialog");
+  console.log(`figure: load-to-reader-start-ms ${Math.round(warm.startedAt)}`);
+  console.log(`figure: load-to-menu-ms ${Math.round(warm.frameAt)}`);
+  console.log(`figure: demo-load-to-menu-ms ${Math.round(asIs.frameAt)}`);
+
+  // A fatal error: the page shows the desktop reader's message and ends with 1 as it does.
+  await page.goto(new URL("index.html?issue=broken/", url).href);
+  await waitFor("the end after the fatal error", async () => (await state()) === "ended", 30000);
+  const ended = await page.evaluate(() => ({ code: window.vorkPage.exitCode, messages: window.vorkPage.messages,
+    open: document.getElementById("message").open, shown: document.getElementById("message-text").textContent }));
+  // The desktop reader's standard error on the same issue (run.sh) holds its box's words.
+  const native = fs.readFileSync(path.join(work, "native-fatal.txt"), "latin1");
+  const [message] = ended.messages;
+  if (ended.messages.length !== 1 || message.caption !== "Vork error" || !message.text.startsWith("EXCEPTION: '") ||
+      !native.includes(`${message.caption}: ${message.text}`))
+    await fail(`the fatal error's message ${JSON.stringify(ended.messages)} is not the desktop reader's ${JSON.stringify(native)}`);
+  if (!ended.open || ended.shown !== message.text) await fail("the fatal error's dialog is not shown");
+  if (ended.code !== 1) await fail(`the reader ended with ${ended.code} after a fatal error`);
+  stage("a fatal error is shown as a dialog and ends the reader with 1");
 } else if (mode === "drop") {
   await page.goto(url);
   await waitFor("the page", async () => (await state()) === "idle", 10000);

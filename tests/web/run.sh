@@ -43,6 +43,23 @@ site=$work/site
 "$build/tools/vorktool" web "$build/demo-issue" "$site" --bundle "$bundle" >"$work/publish.log" ||
   fail "vorktool web: $(cat "$work/publish.log")"
 
+# Beside the demo: the demo with its splash and title pauses at 0, for the start-up figure,
+# and one whose outro scene is missing, a fatal error at start-up.
+cp -r "$site/issue" "$site/quick"
+sed -i -e 's/^!splash pause .*/!splash pause 0/' -e 's/^!titlepic pause .*/!titlepic pause 0/' "$site/quick/vork.cfg"
+cp -r "$site/issue" "$site/broken"
+sed -i -e 's/^!outro 3ds .*/!outro 3ds missing.3ds/' "$site/broken/vork.cfg"
+[ "$(grep -cE '^!(splash|titlepic) pause 0$' "$site/quick/vork.cfg")" = 2 ] &&
+  grep -q '^!outro 3ds missing' "$site/broken/vork.cfg" ||
+  fail "the demo's vork.cfg has no splash pause or outro scene to change"
+# The desktop reader on the broken issue: its message, and its exit status 1.
+mkdir -p "$work/fatal-config/vork"
+printf 'Show setup=0\n' >"$work/fatal-config/vork/settings"
+status=0
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$work/fatal-config \
+  "$build/vork" --issue "$site/broken" >/dev/null 2>"$work/native-fatal.txt" || status=$?
+[ "$status" = 1 ] || fail "the desktop reader ended with $status on the broken issue"
+
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site" >"$work/server.log" 2>&1 &
 server=$!
