@@ -33,30 +33,43 @@
 namespace engine3d {
 
 // Float to integer rounding toward minus infinity, clamped so that no input (infinite,
-// NaN, huge) is undefined; NaN gives 0.
+// NaN, huge) is undefined; NaN gives 0. One test lets every ordinary value through; the rest
+// is sorted out after it.
 inline int64_t FloorI64(float f) {
+    if (std::fabs(f) < 4.0e18f) [[likely]] {
+        int64_t i = static_cast<int64_t>(f);
+        // Written as a subtraction so that no branch depends on the sign of the fraction.
+        return i - static_cast<int64_t>(static_cast<float>(i) > f);
+    }
     if (!(f == f)) return 0;
-    if (f >= 4.0e18f) return INT64_C(4000000000000000000);
-    if (f <= -4.0e18f) return -INT64_C(4000000000000000000);
-    int64_t i = static_cast<int64_t>(f);
-    // Written as a subtraction so that no branch depends on the sign of the fraction.
-    return i - static_cast<int64_t>(static_cast<float>(i) > f);
+    return f > 0.0f ? INT64_C(4000000000000000000) : -INT64_C(4000000000000000000);
 }
 
 inline int FloorInt(float f) {
+    if (std::fabs(f) < 2.0e9f) [[likely]] {
+        int i = static_cast<int>(f);
+        return i - static_cast<int>(static_cast<float>(i) > f);
+    }
     if (!(f == f)) return 0;
-    if (f >= 2.0e9f) return 2000000000;
-    if (f <= -2.0e9f) return -2000000000;
-    int i = static_cast<int>(f);
-    return i - static_cast<int>(static_cast<float>(i) > f);
+    return f > 0.0f ? 2000000000 : -2000000000;
 }
 
 // Truncation toward zero, clamped like FloorInt.
 inline int TruncInt(float f) {
+    if (std::fabs(f) < 2.0e9f) [[likely]] return static_cast<int>(f);
     if (!(f == f)) return 0;
-    if (f >= 2.0e9f) return 2000000000;
-    if (f <= -2.0e9f) return -2000000000;
-    return static_cast<int>(f);
+    return f > 0.0f ? 2000000000 : -2000000000;
+}
+
+// Floor of a value the caller has found finite and well inside the int range: the plain
+// conversion, or one rounding instruction in code built for processors with SSE4.1.
+template <bool kSse41>
+VORK_ENGINE3D_ALWAYS_INLINE inline int FloorInRange(float f) {
+#if defined(__GNUC__)
+    if constexpr (kSse41) return static_cast<int>(__builtin_floorf(f));
+#endif
+    int i = static_cast<int>(f);
+    return i - static_cast<int>(static_cast<float>(i) > f);
 }
 
 // A value in 1/65536 texel into the 32-bit fraction form of a texture coordinate: the low

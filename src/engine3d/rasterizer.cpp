@@ -407,90 +407,142 @@ VORK_ENGINE3D_ALWAYS_INLINE inline void RunTwo(uint32_t* scr, uint16_t* zb, int 
     RunTwoScalar<Op>(scr, zb, n, a, d, t1, t2);
 }
 
+// Four float lanes: texture 1 row and column, texture 2 row and column. Lane by lane the
+// same single-precision arithmetic as four separate floats, so the results are the same.
+#if defined(VORK_ENGINE3D_SSE2)
+struct Quad {
+    __m128 v;
+};
+inline Quad MakeQuad(float a, float b, float c, float d) {
+    return {_mm_setr_ps(a, b, c, d)};
+}
+inline Quad operator+(Quad a, Quad b) {
+    return {_mm_add_ps(a.v, b.v)};
+}
+inline Quad operator-(Quad a, Quad b) {
+    return {_mm_sub_ps(a.v, b.v)};
+}
+inline Quad operator*(Quad a, float s) {
+    return {_mm_mul_ps(a.v, _mm_set1_ps(s))};
+}
+inline Quad operator/(Quad a, float s) {
+    return {_mm_div_ps(a.v, _mm_set1_ps(s))};
+}
+inline float LaneOf(Quad q, int k) {
+    alignas(16) float f[4];
+    _mm_store_ps(f, q.v);
+    return f[k];
+}
+#else
+struct Quad {
+    float v[4];
+};
+inline Quad MakeQuad(float a, float b, float c, float d) {
+    return {{a, b, c, d}};
+}
+template <class F>
+inline Quad EachLane(Quad a, F f) {
+    for (float& x : a.v) x = f(x);
+    return a;
+}
+inline Quad operator+(Quad a, Quad b) {
+    for (int k = 0; k < 4; ++k) a.v[k] += b.v[k];
+    return a;
+}
+inline Quad operator-(Quad a, Quad b) {
+    for (int k = 0; k < 4; ++k) a.v[k] -= b.v[k];
+    return a;
+}
+inline Quad operator*(Quad a, float s) {
+    return EachLane(a, [s](float x) { return x * s; });
+}
+inline Quad operator/(Quad a, float s) {
+    return EachLane(a, [s](float x) { return x / s; });
+}
+inline float LaneOf(Quad q, int k) {
+    return q.v[k];
+}
+#endif
+
 // Everything a span filler needs that is fixed for the whole polygon.
 struct PolySetup {
     uint32_t* screen;
     uint16_t* depth;
     TexInfo t1, t2;
     float grad[kCarried];  // d/dx of the carried values
+    Quad texGrad;          // the texture lanes of grad
     uint32_t depthStep;    // per pixel, in key units
     Steps affine;          // per-pixel texture steps of the affine fillers
 #if defined(VORK_ENGINE3D_SSE2)
-    __m128i fracMul;  // 2^shift of the four fraction conversions of two-texture spans
+    __m128i fracMul;  // 2^shift of the four fraction conversions
     bool fracMulValid;
 #endif
 };
+
+// The first `lanes` values of q (in 1/65536 texel) in the fraction form of their textures:
+// floored and shifted. Four at once where every one lies inside the 32-bit range (the
+// multiplications by 2^shift leave the shifted values in their low halves), else one by one.
+template <int lanes>
+VORK_ENGINE3D_ALWAYS_INLINE inline void Fractions(Quad q, const PolySetup& p, uint32_t* out) {
+#if defined(VORK_ENGINE3D_SSE2)
+    const __m128 f = q.v;
+    const __m128 inRange =
+        _mm_and_ps(_mm_cmplt_ps(f, _mm_set1_ps(2147483648.0f)), _mm_cmpge_ps(f, _mm_set1_ps(-2147483648.0f)));
+    constexpr int used = (1 << lanes) - 1;
+    if (p.fracMulValid && (_mm_movemask_ps(inRange) & used) == used) [[likely]] {
+        __m128i t = _mm_cvttps_epi32(f);
+        t = _mm_add_epi32(t, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(t), f)));
+        const __m128i even = _mm_mul_epu32(t, p.fracMul);
+        const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(t, 32), _mm_srli_epi64(p.fracMul, 32));
+        const __m128i r = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
+        alignas(16) uint32_t all[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(all), r);
+        for (int k = 0; k < lanes; ++k) out[k] = all[k];
+        return;
+    }
+#endif
+    const int shifts[4] = {p.t1.fracRow, p.t1.fracCol, p.t2.fracRow, p.t2.fracCol};
+    for (int k = 0; k < lanes; ++k) out[k] = ToFraction(FloorI64(LaneOf(q, k)), shifts[k]);
+}
 
 template <class Op>
 struct AffineSpan {
     static constexpr int kValues = 3;
     VORK_ENGINE3D_ALWAYS_INLINE static void Fill(const PolySetup& p, int index, int count, const float* v,
                                                  uint32_t edgeKey) {
-        Accum a{ToFraction(FloorI64(v[kR1]), p.t1.fracRow), ToFraction(FloorI64(v[kC1]), p.t1.fracCol), 0, 0,
-                edgeKey};
+        uint32_t f[2];
+        Fractions<2>(MakeQuad(v[kR1], v[kC1], 0.0f, 0.0f), p, f);
+        Accum a{f[0], f[1], 0, 0, edgeKey};
         RunOne<Op>(p.screen + index, p.depth + index, count, a, p.affine, p.t1);
     }
 };
-
-#if defined(VORK_ENGINE3D_SSE2)
-// The four texture starts of a two-texture span at once: floor to integers and shift into
-// the fraction form (as multiplications by 2^shift, whose low halves are the shifted values).
-// Returns false when a value is outside the 32-bit range; the caller converts one by one.
-inline bool FractionsV(const float* v, const PolySetup& p, Accum& a) {
-    const __m128 f = _mm_setr_ps(v[kR1], v[kC1], v[kR2], v[kC2]);
-    const __m128 inRange =
-        _mm_and_ps(_mm_cmplt_ps(f, _mm_set1_ps(2147483648.0f)), _mm_cmpge_ps(f, _mm_set1_ps(-2147483648.0f)));
-    if (_mm_movemask_ps(inRange) != 0xF) return false;
-    __m128i t = _mm_cvttps_epi32(f);
-    t = _mm_add_epi32(t, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(t), f)));
-    const __m128i even = _mm_mul_epu32(t, p.fracMul);
-    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(t, 32), _mm_srli_epi64(p.fracMul, 32));
-    const __m128i r = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
-    alignas(16) uint32_t out[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(out), r);
-    a.r1 = out[0];
-    a.c1 = out[1];
-    a.r2 = out[2];
-    a.c2 = out[3];
-    return true;
-}
-#endif
 
 template <class Op>
 struct AffineSpan2 {
     static constexpr int kValues = 5;
     VORK_ENGINE3D_ALWAYS_INLINE static void Fill(const PolySetup& p, int index, int count, const float* v,
                                                  uint32_t edgeKey) {
-        Accum a;
-        a.key = edgeKey;
-#if defined(VORK_ENGINE3D_SSE2)
-        if (!(p.fracMulValid && FractionsV(v, p, a)))
-#endif
-        {
-            a.r1 = ToFraction(FloorI64(v[kR1]), p.t1.fracRow);
-            a.c1 = ToFraction(FloorI64(v[kC1]), p.t1.fracCol);
-            a.r2 = ToFraction(FloorI64(v[kR2]), p.t2.fracRow);
-            a.c2 = ToFraction(FloorI64(v[kC2]), p.t2.fracCol);
-        }
+        uint32_t f[4];
+        Fractions<4>(MakeQuad(v[kR1], v[kC1], v[kR2], v[kC2]), p, f);
+        Accum a{f[0], f[1], f[2], f[3], edgeKey};
         RunTwo<Op>(p.screen + index, p.depth + index, count, a, p.affine, p.t1, p.t2);
     }
 };
 
 // Perspective spans: exact texture coordinates every 16 pixels (one division), linear
-// steps in between.
+// steps in between. The texture lanes of the second texture stay 0 for one texture.
 template <class Op, bool kTwo>
 struct PerspSpan {
     static constexpr int kValues = kTwo ? 5 : 3;
+    static constexpr int kLanes = kTwo ? 4 : 2;
     VORK_ENGINE3D_ALWAYS_INLINE static void Fill(const PolySetup& p, int index, int count, const float* v,
                                                  uint32_t) {
-        float rz = v[kR1], cz = v[kC1], iz = v[kDepth], r2z = v[kR2], c2z = v[kC2];
-        float w = 1.0f / iz;
-        float row = rz * w, col = cz * w, row2 = 0.0f, col2 = 0.0f;
-        if constexpr (kTwo) row2 = r2z * w, col2 = c2z * w;
-        Accum a{ToFraction(FloorI64(row), p.t1.fracRow), ToFraction(FloorI64(col), p.t1.fracCol), 0, 0,
-                static_cast<uint32_t>(FloorI64(kTwo34 * iz))};
-        if constexpr (kTwo)
-            a.r2 = ToFraction(FloorI64(row2), p.t2.fracRow), a.c2 = ToFraction(FloorI64(col2), p.t2.fracCol);
+        Quad tz = MakeQuad(v[kR1], v[kC1], kTwo ? v[kR2] : 0.0f, kTwo ? v[kC2] : 0.0f);
+        float iz = v[kDepth];
+        Quad tex = tz * (1.0f / iz);
+        uint32_t f[4] = {};
+        Fractions<kLanes>(tex, p, f);
+        Accum a{f[0], f[1], f[2], f[3], static_cast<uint32_t>(FloorI64(kTwo34 * iz))};
         Steps d{0, 0, 0, 0, p.depthStep};
         uint32_t* scr = p.screen + index;
         uint16_t* zb = p.depth + index;
@@ -499,26 +551,17 @@ struct PerspSpan {
             int span = count >= 16 ? 16 : count - 1;
             if (span > 0) {
                 float fs = static_cast<float>(span);
-                // Dividing by 16 is multiplying by 2^-4 exactly; only the remainder divides.
-                auto per = [span, fs](float x) { return span == 16 ? x * 0.0625f : x / fs; };
-                rz += fs * p.grad[kR1];
-                cz += fs * p.grad[kC1];
+                tz = tz + p.texGrad * fs;
                 iz += fs * p.grad[kDepth];
-                float we = 1.0f / iz;
-                float rowE = rz * we, colE = cz * we;
-                d.r1 = ToFraction(FloorI64(per(rowE - row)), p.t1.fracRow);
-                d.c1 = ToFraction(FloorI64(per(colE - col)), p.t1.fracCol);
-                row = rowE;
-                col = colE;
-                if constexpr (kTwo) {
-                    r2z += fs * p.grad[kR2];
-                    c2z += fs * p.grad[kC2];
-                    float row2E = r2z * we, col2E = c2z * we;
-                    d.r2 = ToFraction(FloorI64(per(row2E - row2)), p.t2.fracRow);
-                    d.c2 = ToFraction(FloorI64(per(col2E - col2)), p.t2.fracCol);
-                    row2 = row2E;
-                    col2 = col2E;
-                }
+                Quad end = tz * (1.0f / iz);
+                // Dividing by 16 is multiplying by 2^-4 exactly; only the remainder divides.
+                Quad diff = end - tex;
+                Fractions<kLanes>(span == 16 ? diff * 0.0625f : diff / fs, p, f);
+                d.r1 = f[0];
+                d.c1 = f[1];
+                d.r2 = f[2];
+                d.c2 = f[3];
+                tex = end;
             }
             if constexpr (kTwo) {
                 RunTwo<Op>(scr, zb, run, a, d, p.t1, p.t2);
@@ -538,6 +581,7 @@ struct EdgeState {
     float dv[kCarried] = {};
     int64_t key = 0, keyStep = 0;  // integer depth of the affine converters
     int rowEnd = 0;
+    bool plainX = false;  // x stays well inside the int range on every row of the edge
 };
 
 // Starts an edge from u to l at the given row, presteped from u.sy.
@@ -556,6 +600,10 @@ VORK_ENGINE3D_ALWAYS_INLINE inline void SetupEdge(EdgeState& e, const ScreenVert
     e.key = FloorI64(e.v[kDepth]);
     e.keyStep = FloorI64(e.dv[kDepth]);
     e.rowEnd = FloorInt(l.sy);
+    // Checked once here, so that the rows floor x with plain conversions: |x| stays below
+    // 1e9 on every row the edge covers (false for NaN).
+    float rows = static_cast<float>(e.rowEnd - row + 1);
+    e.plainX = std::fabs(e.x) < 5.0e8f && std::fabs(e.dxdy) * rows < 5.0e8f;
 }
 
 const char* const kTooLong[3] = {"polygon too long in PdDrawPoly", "polygon too long in PdDrawPolyUAff",
@@ -564,7 +612,7 @@ const char* const kNoTop[3] = {"PdDrawPoly", "PdDrawPolyUAff", "PdDrawPolygonUAf
 
 // The scan converter: top vertex, left chain forward, right chain backward, spans of the
 // pixels strictly right of the left edge up to the right edge.
-template <class Span>
+template <class Span, bool kSse41>
 VORK_ENGINE3D_ALWAYS_INLINE inline void ScanConvertBody(const pd3DsoftContext* ctx, ScreenVertex* in, int n,
                                                         bool persp, int which, PolySetup& p) {
     // The number of carried values is fixed by the span kind, so the per-row loops over them
@@ -605,6 +653,7 @@ VORK_ENGINE3D_ALWAYS_INLINE inline void ScanConvertBody(const pd3DsoftContext* c
         for (int k = 0; k < nv; ++k) p.grad[k] = (v[r0].v[k] - v[L].v[k]) / den;
     }
     for (int k = nv; k < kCarried; ++k) p.grad[k] = 0.0f;
+    p.texGrad = MakeQuad(p.grad[kR1], p.grad[kC1], p.grad[kR2], p.grad[kC2]);
     if (persp) {
         p.depthStep = static_cast<uint32_t>(FloorI64(p.grad[kDepth] * kTwo34));
     } else {
@@ -627,9 +676,10 @@ VORK_ENGINE3D_ALWAYS_INLINE inline void ScanConvertBody(const pd3DsoftContext* c
             SetupEdge<nv>(right, v[R], v[R - 1], row);
         }
         int endRow = std::min(left.rowEnd, right.rowEnd);
+        const bool plainX = left.plainX && right.plainX;
         for (; row <= endRow; ++row) {
-            int first = FloorInt(left.x) + 1;
-            int last = FloorInt(right.x);
+            int first = (plainX ? engine3d::FloorInRange<kSse41>(left.x) : FloorInt(left.x)) + 1;
+            int last = plainX ? engine3d::FloorInRange<kSse41>(right.x) : FloorInt(right.x);
             if (first < firstAllowed) first = firstAllowed;
             if (last > ctx->xMax) last = ctx->xMax;
             // Compared before subtracting: near-flat edges put the ends billions apart.
@@ -651,20 +701,21 @@ VORK_ENGINE3D_ALWAYS_INLINE inline void ScanConvertBody(const pd3DsoftContext* c
 template <class Span>
 void ScanConvertPlain(const pd3DsoftContext* ctx, ScreenVertex* in, int n, bool persp, int which,
                       PolySetup& p) {
-    ScanConvertBody<Span>(ctx, in, n, persp, which, p);
+    ScanConvertBody<Span, false>(ctx, in, n, persp, which, p);
 }
 
 #if defined(VORK_ENGINE3D_BMI2)
-// The same converter compiled for processors with BMI2: its shifts by a register amount free
-// the loops from the one shift-count register, so the per-polygon shift amounts stay in
-// registers. Integer results are the same instruction for instruction.
+// The same converter compiled for processors with BMI2 and SSE4.1: shifts by a register
+// amount free the loops from the one shift-count register, so the per-polygon shift amounts
+// stay in registers, and floors take one rounding instruction. Integer results are the same
+// instruction for instruction.
 template <class Span>
-__attribute__((target("bmi2"))) void ScanConvertBmi2(const pd3DsoftContext* ctx, ScreenVertex* in, int n,
-                                                     bool persp, int which, PolySetup& p) {
-    ScanConvertBody<Span>(ctx, in, n, persp, which, p);
+__attribute__((target("bmi2,sse4.1"))) void ScanConvertBmi2(const pd3DsoftContext* ctx, ScreenVertex* in,
+                                                            int n, bool persp, int which, PolySetup& p) {
+    ScanConvertBody<Span, true>(ctx, in, n, persp, which, p);
 }
 
-const bool g_hasBmi2 = __builtin_cpu_supports("bmi2");
+const bool g_hasBmi2 = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("sse4.1");
 #endif
 
 template <class Span>
@@ -835,8 +886,8 @@ void UV_Tex_Poly(pd3DsoftContext* ctx, int count, const pdVector* vertices, cons
     if (two) p.t2 = MakeTexInfo(pixels2, w2, h2);
 #if defined(VORK_ENGINE3D_SSE2)
     auto shiftOk = [](int s) { return s >= 0 && s < 32; };
-    p.fracMulValid = g_simdEnabled && two && shiftOk(p.t1.fracRow) && shiftOk(p.t1.fracCol) &&
-                     shiftOk(p.t2.fracRow) && shiftOk(p.t2.fracCol);
+    p.fracMulValid = g_simdEnabled && shiftOk(p.t1.fracRow) && shiftOk(p.t1.fracCol) && shiftOk(p.t2.fracRow) &&
+                     shiftOk(p.t2.fracCol);
     if (p.fracMulValid) {
         p.fracMul =
             _mm_setr_epi32(static_cast<int>(1u << p.t1.fracRow), static_cast<int>(1u << p.t1.fracCol),
