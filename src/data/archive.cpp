@@ -8,6 +8,7 @@
 
 #include "data/code_pages.h"
 #include "data/crc32.h"
+#include "data/rar_names.h"
 
 namespace {
 
@@ -109,31 +110,7 @@ void SecureWipe(char* p, size_t n) {
     for (size_t i = 0; i < n; ++i) v[i] = 0;
 }
 
-// libunrar hands names over as wide text. Bytes it cannot convert in the C locale come as
-// 0xE080-0xE0FF after a 0xFFFE mark: they are the stored bytes themselves, UTF-8 (RAR for
-// Unix) when they read as such, else the OEM code page of DOS and Windows.
-void DecodeName(const wchar_t* wide, size_t length, ArchiveEntryInfo* info) {
-    std::vector<std::pair<bool, uint32_t>> units;  // (a stored byte, value)
-    std::string asUtf8;
-    for (size_t i = 0; i < length && wide[i]; ++i) {
-        uint32_t w = static_cast<uint32_t>(wide[i]);
-        if (w == 0xFFFE) continue;
-#ifdef _WIN32
-        if (w == '\\') w = '/';  // Windows' libunrar keeps the stored mark; names use '/' inside
-#endif
-        bool raw = w >= 0xE080 && w <= 0xE0FF;
-        units.emplace_back(raw, raw ? w - 0xE000 : w);
-        if (raw)
-            asUtf8.push_back(static_cast<char>(w - 0xE000));
-        else
-            AppendUtf8(&asUtf8, w);
-    }
-    std::vector<uint32_t> codePoints;
-    if (!DecodeUtf8(asUtf8, &codePoints)) {
-        codePoints.clear();
-        for (const auto& [raw, value] : units)
-            codePoints.push_back(raw ? CodePointOfOemByte(static_cast<unsigned char>(value)) : value);
-    }
+void SetNames(const std::vector<uint32_t>& codePoints, ArchiveEntryInfo* info) {
     info->name.clear();
     info->utf8Name.clear();
     for (uint32_t c : codePoints) {
@@ -143,15 +120,47 @@ void DecodeName(const wchar_t* wide, size_t length, ArchiveEntryInfo* info) {
     }
 }
 
-void FillInfo(const RARHeaderDataEx& header, ArchiveEntryInfo* info) {
-    DecodeName(header.FileNameW, sizeof header.FileNameW / sizeof header.FileNameW[0], info);
-    info->method = header.Method;
-    info->unpackVersion = header.UnpVer;
-    info->packedSize = Size64(header.PackSize, header.PackSizeHigh);
-    info->unpackedSize = Size64(header.UnpSize, header.UnpSizeHigh);
-    info->encrypted = (header.Flags & RHDF_ENCRYPTED) != 0;
-    info->split = (header.Flags & (RHDF_SPLITBEFORE | RHDF_SPLITAFTER)) != 0;
+// Only where the stored headers did not read (a marker too far into a self-extractor, a
+// header the library forgives): the library's wide name, whose conversion is the platform's.
+std::vector<uint32_t> LibraryName(const wchar_t* wide, size_t length) {
+    std::vector<uint32_t> codePoints;
+    for (size_t i = 0; i < length && wide[i]; ++i) {
+        uint32_t w = static_cast<uint32_t>(wide[i]);
+        if (w == 0xFFFE) continue;
+        // Bytes that the C locale cannot convert come as 0xE080-0xE0FF: the stored bytes.
+        if (w >= 0xE080 && w <= 0xE0FF) w = CodePointOfOemByte(static_cast<unsigned char>(w - 0xE000));
+        codePoints.push_back(w == '\\' ? '/' : w);
+    }
+    return codePoints;
 }
+
+// The library's headers in order, each with its name as stored when the two agree.
+class HeaderNames {
+  public:
+    explicit HeaderNames(const char* diskPath) { ReadRarStoredNames(diskPath, &stored_); }
+    void Fill(const RARHeaderDataEx& header, ArchiveEntryInfo* info) {
+        info->method = header.Method;
+        info->unpackVersion = header.UnpVer;
+        info->packedSize = Size64(header.PackSize, header.PackSizeHigh);
+        info->unpackedSize = Size64(header.UnpSize, header.UnpSizeHigh);
+        info->encrypted = (header.Flags & RHDF_ENCRYPTED) != 0;
+        info->split = (header.Flags & (RHDF_SPLITBEFORE | RHDF_SPLITAFTER)) != 0;
+        // The library passes over some headers (a file continued from another volume):
+        // the stored header is the next one that agrees with this one.
+        for (size_t i = next_; i < stored_.size(); ++i) {
+            if (stored_[i].fileCrc == header.FileCRC && stored_[i].packedSize == info->packedSize) {
+                next_ = i + 1;
+                SetNames(stored_[i].codePoints, info);
+                return;
+            }
+        }
+        SetNames(LibraryName(header.FileNameW, sizeof header.FileNameW / sizeof header.FileNameW[0]), info);
+    }
+
+  private:
+    std::vector<RarStoredName> stored_;
+    size_t next_ = 0;
+};
 
 bool Readable(unsigned unpackVersion) {
     return unpackVersion >= kMinUnpackVersion && unpackVersion <= kMaxUnpackVersion;
@@ -176,16 +185,15 @@ int WalkHeaders(const char* diskPath, unsigned* openResult, unsigned* archiveFla
     ArchiveHandle archive;
     if (!OpenArchive(diskPath, RAR_OM_LIST, nullptr, &archive, openResult)) return ERAR_EOPEN;
     *archiveFlags = archive.flags;
+    HeaderNames names(diskPath);
     auto header = std::make_unique<RARHeaderDataEx>();
     for (;;) {
         std::memset(header.get(), 0, sizeof *header);
         int result = RARReadHeaderEx(archive.handle, header.get());
         if (result != ERAR_SUCCESS) return result;
-        if (!(header->Flags & RHDF_DIRECTORY)) {
-            ArchiveEntryInfo info;
-            FillInfo(*header, &info);
-            entries->push_back(std::move(info));
-        }
+        ArchiveEntryInfo info;
+        names.Fill(*header, &info);
+        if (!(header->Flags & RHDF_DIRECTORY)) entries->push_back(std::move(info));
         result = RARProcessFile(archive.handle, RAR_SKIP, nullptr, nullptr);
         if (result != ERAR_SUCCESS) return result;
     }
@@ -326,13 +334,14 @@ int ArchiveExtract(const char* name, const char* diskPath, const char* password,
             for (const auto& e : entries) present = present || EntryMatches(e, name);
             if (!present) return Fail(ARCHIVE_ENTRY_MISSING);
         }
+        HeaderNames names(diskPath);
         auto header = std::make_unique<RARHeaderDataEx>();
         for (;;) {
             std::memset(header.get(), 0, sizeof *header);
             if (RARReadHeaderEx(archive.handle, header.get()) != ERAR_SUCCESS)
                 return Fail(ARCHIVE_ENTRY_MISSING);
             ArchiveEntryInfo info;
-            FillInfo(*header, &info);
+            names.Fill(*header, &info);
             bool isFile = !(header->Flags & RHDF_DIRECTORY);
             if (!isFile || !EntryMatches(info, name)) {
                 // In a solid archive the decoder needs every earlier entry unpacked.

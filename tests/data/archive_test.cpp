@@ -93,14 +93,6 @@ TEST(ArchiveNames, MatchWithoutCaseAndWithSeparatorsAlike) {
     EXPECT_EQ(ArchiveNamesMatch(longA.c_str(), longB.c_str()), 1);  // only 511 characters count
 }
 
-}  // namespace
-
-namespace {
-
-std::string Fixture(const char* name) {
-    return std::string(VORK_TEST_DATA_DIR) + "/rar/" + name;
-}
-
 // What start-up and the tools learn of an archive before reading from it.
 TEST_F(Archive, ProbeNamesTheFormat) {
     WriteDiskFile("text.rar", "Rar! but not really an archive");
@@ -114,16 +106,16 @@ TEST_F(Archive, ProbeNamesTheFormat) {
         ArchiveForm form;
         const char* description;
     } cases[] = {
-        {Fixture("rar15-comment.rar"), ARCHIVE_READABLE, "is a RAR archive"},
-        {Fixture("rar202-comment-psw.rar"), ARCHIVE_READABLE, "is a RAR archive"},
-        {Fixture("rar3-solid.rar"), ARCHIVE_LATER, "is a RAR 3 archive (unpack version 29)"},
-        {Fixture("test_read_format_rar_unicode.rar"), ARCHIVE_LATER,
+        {RarSample("rar15-comment.rar"), ARCHIVE_READABLE, "is a RAR archive"},
+        {RarSample("rar202-comment-psw.rar"), ARCHIVE_READABLE, "is a RAR archive"},
+        {RarSample("rar3-solid.rar"), ARCHIVE_LATER, "is a RAR 3 archive (unpack version 29)"},
+        {RarSample("test_read_format_rar_unicode.rar"), ARCHIVE_LATER,
          "is a RAR 3 archive (unpack version 29)"},
         {"v29.rar", ARCHIVE_LATER, "is a RAR 3 archive (unpack version 29)"},
-        {Fixture("rar5-solid.rar"), ARCHIVE_RAR5, "is a RAR 5 archive"},
-        {Fixture("rar3-comment-hpsw.rar"), ARCHIVE_HIDDEN,
+        {RarSample("rar5-solid.rar"), ARCHIVE_RAR5, "is a RAR 5 archive"},
+        {RarSample("rar3-comment-hpsw.rar"), ARCHIVE_HIDDEN,
          "is a RAR archive with encrypted headers (even its names need the password)"},
-        {Fixture("rar3-vols.part3.rar"), ARCHIVE_VOLUME,
+        {RarSample("rar3-vols.part3.rar"), ARCHIVE_VOLUME,
          "is one part of a multi-volume archive: multi-volume archives are not supported"},
         {"volume.rar", ARCHIVE_VOLUME,
          "is one part of a multi-volume archive: multi-volume archives are not supported"},
@@ -145,7 +137,7 @@ TEST_F(Archive, ExtractionFailuresSayWhy) {
     WriteRar("a.rar", {{"v29.txt", ToBytes("x"), 2, 29},
                        {"split.txt", ToBytes("x"), 2, 20, 0, 0x02},
                        {"badcrc.txt", ToBytes("x"), 2, 20, 0x12345678}});
-    const std::string psw = Fixture("rar202-comment-psw.rar");
+    const std::string psw = RarSample("rar202-comment-psw.rar");
     struct {
         const char* name;
         std::string path;
@@ -230,7 +222,7 @@ TEST_F(Archive, NonAsciiNamesDecodeAsStored) {
     }
     ResetDataFile();
 
-    const std::string unicode = Fixture("test_read_format_rar_unicode.rar");
+    const std::string unicode = RarSample("test_read_format_rar_unicode.rar");
     ASSERT_EQ(ArchiveList(unicode.c_str(), &entries), 1);
     const char kJapanese[] =
         "\xE8\xA1\xA8\xE3\x81\xA0\xE3\x82\x88/\xE6\xBC\xA2\xE5\xAD\x97\xE9\x95\xB7\xE3\x81\x84\xE3\x83\x95"

@@ -12,10 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Fixture(const char* name) {
-    return std::string(VORK_TEST_DATA_DIR) + "/rar/" + name;
-}
-
 class DataFile : public ::testing::Test {
   protected:
     void TearDown() override {
@@ -39,7 +35,7 @@ TEST_F(DataFile, WhatIsThereInsteadOfAReadableFile) {
     fs::create_directories("folder.dat");
     bool fifo = std::system("mkfifo pipe.dat 2> /dev/null") == 0;
     for (const char* f : {"rar5-solid.rar", "rar3-solid.rar", "rar3-comment-hpsw.rar", "rar3-vols.part3.rar"})
-        fs::copy_file(Fixture(f), f);
+        fs::copy_file(RarSample(f), f);
     struct {
         const char* name;
         DataFileState state;
@@ -74,7 +70,7 @@ TEST_F(DataFile, WhatIsThereInsteadOfAReadableFile) {
 }
 
 TEST_F(DataFile, EncryptedEntriesAreTriedWithTheReadersPassword) {
-    fs::copy_file(Fixture("rar202-comment-psw.rar"), "vork.dat");
+    fs::copy_file(RarSample("rar202-comment-psw.rar"), "vork.dat");
     struct {
         const char* password;
         DataFileState state;

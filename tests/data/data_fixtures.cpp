@@ -135,3 +135,9 @@ void WriteRar(const fs::path& path, const std::vector<RarFixtureEntry>& entries,
     PutBlock(out, 0x7B, 0x4000, {});
     WriteDiskFile(path, out);
 }
+
+#ifdef VORK_TEST_DATA_DIR  // the fuzz seed maker shares the writers, not the samples
+std::string RarSample(const char* name) {
+    return std::string(VORK_TEST_DATA_DIR) + "/rar/" + name;
+}
+#endif

@@ -50,6 +50,8 @@ struct RarFixtureEntry {
 // sets the main header flag, volume the one of a multi-volume archive.
 void WriteRar(const std::filesystem::path& path, const std::vector<RarFixtureEntry>& entries,
               bool solid = false, bool volume = false);
+// Path of an archive made by RAR itself, under tests/data/rar/.
+std::string RarSample(const char* name);
 
 // Forgets any data file so that lookups reach only loose files.
 void ResetDataFile();
