@@ -8,19 +8,10 @@
 # Usage: demo.sh <path of vork> <build dir>
 set -euo pipefail
 
-vork=$(realpath "$1")
-build=$(realpath "$2")
+# VORK_E2E_KEEP=1 keeps the screenshots and the recorded sound for a look afterwards.
+source "$(dirname "$(realpath "$0")")/e2e_open.bash" demo "$@"
 demo=$build/demo-issue
 vorktool=$build/tools/vorktool
-work=$(mktemp -d "$build/e2e-demo.XXXXXX")
-# VORK_E2E_KEEP=1 keeps the screenshots and the recorded sound for a look afterwards.
-trap '[ -n "${VORK_E2E_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/vork.err" ] && grep -v 'disk i/o audio\|Writing to file' "$work/vork.err" | sed 's/^/  vork: /' >&2
-  exit 1
-}
 
 [ -f "$demo/data/vork.dat" ] && [ -f "$demo/vork.cfg" ] || fail "demo issue not built (cmake --build $build --target demo-issue)"
 [ -x "$vorktool" ] || fail "vorktool not built at $vorktool"
@@ -89,44 +80,19 @@ printf 'XDG_DOCUMENTS_DIR="$HOME/Docs"\nXDG_PICTURES_DIR="$HOME/Pics"\n' >"$XDG_
 cat >"$work/inside-x.sh" <<'INNER'
 #!/usr/bin/env bash
 set -uo pipefail
-vork=$1
-work=$2
+source "$E2E_DIR/inside_x.bash" "$@"
 issue=$work/issue
 refs=$work/refs
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio.raw
-
-note() { echo "$*" >>"$work/x.fail"; }
-stage() { echo "stage: $*" >>"$work/stages"; }
-find_window() {  # name pattern, tenths of a second
-  local w=""
-  for _ in $(seq 1 "$2"); do
-    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
-    [ -n "$w" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "$w"
-}
-shot() { import -window "$win" "$work/$1.png" 2>/dev/null || note "$1: no screenshot"; }
-# Normalised RMSE between a region of a screenshot and a region of a reference picture.
-rmse() {  # shot geometry reference reference-geometry
-  convert "$work/$1.png" -crop "$2" +repage "$work/a.png"
-  convert "$3" -crop "$4" +repage "$work/b.png"
-  compare -metric RMSE "$work/a.png" "$work/b.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
-}
 mean() { convert "$work/$1.png" -crop "$2" +repage -format '%[fx:mean]' info:; }
-below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a != "" && a < b) }'; }
-same_png() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = 0 ]; }
-key() { xdotool windowfocus --sync "$win" 2>/dev/null; xdotool key --clearmodifiers "$1"; sleep "${2:-1}"; }
 
 cd "$issue"
 "$vork" --issue "$issue" 2>"$work/vork.err" &
 pid=$!
 
 # Setup dialog: shown, answered with Return (Start).
-win=$(find_window '^Vork Config$' 150)
-if [ -z "$win" ]; then note "setup dialog did not appear"; kill "$pid" 2>/dev/null; wait "$pid"; exit 0; fi
+wait_window '^Vork Config$' 150 "setup dialog" || exit 0
 shot setup
 below "$(mean setup 100x40+0+0)" 0.99 || note "setup dialog is blank"
 stage "setup dialog answered"
@@ -134,16 +100,11 @@ key Return 1
 xdotool mousemove 0 0
 
 # Splash: the picture in the middle of the screen while loading.
-import -window root "$work/root.png" 2>/dev/null
-read -r sw sh < <(identify -format '%w %h' "$refs/splash.jpg")
-read -r rw rh < <(identify -format '%w %h' "$work/root.png")
-d=$(rmse root "${sw}x${sh}+$(((rw - sw) / 2))+$(((rh - sh) / 2))" "$refs/splash.jpg" "${sw}x${sh}+0+0")
-below "$d" 0.08 || note "splash not shown (difference $d)"
+splash_shown "$refs/splash.jpg"
 stage "splash"
 
 # Title: fades in over the music and stands for six seconds.
-win=$(find_window '^Vork$' 150)
-if [ -z "$win" ]; then note "no main window"; kill "$pid" 2>/dev/null; wait "$pid"; exit 0; fi
+wait_window '^Vork$' 150 "main window" || exit 0
 xdotool mousemove 0 0
 sleep 2
 shot title
@@ -244,25 +205,15 @@ below 0.02 "$(mean outro1 640x300+0+90)" || note "outro: the scene band is black
 same_png outro1 outro2 && note "outro: the picture does not move"
 stage "outro"
 key Escape 1
-
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then note "vork did not end after the outro"; kill "$pid"; fi
-wait "$pid"
-echo $? >"$work/x.rc"
+await_exit 100 "after the outro"
 INNER
 
-timeout 240 "$(dirname "$(realpath "$0")")/with-xvfb" 1024x768x24 bash "$work/inside-x.sh" "$vork" "$work" || fail "the run under Xvfb failed"
-[ -f "$work/stages" ] && sed 's/^/  /' "$work/stages"
-[ ! -e "$work/x.fail" ] || fail "$(cat "$work/x.fail")"
-[ "$(cat "$work/x.rc")" = 0 ] || fail "vork ended with $(cat "$work/x.rc")"
+run_in_x 240 1024x768x24 "$work/inside-x.sh"
+x_result exit
 (cd "$issue" && find . -type f -print0 | sort -z | xargs -0 sha1sum) >"$work/issue-after.sum"
 cmp -s "$work/issue-before.sum" "$work/issue-after.sum" ||
   fail "the issue folder changed: $(diff "$work/issue-before.sum" "$work/issue-after.sum")"
-[ -s "$work/audio.raw" ] || fail "no sound was written"
-[ "$(tr -d '\000' <"$work/audio.raw" | head -c 4096 | wc -c)" -ge 4096 ] || fail "the sound is silent"
+heard "$work/audio.raw"
 # VORK_E2E_SHOTS=DIR keeps the menu, an article page and the outro (the README's pictures).
 if [ -n "${VORK_E2E_SHOTS:-}" ]; then
   mkdir -p "$VORK_E2E_SHOTS"

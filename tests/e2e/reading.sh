@@ -4,40 +4,27 @@
 # Usage: reading.sh <path of vork> <build dir>
 set -euo pipefail
 
-vork=$(realpath "$1")
-build=$(realpath "$2")
-work=$(mktemp -d "$build/e2e-reading.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-
-source "$(dirname "$(realpath "$0")")/reading_issue.bash"
+source "$(dirname "$(realpath "$0")")/e2e_open.bash" reading "$@"
+source "$E2E_DIR/reading_issue.bash"
 make_reading_issue "$work" "$build"
 
 cat >"$work/inside-x.sh" <<'INNER'
 #!/usr/bin/env bash
 set -uo pipefail
-vork=$1
-work=$2
+source "$E2E_DIR/inside_x.bash" "$@"
 issue=$work/issue
 unset SDL_VIDEODRIVER
 # The reader's own folders (saved articles) live in a scratch home with no user-dirs file.
 export HOME=$work/home
 mkdir -p "$HOME"
-note() { echo "$*" >>"$work/x.fail"; }
+# Raw grey levels here, not PNG.
 shot() { import -window "$win" -depth 8 "$work/$1.rgb" 2>/dev/null; }
 # The grey level at x, y of a screenshot of the window (the client area is 640 x 480).
 pixel() { od -An -tu1 -j $((($3 * 640 + $2) * 3)) -N 1 "$work/$1.rgb" | tr -d ' '; }
-key() { xdotool windowfocus --sync "$win" 2>/dev/null; xdotool key --clearmodifiers "$1"; sleep "${2:-1}"; }
 
 "$vork" --issue "$issue" --windowed --no-sound 2>"$work/vork.err" &
 pid=$!
-win=""
-for _ in $(seq 1 100); do
-  win=$(xdotool search --name '^Vork$' 2>/dev/null | head -1 || true)
-  [ -n "$win" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$win" ]; then note "no main window"; kill "$pid" 2>/dev/null; wait "$pid"; exit 0; fi
+wait_window '^Vork$' 100 "main window" || exit 0
 
 # Title (1 s) and its fades, then the menu.
 sleep 3
@@ -63,17 +50,10 @@ shot back
 key Escape 2
 # The outro: a key starts its closing fade.
 key space 0
-for _ in $(seq 1 150); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then note "vork did not end"; kill "$pid"; fi
-wait "$pid"
-echo $? >"$work/x.rc"
+await_exit 150 "after the outro"
 INNER
-timeout 120 "$(dirname "$(realpath "$0")")/with-xvfb" 1024x768x24 bash "$work/inside-x.sh" "$vork" "$work" || fail "the run under Xvfb failed"
-[ ! -e "$work/x.fail" ] || fail "$(cat "$work/x.fail")"
-[ "$(cat "$work/x.rc")" = 0 ] || fail "vork ended with $(cat "$work/x.rc")"
+run_in_x 120 1024x768x24 "$work/inside-x.sh"
+x_result exit
 page=$(cat "$work/home/Documents/Vork/issue/Reading_test.htm")
 case $page in
   *"<title>Reading test</title>"*"First"*"Second"*"<b>"*) ;;

@@ -4,7 +4,8 @@
 # names where fail() finds vork's standard error.
 # The issue lands in WORK_DIR/issue; the stored settings skip the setup dialog.
 
-fail() { echo "FAIL: $*" >&2; [ -f "$work/vork.err" ] && sed 's/^/  vork: /' "$work/vork.err" >&2; exit 1; }
+declare -F fail >/dev/null ||  # the end-to-end scripts' own (e2e_open.bash) comes first
+  fail() { echo "FAIL: $*" >&2; [ -f "$work/vork.err" ] && sed 's/^/  vork: /' "$work/vork.err" >&2; exit 1; }
 
 le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
 # A grey 24-bit BMP (the reader takes a BMP whatever the name says); width * 3 must be a

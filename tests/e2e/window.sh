@@ -5,32 +5,24 @@
 # Usage: window.sh <path of vork> <build dir>
 set -euo pipefail
 
-vork=$(realpath "$1")
-build=$(realpath "$2")
-work=$(mktemp -d "$build/e2e-window.XXXXXX")
-trap '[ -n "${VORK_E2E_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"' EXIT
-
-source "$(dirname "$(realpath "$0")")/reading_issue.bash"
+source "$(dirname "$(realpath "$0")")/e2e_open.bash" window "$@"
+source "$E2E_DIR/reading_issue.bash"
 make_reading_issue "$work" "$build"
 
 cat >"$work/inside-x.sh" <<'INNER'
 #!/usr/bin/env bash
 set -uo pipefail
-vork=$1
-work=$2
+source "$E2E_DIR/inside_x.bash" "$@"
 issue=$work/issue
 unset SDL_VIDEODRIVER
 export HOME=$work/home
 mkdir -p "$HOME"
-note() { echo "$*" >>"$work/x.fail"; }
-shot() { import -window "$win" "$work/$1.png" 2>/dev/null || note "$1: no screenshot"; }
 root() { import -window root "$work/$1.png" 2>/dev/null || note "$1: no screenshot of the screen"; }
 # The box of what is not black: WIDTHxHEIGHT+X+Y (a black frame first, so that only black is cut).
 picture() {
   convert "$work/$1.png" -bordercolor black -border 1 -fuzz 4% -trim -format '%w %h %X %Y' info: |
     awk '{ printf "%dx%d+%d+%d", $1, $2, $3 - 1, $4 - 1 }'
 }
-key() { xdotool windowfocus --sync "$win" 2>/dev/null; xdotool key --clearmodifiers "$1"; sleep "${2:-1}"; }
 size() { xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: \([0-9]*x[0-9]*\).*/\1/p'; }
 near() {  # got want what: sizes and offsets within 2 pixels
   awk -v a="$1" -v b="$2" 'BEGIN { n = split(a, x, /[x+]/); split(b, y, /[x+]/);
@@ -39,18 +31,7 @@ near() {  # got want what: sizes and offsets within 2 pixels
 start() {
   "$vork" --issue "$issue" --windowed --no-sound "$@" 2>>"$work/vork.err" &
   pid=$!
-  win=""
-  for _ in $(seq 1 300); do  # a loaded machine may take seconds
-    win=$(xdotool search --name '^Vork$' 2>/dev/null | head -1 || true)
-    [ -n "$win" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ -z "$win" ]; then
-    note "no main window ($*)"
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    return 1
-  fi
+  wait_window '^Vork$' 300 "main window ($*)" || return 1  # a loaded machine may take seconds
   sleep 3  # title, fades, menu
 }
 finish() {
@@ -101,6 +82,6 @@ shot integer
 near "$(picture integer)" 1280x960+110+20 "picture at 2x"
 finish "integer"
 INNER
-timeout 180 "$(dirname "$(realpath "$0")")/with-xvfb" 1920x1080x24 bash "$work/inside-x.sh" "$vork" "$work" || fail "the run under Xvfb failed"
-[ ! -e "$work/x.fail" ] || fail "$(cat "$work/x.fail")"
+run_in_x 180 1920x1080x24 "$work/inside-x.sh"
+x_result
 echo "e2e window: ok"

@@ -7,17 +7,8 @@
 # Usage: demo.sh <path of vork.exe> <build dir>; WINEPREFIX names the prepared Wine prefix.
 set -euo pipefail
 
-vork=$(realpath "$1")
-build=$(realpath "$2")
+source "$(dirname "$(realpath "$0")")/../e2e_open.bash" windows-demo "$@"
 demo=$build/demo-issue
-work=$(mktemp -d "$build/e2e-wine.XXXXXX")
-trap '[ -n "${VORK_E2E_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/vork.err" ] && sed 's/^/  vork: /' "$work/vork.err" | grep -v multiarch >&2
-  exit 1
-}
 [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] || fail "WINEPREFIX names no prepared prefix"
 # The Wine server runs already (scripts/wine-env); one more start is harmless.
 wineserver -p 2>/dev/null || true
@@ -50,41 +41,29 @@ ctl.!default { type hw card 0 }
 EOF
 export ALSA_CONFIG_PATH=$work/asound.conf
 
+# The run under X gets a Wine server of its own, over the same drive. Wine starts a server's
+# desktop with the display of the first program that needs one: one of the suite's tests,
+# run at the same time without a display, would leave vork.exe no window to open.
+shared=$WINEPREFIX
+export WINEPREFIX=$work/wine
+mkdir -p "$WINEPREFIX"
+cp -a "$shared"/*.reg "$shared/.update-timestamp" "$shared/dosdevices" "$WINEPREFIX/"
+ln -s "$shared/drive_c" "$WINEPREFIX/drive_c"
+e2e_at_exit() { WINEPREFIX=$work/wine wineserver -k 2>/dev/null || true; }
+
 cat >"$work/inside-x.sh" <<'INNER'
 #!/usr/bin/env bash
 set -uo pipefail
-vork=$1
-work=$2
+source "$E2E_DIR/inside_x.bash" "$@"
 issue=$work/issue
 refs=$work/refs
 unset SDL_VIDEODRIVER SDL_AUDIODRIVER
-note() { echo "$*" >>"$work/x.fail"; }
-stage() { echo "stage: $*" >>"$work/stages"; }
-find_window() {
-  local w=""
-  for _ in $(seq 1 "$2"); do
-    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
-    [ -n "$w" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "$w"
-}
-shot() { import -window "$win" "$work/$1.png" 2>/dev/null || note "$1: no screenshot"; }
-rmse() {
-  convert "$work/$1.png" -crop "$2" +repage "$work/a.png"
-  convert "$3" -crop "$4" +repage "$work/b.png"
-  compare -metric RMSE "$work/a.png" "$work/b.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
-}
-below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a != "" && a < b) }'; }
-key() { xdotool windowfocus --sync "$win" 2>/dev/null; xdotool key --clearmodifiers "$1"; sleep "${2:-1}"; }
 
 cd "$issue"
 wine "$vork" 2>"$work/vork.err" &
 pid=$!
 
-win=$(find_window '^Vork Config$' 300)
-if [ -z "$win" ]; then note "setup dialog did not appear"; kill "$pid" 2>/dev/null; wait "$pid"; exit 0; fi
+wait_window '^Vork Config$' 300 "setup dialog" || exit 0
 shot setup
 stage "setup dialog answered"
 key Return 1
@@ -96,15 +75,10 @@ for _ in $(seq 1 100); do
 done
 sleep 0.5
 
-import -window root "$work/root.png" 2>/dev/null
-read -r sw sh < <(identify -format '%w %h' "$refs/splash.jpg")
-read -r rw rh < <(identify -format '%w %h' "$work/root.png")
-d=$(rmse root "${sw}x${sh}+$(((rw - sw) / 2))+$(((rh - sh) / 2))" "$refs/splash.jpg" "${sw}x${sh}+0+0")
-below "$d" 0.08 || note "splash not shown (difference $d)"
+splash_shown "$refs/splash.jpg"
 stage "splash"
 
-win=$(find_window '^Vork$' 300)
-if [ -z "$win" ]; then note "no main window"; kill "$pid" 2>/dev/null; wait "$pid"; exit 0; fi
+wait_window '^Vork$' 300 "main window" || exit 0
 xdotool mousemove 0 0
 sleep 2
 shot title
@@ -133,31 +107,21 @@ key Escape 4
 shot outro1
 sleep 2
 shot outro2
-[ "$(compare -metric AE "$work/outro1.png" "$work/outro2.png" null: 2>&1)" = 0 ] && note "outro: the picture does not move"
+same_png outro1 outro2 && note "outro: the picture does not move"
 stage "outro"
 key Escape 1
-
-for _ in $(seq 1 150); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then note "vork did not end after the outro"; kill "$pid"; fi
-wait "$pid"
-echo $? >"$work/x.rc"
+await_exit 150 "after the outro"
 INNER
 
-timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside-x.sh" "$vork" "$work" || fail "xvfb-run failed"
-[ -f "$work/stages" ] && sed 's/^/  /' "$work/stages"
-[ ! -e "$work/x.fail" ] || fail "$(cat "$work/x.fail")"
-[ "$(cat "$work/x.rc")" = 0 ] || fail "vork.exe ended with $(cat "$work/x.rc")"
+run_in_x 300 1024x768x24 "$work/inside-x.sh"
+x_result exit
 
 # Saved articles go to Documents\Vork\<issue name>.
 saved=$(find "$documents/Vork" -name Welcome.htm 2>/dev/null | head -n 1)
 [ -n "$saved" ] || fail "S saved no Welcome.htm under $documents/Vork"
 rm -rf "$documents/Vork"
 
-[ -s "$work/audio.raw" ] || fail "no sound was recorded"
-[ "$(tr -d '\000' <"$work/audio.raw" | head -c 4096 | wc -c)" -ge 4096 ] || fail "the sound is silent"
+heard "$work/audio.raw"
 
 # Pixel for pixel against the native frames, with the clock (the demo's "!clock x 611",
 # "y 427": four digits) painted over in both.
