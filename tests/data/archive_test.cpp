@@ -192,7 +192,7 @@ TEST_F(Archive, NonAsciiNamesDecodeAsStored) {
               "cher.aua");  // as the Latin-1 texts write it
     EXPECT_EQ(entries[1].utf8Name,
               "pics/\xC3\x9C"
-              "bersicht.jpg");  // libunrar gives "\\" as "/"
+              "bersicht.jpg");  // "\\" is read as "/"
     EXPECT_EQ(entries[2].utf8Name,
               "Gr\xC3\xBC\xC3\x9F"
               "e.txt");
