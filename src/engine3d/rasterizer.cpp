@@ -190,6 +190,8 @@ struct OpAdd2 {
     static __m128i CombineV(__m128i t1, __m128i t2) {
         return KeepTopOf(_mm_adds_epu8(t2, t1), t1);
     }
+    // The top byte of texture 2 masked off, so that texture 1's passes through unchanged.
+    static __m128i CombineLow(__m128i t1, __m128i t2low) { return _mm_adds_epu8(t1, t2low); }
 #endif
 };
 struct OpSub2 {
@@ -198,6 +200,7 @@ struct OpSub2 {
     static __m128i CombineV(__m128i t1, __m128i t2) {
         return KeepTopOf(_mm_subs_epu8(t1, t2), t1);
     }
+    static __m128i CombineLow(__m128i t1, __m128i t2low) { return _mm_subs_epu8(t1, t2low); }
 #endif
 };
 
@@ -392,7 +395,42 @@ VORK_ENGINE3D_ALWAYS_INLINE inline void RunOne(uint32_t* scr, uint16_t* zb, int 
     RunOneScalar<Op>(scr, zb, n, a, d, t);
 }
 
+#if defined(VORK_ENGINE3D_BMI2)
+typedef uint32_t U32x4 __attribute__((vector_size(16)));
+
+// The two-texture loop of the converters built for AVX2: the four texture accumulators share
+// one vector register and its per-lane shifts make both texel indices at once, which leaves
+// enough registers for the loop to keep everything in them.
 template <class Op>
+VORK_ENGINE3D_ALWAYS_INLINE inline void RunTwoLanes(uint32_t* __restrict scr, uint16_t* __restrict zb, int n,
+                                                    Accum& a, const Steps& d, const TexInfo& t1,
+                                                    const TexInfo& t2) {
+    const uint32_t* __restrict tex1 = t1.pixels;
+    const uint32_t* __restrict tex2 = t2.pixels;
+    const U32x4 down = {static_cast<uint32_t>(t1.shiftRow), static_cast<uint32_t>(t1.shiftCol),
+                        static_cast<uint32_t>(t2.shiftRow), static_cast<uint32_t>(t2.shiftCol)};
+    const U32x4 up = {static_cast<uint32_t>(t1.log2W), 0, static_cast<uint32_t>(t2.log2W), 0};
+    const U32x4 step = {d.r1, d.c1, d.r2, d.c2};
+    U32x4 acc = {a.r1, a.c1, a.r2, a.c2};
+    uint32_t key = a.key;
+    const uint32_t dk = d.key;
+    for (int i = 0; i < n; ++i) {
+        uint16_t k = static_cast<uint16_t>(key >> 16);
+        if (k >= zb[i]) {
+            zb[i] = k;
+            const U32x4 idx = (acc >> down) << up;
+            const __m128i texel2 = _mm_cvtsi32_si128(static_cast<int>(tex2[idx[2] + idx[3]] & 0x00FFFFFFu));
+            const __m128i out = Op::CombineLow(_mm_cvtsi32_si128(static_cast<int>(tex1[idx[0] + idx[1]])), texel2);
+            scr[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(out));
+        }
+        acc += step;
+        key += dk;
+    }
+    a = {acc[0], acc[1], acc[2], acc[3], key};
+}
+#endif
+
+template <class Op, bool kNewer>
 VORK_ENGINE3D_ALWAYS_INLINE inline void RunTwo(uint32_t* scr, uint16_t* zb, int n, Accum& a, const Steps& d,
                                                const TexInfo& t1, const TexInfo& t2) {
 #if defined(VORK_ENGINE3D_SSE2)
@@ -403,6 +441,9 @@ VORK_ENGINE3D_ALWAYS_INLINE inline void RunTwo(uint32_t* scr, uint16_t* zb, int 
         zb += quads;
         n -= quads;
     }
+#endif
+#if defined(VORK_ENGINE3D_BMI2)
+    if constexpr (kNewer) return RunTwoLanes<Op>(scr, zb, n, a, d, t1, t2);
 #endif
     RunTwoScalar<Op>(scr, zb, n, a, d, t1, t2);
 }
@@ -508,6 +549,7 @@ VORK_ENGINE3D_ALWAYS_INLINE inline void Fractions(Quad q, const PolySetup& p, ui
 template <class Op>
 struct AffineSpan {
     static constexpr int kValues = 3;
+    template <bool kNewer>
     VORK_ENGINE3D_ALWAYS_INLINE static void Fill(const PolySetup& p, int index, int count, const float* v,
                                                  uint32_t edgeKey) {
         uint32_t f[2];
@@ -520,12 +562,13 @@ struct AffineSpan {
 template <class Op>
 struct AffineSpan2 {
     static constexpr int kValues = 5;
+    template <bool kNewer>
     VORK_ENGINE3D_ALWAYS_INLINE static void Fill(const PolySetup& p, int index, int count, const float* v,
                                                  uint32_t edgeKey) {
         uint32_t f[4];
         Fractions<4>(MakeQuad(v[kR1], v[kC1], v[kR2], v[kC2]), p, f);
         Accum a{f[0], f[1], f[2], f[3], edgeKey};
-        RunTwo<Op>(p.screen + index, p.depth + index, count, a, p.affine, p.t1, p.t2);
+        RunTwo<Op, kNewer>(p.screen + index, p.depth + index, count, a, p.affine, p.t1, p.t2);
     }
 };
 
@@ -535,6 +578,7 @@ template <class Op, bool kTwo>
 struct PerspSpan {
     static constexpr int kValues = kTwo ? 5 : 3;
     static constexpr int kLanes = kTwo ? 4 : 2;
+    template <bool kNewer>
     VORK_ENGINE3D_ALWAYS_INLINE static void Fill(const PolySetup& p, int index, int count, const float* v,
                                                  uint32_t) {
         Quad tz = MakeQuad(v[kR1], v[kC1], kTwo ? v[kR2] : 0.0f, kTwo ? v[kC2] : 0.0f);
@@ -564,7 +608,7 @@ struct PerspSpan {
                 tex = end;
             }
             if constexpr (kTwo) {
-                RunTwo<Op>(scr, zb, run, a, d, p.t1, p.t2);
+                RunTwo<Op, kNewer>(scr, zb, run, a, d, p.t1, p.t2);
             } else {
                 RunOne<Op>(scr, zb, run, a, d, p.t1);
             }
@@ -612,7 +656,7 @@ const char* const kNoTop[3] = {"PdDrawPoly", "PdDrawPolyUAff", "PdDrawPolygonUAf
 
 // The scan converter: top vertex, left chain forward, right chain backward, spans of the
 // pixels strictly right of the left edge up to the right edge.
-template <class Span, bool kSse41>
+template <class Span, bool kNewer>
 VORK_ENGINE3D_ALWAYS_INLINE inline void ScanConvertBody(const pd3DsoftContext* ctx, ScreenVertex* in, int n,
                                                         bool persp, int which, PolySetup& p) {
     // The number of carried values is fixed by the span kind, so the per-row loops over them
@@ -678,8 +722,8 @@ VORK_ENGINE3D_ALWAYS_INLINE inline void ScanConvertBody(const pd3DsoftContext* c
         int endRow = std::min(left.rowEnd, right.rowEnd);
         const bool plainX = left.plainX && right.plainX;
         for (; row <= endRow; ++row) {
-            int first = (plainX ? engine3d::FloorInRange<kSse41>(left.x) : FloorInt(left.x)) + 1;
-            int last = plainX ? engine3d::FloorInRange<kSse41>(right.x) : FloorInt(right.x);
+            int first = (plainX ? engine3d::FloorInRange<kNewer>(left.x) : FloorInt(left.x)) + 1;
+            int last = plainX ? engine3d::FloorInRange<kNewer>(right.x) : FloorInt(right.x);
             if (first < firstAllowed) first = firstAllowed;
             if (last > ctx->xMax) last = ctx->xMax;
             // Compared before subtracting: near-flat edges put the ends billions apart.
@@ -688,7 +732,7 @@ VORK_ENGINE3D_ALWAYS_INLINE inline void ScanConvertBody(const pd3DsoftContext* c
                 float adv = static_cast<float>(first) - left.x;
                 for (int k = 0; k < nv; ++k) vals[k] = left.v[k] + adv * p.grad[k];
                 int index = ctx->centreOffset + row * ctx->width + first;
-                Span::Fill(p, index, count, vals, static_cast<uint32_t>(left.key));
+                Span::template Fill<kNewer>(p, index, count, vals, static_cast<uint32_t>(left.key));
             }
             left.x += left.dxdy;
             for (int k = 0; k < nv; ++k) left.v[k] += left.dv[k];
@@ -705,17 +749,18 @@ void ScanConvertPlain(const pd3DsoftContext* ctx, ScreenVertex* in, int n, bool 
 }
 
 #if defined(VORK_ENGINE3D_BMI2)
-// The same converter compiled for processors with BMI2 and SSE4.1: shifts by a register
-// amount free the loops from the one shift-count register, so the per-polygon shift amounts
-// stay in registers, and floors take one rounding instruction. Integer results are the same
-// instruction for instruction.
+// The same converter compiled for processors with BMI2 and AVX2 (which brings SSE4.1): shifts
+// by a register amount free the loops from the one shift-count register, so the per-polygon
+// shift amounts stay in registers, floors take one rounding instruction and the two-texture
+// loop shifts its four accumulators at once. Integer results are the same as the plain
+// converter's, float results too (no fused multiply-add is enabled).
 template <class Span>
-__attribute__((target("bmi2,sse4.1"))) void ScanConvertBmi2(const pd3DsoftContext* ctx, ScreenVertex* in,
-                                                            int n, bool persp, int which, PolySetup& p) {
+__attribute__((target("bmi2,avx2"))) void ScanConvertBmi2(const pd3DsoftContext* ctx, ScreenVertex* in, int n,
+                                                          bool persp, int which, PolySetup& p) {
     ScanConvertBody<Span, true>(ctx, in, n, persp, which, p);
 }
 
-const bool g_hasBmi2 = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("sse4.1");
+const bool g_hasBmi2 = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx2");
 #endif
 
 template <class Span>
