@@ -380,21 +380,6 @@ VORK_ENGINE3D_NOINLINE void RunTwoSimd(uint32_t* __restrict scr, uint16_t* __res
 // Spans shorter than this stay on the plain loop, whose set-up is cheaper.
 constexpr int kSimdMinSpan = 16;
 
-template <class Op>
-VORK_ENGINE3D_ALWAYS_INLINE inline void RunOne(uint32_t* scr, uint16_t* zb, int n, Accum& a, const Steps& d,
-                                               const TexInfo& t) {
-#if defined(VORK_ENGINE3D_SSE2)
-    if (g_simdEnabled && n >= kSimdMinSpan) {
-        int quads = n & ~3;
-        RunOneSimd<Op>(scr, zb, quads, a, d, t);
-        scr += quads;
-        zb += quads;
-        n -= quads;
-    }
-#endif
-    RunOneScalar<Op>(scr, zb, n, a, d, t);
-}
-
 #if defined(VORK_ENGINE3D_BMI2)
 typedef uint32_t U32x4 __attribute__((vector_size(16)));
 
@@ -428,7 +413,53 @@ VORK_ENGINE3D_ALWAYS_INLINE inline void RunTwoLanes(uint32_t* __restrict scr, ui
     }
     a = {acc[0], acc[1], acc[2], acc[3], key};
 }
+
+// The one-texture loop of the same converters: row and column accumulators in one vector
+// register, so that the loop needs few general registers and the row loop around it keeps its
+// own in theirs.
+template <class Op>
+VORK_ENGINE3D_ALWAYS_INLINE inline void RunOneLanes(uint32_t* __restrict scr, uint16_t* __restrict zb, int n,
+                                                    Accum& a, const Steps& d, const TexInfo& t) {
+    const uint32_t* __restrict tex = t.pixels;
+    const U32x4 down = {static_cast<uint32_t>(t.shiftRow), static_cast<uint32_t>(t.shiftCol), 0, 0};
+    const U32x4 up = {static_cast<uint32_t>(t.log2W), 0, 0, 0};
+    const U32x4 step = {d.r1, d.c1, 0, 0};
+    U32x4 acc = {a.r1, a.c1, 0, 0};
+    uint32_t key = a.key;
+    const uint32_t dk = d.key;
+    for (int i = 0; i < n; ++i) {
+        uint16_t k = static_cast<uint16_t>(key >> 16);
+        if (k >= zb[i]) {
+            if constexpr (Op::kWriteDepth) zb[i] = k;
+            const U32x4 idx = (acc >> down) << up;
+            scr[i] = Op::Apply(scr[i], tex[idx[0] + idx[1]]);
+        }
+        acc += step;
+        key += dk;
+    }
+    a.r1 = acc[0];
+    a.c1 = acc[1];
+    a.key = key;
+}
 #endif
+
+template <class Op, bool kNewer>
+VORK_ENGINE3D_ALWAYS_INLINE inline void RunOne(uint32_t* scr, uint16_t* zb, int n, Accum& a, const Steps& d,
+                                               const TexInfo& t) {
+#if defined(VORK_ENGINE3D_SSE2)
+    if (g_simdEnabled && n >= kSimdMinSpan) {
+        int quads = n & ~3;
+        RunOneSimd<Op>(scr, zb, quads, a, d, t);
+        scr += quads;
+        zb += quads;
+        n -= quads;
+    }
+#endif
+#if defined(VORK_ENGINE3D_BMI2)
+    if constexpr (kNewer) return RunOneLanes<Op>(scr, zb, n, a, d, t);
+#endif
+    RunOneScalar<Op>(scr, zb, n, a, d, t);
+}
 
 template <class Op, bool kNewer>
 VORK_ENGINE3D_ALWAYS_INLINE inline void RunTwo(uint32_t* scr, uint16_t* zb, int n, Accum& a, const Steps& d,
@@ -555,7 +586,7 @@ struct AffineSpan {
         uint32_t f[2];
         Fractions<2>(MakeQuad(v[kR1], v[kC1], 0.0f, 0.0f), p, f);
         Accum a{f[0], f[1], 0, 0, edgeKey};
-        RunOne<Op>(p.screen + index, p.depth + index, count, a, p.affine, p.t1);
+        RunOne<Op, kNewer>(p.screen + index, p.depth + index, count, a, p.affine, p.t1);
     }
 };
 
@@ -610,7 +641,7 @@ struct PerspSpan {
             if constexpr (kTwo) {
                 RunTwo<Op, kNewer>(scr, zb, run, a, d, p.t1, p.t2);
             } else {
-                RunOne<Op>(scr, zb, run, a, d, p.t1);
+                RunOne<Op, kNewer>(scr, zb, run, a, d, p.t1);
             }
             scr += run;
             zb += run;
