@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/video_state.h"
 #include "platform/window_icon.h"
 
 struct AuxWindow {
@@ -123,7 +124,7 @@ Uint32 EventWindowId(const SDL_Event& e) {
 }  // namespace
 
 int DisplayAvailable() {
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && !SdlVideoInit(SDL_INIT_VIDEO)) return 0;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver) return 0;
     return std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
@@ -131,7 +132,7 @@ int DisplayAvailable() {
 
 AuxWindow* AuxWindowCreate(const char* title, int width, int height, int borderless) {
     if (width <= 0 || height <= 0) return nullptr;
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && !SdlVideoInit(SDL_INIT_VIDEO)) return nullptr;
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP;
     if (borderless) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
     auto w = std::make_unique<AuxWindow>();

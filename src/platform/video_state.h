@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/frame_pacing.h"
 #include "platform/window.h"
 
 struct VideoState {
@@ -17,6 +18,7 @@ struct VideoState {
     int windowWidth = 0;  // the client size outside full screen
     int windowHeight = 0;
     int smooth = 1;
+    FramePacer pacer;
     int started = 0;
     unsigned buttons = 0;
     int quitPosted = 0;
@@ -35,3 +37,5 @@ struct VideoState {
 };
 
 VideoState& Video();
+// Starts SDL's video and the other subsystems named, with the program's choice of renderer.
+int SdlVideoInit(Uint32 subsystems);

@@ -1,8 +1,12 @@
 #include "platform/window.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
+#include "platform/clock.h"
 #include "platform/cursors.h"
+#include "platform/frame_pacing.h"
 #include "platform/system.h"
 #include "platform/video_state.h"
 #include "platform/window_icon.h"
@@ -55,6 +59,29 @@ void Describe(Uint32 sdlFormat, PixelFormatInfo* out) {
     out->blueMask = b;
 }
 
+// SDL's software renderer shows a frame at once, whatever vsync it was asked for; on a real
+// display its frames are paced to the refresh rate instead (a virtual display, or a test's
+// own clock, has nobody watching).
+FramePacer PacerFor(const VideoState& v) {
+    SDL_RendererInfo info;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (ClockIsReplaced() || !driver || SDL_GetRendererInfo(v.renderer, &info) != 0) return FramePacer{};
+    if (std::strcmp(info.name, "software") != 0 || !std::strcmp(driver, "dummy") ||
+        !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "emscripten"))
+        return FramePacer{};
+    SDL_DisplayMode mode;
+    int hz = SDL_GetWindowDisplayMode(v.window, &mode) == 0 ? mode.refresh_rate : 0;
+    return FramePacerForRate(hz);
+}
+
+void WaitForRefresh(VideoState& v) {
+    if (v.pacer.periodNs <= 0 || ClockIsReplaced()) return;
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    int64_t wait =
+        FramePacerWait(&v.pacer, std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+}
+
 int PackedRow(const VideoState& v) {
     int bytes = v.depth == 24 ? 3 : v.depth == 32 ? 4 : 2;
     return v.width * bytes;
@@ -74,6 +101,20 @@ int DisplayReachable() {
 #endif
 }
 
+int SdlVideoInit(Uint32 subsystems) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+#if !defined(__EMSCRIPTEN__)
+    // The frame is composed on the processor and only scaled on the way out, which SDL's
+    // software renderer does as cheaply as a 3D one. Where no GPU drives the display, SDL's
+    // 3D renderer (and its check whether to put window surfaces in textures) would bring up
+    // a software OpenGL that takes more memory than the whole reader. SDL_RENDER_DRIVER and
+    // SDL_FRAMEBUFFER_ACCELERATION in the environment still choose otherwise.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+#endif
+    return SDL_InitSubSystem(subsystems) == 0;
+}
+
 int VideoStart() {
     VideoState& v = Video();
     if (v.failStep == VIDEO_FAIL_START) {
@@ -81,8 +122,7 @@ int VideoStart() {
         return 0;
     }
     if (v.started) return 1;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 0;
+    if (!SdlVideoInit(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) return 0;
     v.started = 1;
     return 1;
 }
@@ -229,6 +269,7 @@ int SurfaceCreate(int width, int height, int depth, PixelFormatInfo* reported) {
     v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!v.renderer) v.renderer = SDL_CreateRenderer(v.window, -1, 0);
     if (!v.renderer) return SURFACE_NO_RENDERER;
+    v.pacer = PacerFor(v);
     v.width = width;
     v.height = height;
     v.depth = depth == 15 || depth == 16 || depth == 24 ? depth : 32;
@@ -315,6 +356,7 @@ int SurfaceShow(int x, int y, int width, int height) {
     SDL_Rect dst{x, y, width, height};
     int ok = SDL_RenderCopy(v.renderer, v.texture, nullptr, &dst) == 0;
     SDL_RenderPresent(v.renderer);
+    WaitForRefresh(v);
     ++v.showCount;
 #if defined(__EMSCRIPTEN__)
     PageFrameShown();

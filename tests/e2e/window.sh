@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main window under Xvfb with no window manager: the first window's size, a resized
 # window that keeps the picture's 4:3 shape between black bars (measured on screenshots),
-# whole-number scaling, F12 screenshots, and Alt+Enter filling the whole screen and back.
+# whole-number scaling, F12 screenshots, and Alt+Enter filling the whole screen and back;
+# all without OpenGL unless the reader asks SDL for it.
 # Usage: window.sh <path of vork> <build dir>
 set -euo pipefail
 
@@ -34,6 +35,8 @@ start() {
   wait_window '^Vork$' 300 "main window ($*)" || return 1  # a loaded machine may take seconds
   sleep 3  # title, fades, menu
 }
+# OpenGL (on this display Mesa's software rasterizer, the larger part of the memory) loaded?
+uses_gl() { grep -qE 'libGL\.so|libGLX|libEGL|_dri\.so' "/proc/$pid/maps"; }
 finish() {
   key Escape 2
   key space 0
@@ -47,6 +50,7 @@ start || exit 0
 near "$(size)" 1280x960 "first window"
 shot first
 near "$(picture first)" 1280x960+0+0 "picture of the first window"
+uses_gl && note "OpenGL loaded without being asked for"
 
 # A wide window: bars left and right, the picture stays 4:3.
 xdotool windowsize "$win" 1000 500
@@ -81,6 +85,13 @@ sleep 1.5
 shot integer
 near "$(picture integer)" 1280x960+110+20 "picture at 2x"
 finish "integer"
+
+# The reader's own choice of SDL renderer still wins.
+SDL_RENDER_DRIVER=opengl start --scale 1 || exit 0
+shot opengl
+near "$(picture opengl)" 640x480+0+0 "picture through OpenGL"
+uses_gl || note "SDL_RENDER_DRIVER=opengl did not load OpenGL"
+finish "opengl"
 INNER
 run_in_x 180 1920x1080x24 "$work/inside-x.sh"
 x_result
