@@ -239,18 +239,18 @@ std::vector<Bytes> IssueLikeFiles() {
 }
 
 // Inputs by kind: 0 the article texts, 1 the pictures and modules, 2 everything (with
-// the incompressible noise).
+// the incompressible noise), 3 the noise alone.
 Bytes Input(int kind) {
     std::vector<Bytes> files = IssueLikeFiles();
     Bytes all;
     for (size_t i = 0; i < files.size(); ++i) {
         bool text = i < 8, noise = i >= 12 && i < 16;
-        if (kind == 2 || (kind == 0 && text) || (kind == 1 && !text && !noise))
+        if (kind == 2 || (kind == 0 && text) || (kind == 1 && !text && !noise) || (kind == 3 && noise))
             all.insert(all.end(), files[i].begin(), files[i].end());
     }
     return all;
 }
-const char* const kInputNames[] = {"text", "binary", "all"};
+const char* const kInputNames[] = {"text", "binary", "all", "noise"};
 
 void SetBytes(benchmark::State& state, size_t size) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
@@ -352,12 +352,12 @@ void BM_Lzrw3Compress(benchmark::State& state) {
     baseline::Compress(data.data(), static_cast<int>(data.size()), &theirs);
     if (ours != theirs) state.SkipWithError("output differs from the baseline's");
 }
-BENCHMARK(BM_Lzrw3Compress)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lzrw3Compress)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_Lzrw3CompressBaseline(benchmark::State& state) {
     CompressLoop(state, baseline::Compress);
 }
-BENCHMARK(BM_Lzrw3CompressBaseline)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lzrw3CompressBaseline)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // The packer's choice per file: compressed when smaller, else stored.
 void BM_PackRatio(benchmark::State& state) {

@@ -174,8 +174,8 @@ int Lzrw3Expand(const unsigned char* packed, int packedSize, int unpackedSize, B
 
 namespace {
 
-// Length of the common start of a and b, at most limit (<= 18); 24 bytes must be readable
-// at both when wide is set.
+// Length of the common start of a and b, at most limit (<= 18), or 0 for any length too
+// short to copy; 24 bytes must be readable at both when wide is set.
 inline int MatchLength(const unsigned char* a, const unsigned char* b, int limit, bool wide) {
     int n = 0;
     if (std::endian::native == std::endian::little && wide) {
@@ -184,6 +184,8 @@ inline int MatchLength(const unsigned char* a, const unsigned char* b, int limit
             std::memcpy(&x, a + n, 8);
             std::memcpy(&y, b + n, 8);
             if (x != y) {
+                // Most candidates, on incompressible data nearly all, fail in the first three bytes.
+                if (n == 0 && ((x ^ y) & 0xFFFFFF)) return 0;
                 n += std::countr_zero(x ^ y) / 8;
                 return n < limit ? n : limit;
             }
@@ -193,10 +195,34 @@ inline int MatchLength(const unsigned char* a, const unsigned char* b, int limit
     return n;
 }
 
-// The compressor's state in locals, as the expander's.
+// The compressor's state in locals, as the expander's. Every position that enters the
+// table was looked up as a literal one or two items before, so its hash is kept from then
+// instead of computed a second time (on incompressible data, every other hash).
 struct Compressor : Table {
     const unsigned char* in;
     unsigned char* w;
+    unsigned back1 = 0;  // the hashes of the positions one and two bytes before in
+    unsigned back2 = 0;
+
+    // EnterCopy and EnterLiteral with the kept hashes.
+    void EnterCopyKept(unsigned index, const unsigned char* start) {
+        if (literals == 2) {
+            hash[back2] = start - 2;
+            hash[back1] = start - 1;
+        } else if (literals == 1) {
+            hash[back1] = start - 1;
+        }
+        literals = 0;
+        hash[index] = start;
+    }
+    void EnterLiteralKept(unsigned index, const unsigned char* end) {
+        if (++literals == 3) {
+            hash[back2] = end - 3;
+            literals = 2;
+        }
+        back2 = back1;
+        back1 = index;
+    }
 
     // Writes the item at in and returns 1 for a copy item. kFar: the end is more than a
     // whole group of the longest copies (and the wide compare's reach) away.
@@ -215,13 +241,15 @@ struct Compressor : Table {
         if (length >= 3) {
             *w++ = static_cast<unsigned char>(((index >> 8) << 4) | (length - 3));
             *w++ = static_cast<unsigned char>(index & 0xFF);
-            EnterCopy(index, here);
+            EnterCopyKept(index, here);
             in += length;
             return 1;
         }
         *w++ = *here;
         ++in;
-        EnterLiteral(in);
+        // Without a lookup (the last two bytes) index is never entered: no position
+        // that close to the end has three bytes after it.
+        EnterLiteralKept(index, in);
         return 0;
     }
 };

@@ -1,9 +1,11 @@
 // The expander against a plain item-by-item model of the block format, on damaged and
 // random blocks: both must accept and refuse the same blocks and yield the same bytes.
+// The compressor against a plain greedy model: the same bytes, whatever the data.
 #include "data/lzrw3.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -138,6 +140,79 @@ TEST(Lzrw3Model, FuzzCorpusGetsTheSameVerdict) {
         ++files;
     }
     EXPECT_GT(files, 0);
+}
+
+// One item at a time: the longest match (3 to 18 bytes) at the table's position for the
+// hash of the next three bytes, else a literal; the table updated as the expander does.
+Bytes ModelCompress(const Bytes& data) {
+    const std::string start = "123456789012345678";
+    const size_t n = data.size();
+    // The start string takes the positions -18 to -1; the table names only its first.
+    auto at = [&](std::ptrdiff_t p) { return p < 0 ? static_cast<unsigned char>(start[18 + p]) : data[p]; };
+    auto hash = [&](size_t p) {
+        uint32_t x = (uint32_t(data[p]) << 8) ^ (uint32_t(data[p + 1]) << 4) ^ data[p + 2];
+        return ((40543u * x) >> 4) & 0xFFF;
+    };
+    std::vector<std::ptrdiff_t> table(4096, -18);
+    Bytes out(4, 0);
+    size_t pos = 0;
+    int pending = 0;
+    while (pos < n) {
+        size_t controlAt = out.size();
+        out.resize(out.size() + 2);
+        unsigned control = 0;
+        for (int item = 0; item < 16 && pos < n; ++item) {
+            size_t length = 0;
+            unsigned index = 0;
+            if (n - pos >= 3) {
+                index = hash(pos);
+                while (length < std::min<size_t>(18, n - pos) &&
+                       at(table[index] + static_cast<std::ptrdiff_t>(length)) == data[pos + length])
+                    ++length;
+            }
+            if (length >= 3) {
+                out.push_back(static_cast<unsigned char>(((index >> 8) << 4) | (length - 3)));
+                out.push_back(static_cast<unsigned char>(index & 0xFF));
+                control |= 1u << item;
+                for (int k = pending; k > 0; --k) table[hash(pos - k)] = static_cast<std::ptrdiff_t>(pos - k);
+                pending = 0;
+                table[index] = static_cast<std::ptrdiff_t>(pos);
+                pos += length;
+            } else {
+                out.push_back(data[pos++]);
+                if (++pending == 3) {
+                    table[hash(pos - 3)] = static_cast<std::ptrdiff_t>(pos - 3);
+                    pending = 2;
+                }
+            }
+        }
+        out[controlAt] = static_cast<unsigned char>(control & 0xFF);
+        out[controlAt + 1] = static_cast<unsigned char>(control >> 8);
+    }
+    return out;
+}
+
+TEST(Lzrw3Model, CompressorWritesTheModelsBytes) {
+    std::mt19937 rng(23);
+    std::vector<Bytes> inputs = {ToBytes("123456789012345678123"), ToBytes("ab"), Bytes(5000, 'x')};
+    // Around the length where the last group begins to need end tests, and much longer.
+    for (size_t size : {3u, 17u, 300u, 311u, 312u, 313u, 330u, 4000u, 150000u}) {
+        Bytes noise(size);
+        for (auto& b : noise) b = static_cast<unsigned char>(rng());
+        inputs.push_back(noise);
+        inputs.push_back(Compressible(rng, size));
+    }
+    // Incompressible stretches between compressible ones, as in a whole issue.
+    Bytes mixed = Compressible(rng, 20000);
+    for (int i = 0; i < 30000; ++i) mixed.push_back(static_cast<unsigned char>(rng()));
+    Bytes tail = Compressible(rng, 20000);
+    mixed.insert(mixed.end(), tail.begin(), tail.end());
+    inputs.push_back(mixed);
+    for (const Bytes& data : inputs) {
+        Bytes packed;
+        Lzrw3Compress(data.data(), static_cast<int>(data.size()), &packed);
+        EXPECT_EQ(packed, ModelCompress(data)) << data.size() << " bytes";
+    }
 }
 
 TEST(Lzrw3Model, CompressorOutputReadsBackThroughTheModel) {
