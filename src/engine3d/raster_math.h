@@ -11,9 +11,9 @@
 #define VORK_ENGINE3D_SSE2 1
 #endif
 
-// Processors with BMI2 get a second build of the scan converters, chosen at run time.
+// Processors with BMI2 and AVX2 get a second build of the scan converters, chosen at run time.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(VORK_ENGINE3D_PORTABLE)
-#define VORK_ENGINE3D_BMI2 1
+#define VORK_ENGINE3D_NEWER 1
 #endif
 
 #if defined(__GNUC__)

@@ -11,6 +11,7 @@
 namespace {
 int g_contextCounter = 0;
 bool g_simdEnabled = true;
+bool g_newerEnabled = true;
 }  // namespace
 
 int pd3DsoftPixelPathPresent() {
@@ -380,7 +381,7 @@ VORK_ENGINE3D_NOINLINE void RunTwoSimd(uint32_t* __restrict scr, uint16_t* __res
 // Spans shorter than this stay on the plain loop, whose set-up is cheaper.
 constexpr int kSimdMinSpan = 16;
 
-#if defined(VORK_ENGINE3D_BMI2)
+#if defined(VORK_ENGINE3D_NEWER)
 typedef uint32_t U32x4 __attribute__((vector_size(16)));
 
 // The two-texture loop of the converters built for AVX2: the four texture accumulators share
@@ -455,7 +456,7 @@ VORK_ENGINE3D_ALWAYS_INLINE inline void RunOne(uint32_t* scr, uint16_t* zb, int 
         n -= quads;
     }
 #endif
-#if defined(VORK_ENGINE3D_BMI2)
+#if defined(VORK_ENGINE3D_NEWER)
     if constexpr (kNewer) return RunOneLanes<Op>(scr, zb, n, a, d, t);
 #endif
     RunOneScalar<Op>(scr, zb, n, a, d, t);
@@ -473,7 +474,7 @@ VORK_ENGINE3D_ALWAYS_INLINE inline void RunTwo(uint32_t* scr, uint16_t* zb, int 
         n -= quads;
     }
 #endif
-#if defined(VORK_ENGINE3D_BMI2)
+#if defined(VORK_ENGINE3D_NEWER)
     if constexpr (kNewer) return RunTwoLanes<Op>(scr, zb, n, a, d, t1, t2);
 #endif
     RunTwoScalar<Op>(scr, zb, n, a, d, t1, t2);
@@ -779,25 +780,38 @@ void ScanConvertPlain(const pd3DsoftContext* ctx, ScreenVertex* in, int n, bool 
     ScanConvertBody<Span, false>(ctx, in, n, persp, which, p);
 }
 
-#if defined(VORK_ENGINE3D_BMI2)
+#if defined(VORK_ENGINE3D_NEWER)
 // The same converter compiled for processors with BMI2 and AVX2 (which brings SSE4.1): shifts
 // by a register amount free the loops from the one shift-count register, so the per-polygon
 // shift amounts stay in registers, floors take one rounding instruction and the two-texture
 // loop shifts its four accumulators at once. Integer results are the same as the plain
 // converter's, float results too (no fused multiply-add is enabled).
 template <class Span>
-__attribute__((target("bmi2,avx2"))) void ScanConvertBmi2(const pd3DsoftContext* ctx, ScreenVertex* in, int n,
+__attribute__((target("bmi2,avx2"))) void ScanConvertNewer(const pd3DsoftContext* ctx, ScreenVertex* in, int n,
                                                           bool persp, int which, PolySetup& p) {
     ScanConvertBody<Span, true>(ctx, in, n, persp, which, p);
 }
 
-const bool g_hasBmi2 = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx2");
+const bool g_newerPresent = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx2");
 #endif
+
+}  // namespace
+
+int pd3DsoftSetNewerConverters(int enabled) {
+    g_newerEnabled = enabled != 0;
+#if defined(VORK_ENGINE3D_NEWER)
+    return g_newerPresent ? 1 : 0;
+#else
+    return 0;
+#endif
+}
+
+namespace {
 
 template <class Span>
 void ScanConvert(const pd3DsoftContext* ctx, ScreenVertex* in, int n, bool persp, int which, PolySetup& p) {
-#if defined(VORK_ENGINE3D_BMI2)
-    if (g_hasBmi2 && g_simdEnabled) return ScanConvertBmi2<Span>(ctx, in, n, persp, which, p);
+#if defined(VORK_ENGINE3D_NEWER)
+    if (g_newerPresent && g_simdEnabled && g_newerEnabled) return ScanConvertNewer<Span>(ctx, in, n, persp, which, p);
 #endif
     ScanConvertPlain<Span>(ctx, in, n, persp, which, p);
 }

@@ -71,3 +71,6 @@ int pd3DsoftSimdBuilt();
 // on; both give the same bytes. For comparing the two paths in tests and benchmarks.
 void pd3DsoftSetSimd(int enabled);
 int pd3DsoftSimdEnabled();
+// Switches only the converters built for newer processors (BMI2 and AVX2) off (0) or back on,
+// leaving the SIMD span loops as they are. Returns whether this processor runs them at all.
+int pd3DsoftSetNewerConverters(int enabled);
