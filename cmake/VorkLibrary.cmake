@@ -15,15 +15,23 @@ function(vork_library folder)
   endif()
 endfunction()
 
+# vork_system_sources(<list>): keeps in the list the test sources of this system only.
+# A file named *_posix.cpp or *_posix_test.cpp is built where POSIX is (it may fork, make
+# FIFOs and devices, set modes), one named *_windows.cpp or *_windows_test.cpp on Windows.
+function(vork_system_sources list)
+  if(WIN32)
+    list(FILTER ${list} EXCLUDE REGEX "_posix(_test)?\\.cpp$")
+  else()
+    list(FILTER ${list} EXCLUDE REGEX "_windows(_test)?\\.cpp$")
+  endif()
+  set(${list} ${${list}} PARENT_SCOPE)
+endfunction()
+
 # vork_test_folder(<folder> [LINKS ...]): one GoogleTest program per test folder.
 function(vork_test_folder folder)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(WIN32)
-    # Built on FIFOs, device nodes and fork throughout; Windows has none of them.
-    list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/tests/platform/atomic_file_test.cpp
-)
-  endif()
+  vork_system_sources(sources)
   if(NOT sources)
     return()
   endif()

@@ -24,8 +24,7 @@ namespace {
 class SettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("vork-settings-" + std::to_string(getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = fs::temp_directory_path() / vtest::ScratchFolderName("vork-settings");
         fs::remove_all(root_);
         fs::create_directories(root_);
         // The settings folder is XDG_CONFIG_HOME/vork, or %APPDATA%\\vork on Windows.
@@ -197,19 +196,16 @@ TEST_F(SettingsTest, HostileSettingsFilesAreNeitherWaitedOnNorReadWithoutEnd) {
 }
 
 TEST_F(SettingsTest, AKilledSaveKeepsTheOldFileAndTheNextSaveRemovesItsTemporary) {
-#ifdef _WIN32
-    GTEST_SKIP() << "a write cannot be killed half-way in a forked child on Windows";
-#endif
     WriteFile("bpp=16\narchive password=secret\n");
-    const fs::path file = root_ / "vork" / "settings";
-    const std::string old = [&] {
+    // Closed again at once: Windows replaces no file that is open.
+    const auto read = [file = root_ / "vork" / "settings"] {
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }();
+    };
+    const std::string old = read();
     const int child = vtest::KilledDuringWrite(20, [] { SaveSettings(); });
     ASSERT_GT(child, 0);
-    std::ifstream in(file, std::ios::binary);
-    EXPECT_EQ(old, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    EXPECT_EQ(old, read());
     const fs::path leftover = root_ / "vork" / ("settings.tmp." + std::to_string(child));
     ASSERT_TRUE(fs::exists(leftover));
 

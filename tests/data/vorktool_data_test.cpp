@@ -1,10 +1,6 @@
 // The pack, list and extract subcommands, run through their registered entry points.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#ifndef _WIN32
-#include <sys/sysmacros.h>
 #include <unistd.h>
-#endif
 
 #include <random>
 #include <thread>
@@ -15,6 +11,7 @@
 #include "data/cr_container.h"
 #include "data/vfile.h"
 #include "data_fixtures.h"
+#include "vorktool_run.h"
 
 namespace fs = std::filesystem;
 
@@ -34,10 +31,8 @@ const std::vector<VorkToolCommand>& RegisteredCommands() {
     return Registry();
 }
 
-namespace {
-
-int RunTool(const std::string& name, const std::vector<std::string>& args, std::string* out = nullptr,
-            std::string* err = nullptr) {
+int RunTool(const std::string& name, const std::vector<std::string>& args, std::string* out,
+            std::string* err) {
     for (const auto& c : Registry()) {
         if (name != c.name) continue;
         testing::internal::CaptureStdout();
@@ -53,10 +48,7 @@ int RunTool(const std::string& name, const std::vector<std::string>& args, std::
     return -1;
 }
 
-class VorkTool : public ::testing::Test {
-  protected:
-    ScopedWorkDir dir;
-};
+namespace {
 
 TEST_F(VorkTool, PackedFilesOpenByteIdenticalThroughTheReader) {
     std::mt19937 rng(3);
@@ -162,61 +154,6 @@ TEST_F(VorkTool, ExtractAllNeverWritesThroughALinkBelowTheFolder) {
     EXPECT_NE(err.find("cannot write 'out/linked.txt': is a symbolic link"), std::string::npos) << err;
     EXPECT_NE(out.find("extracted 2 of 4 entries"), std::string::npos) << out;
 }
-
-#ifndef _WIN32  // character devices and FIFOs: Windows has neither
-// A character device of the null kind: made in the scratch folder when allowed, else the
-// system's own, which an ordinary user cannot replace.
-fs::path NullDevice() {
-    if (geteuid() == 0 && mknod("null", S_IFCHR | 0666, makedev(1, 3)) == 0) return fs::absolute("null");
-    return "/dev/null";
-}
-
-TEST_F(VorkTool, ExtractAndPackStreamIntoDevicesAndNeverReplaceThem) {
-    WriteContainer("c.dat", {{"a.txt", ToBytes("entry bytes")}});
-    WriteDiskFile("issue/a.txt", "a");
-    const fs::path device = NullDevice();
-    ASSERT_EQ(0, mkfifo("fifo", 0600));
-    for (const char* command : {"extract", "pack"}) {
-        SCOPED_TRACE(command);
-        const bool extract = std::string(command) == "extract";
-        auto args = [&](const std::string& target) {
-            return extract ? std::vector<std::string>{"c.dat", "a.txt", "-o", target}
-                           : std::vector<std::string>{target, "issue"};
-        };
-        std::string err;
-        EXPECT_EQ(RunTool(command, args(device.string()), nullptr, &err), 0) << err;
-        struct stat st;
-        ASSERT_EQ(0, lstat(device.c_str(), &st));
-        EXPECT_TRUE(S_ISCHR(st.st_mode));
-
-        Bytes got;
-        std::thread reader([&] { got = ReadDiskFile("fifo"); });
-        EXPECT_EQ(RunTool(command, args("fifo"), nullptr, &err), 0) << err;
-        reader.join();
-        EXPECT_TRUE(fs::is_fifo("fifo"));
-        ASSERT_EQ(RunTool(command, args("plain.out"), nullptr, &err), 0) << err;
-        EXPECT_EQ(got, ReadDiskFile("plain.out"));
-        if (extract) {
-            EXPECT_EQ(got, ToBytes("entry bytes"));
-        }
-
-        // A link is followed only to a regular file, which is replaced and keeps its link.
-        WriteDiskFile("file", "old");
-        fs::remove("to-file");
-        fs::create_symlink("file", "to-file");
-        EXPECT_EQ(RunTool(command, args("to-file"), nullptr, &err), 0) << err;
-        EXPECT_TRUE(fs::is_symlink("to-file"));
-        EXPECT_NE(ReadDiskFile("file"), ToBytes("old"));
-        fs::remove("to-device");
-        fs::create_symlink(device, "to-device");
-        EXPECT_EQ(RunTool(command, args("to-device"), nullptr, &err), 1);
-        EXPECT_NE(err.find("cannot write 'to-device': is a symbolic link to something other than a file"),
-                  std::string::npos)
-            << err;
-        EXPECT_TRUE(fs::is_symlink("to-device"));
-    }
-}
-#endif
 
 TEST_F(VorkTool, ErrorsAndHelp) {
     WriteDiskFile("plain.txt", "not a data file");

@@ -1,10 +1,6 @@
 #include "test_support.h"
 
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#endif
 
 #include <cstdlib>
 
@@ -175,23 +171,10 @@ void SetSurfacePitch(int pitch) {
     SurfaceSetTestPitch(pitch);
 }
 
-int KilledDuringWrite(long long bytes, const std::function<void()>& save) {
-#ifdef _WIN32
-    (void)bytes;
-    (void)save;
-    return -1;  // no fork; the callers skip there
-#else
-    const pid_t child = fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        SetWriteFaultForTest(bytes, 1);
-        save();
-        _exit(0);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child) return -1;
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? static_cast<int>(child) : -1;
-#endif
+std::string ScratchFolderName(const std::string& prefix) {
+    const char* parent = std::getenv(kParentPidVariable);
+    const std::string pid = parent && parent[0] ? parent : std::to_string(getpid());
+    return prefix + "-" + pid + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
 }
 
 }  // namespace vtest

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vtest {
@@ -82,8 +83,17 @@ int ShownFrameCount();
 // Gives the display surface a row pitch wider than its packed rows (0 = the display's own).
 void SetSurfacePitch(int pitch);
 
-// Runs save in a child process that kills itself (SIGKILL) once it has written bytes more
-// bytes through the platform's file writer. The child's process id when it died so, else -1.
+// Runs save in a child process that kills itself once it has written bytes more bytes
+// through the platform's file writer. The child's process id when it died so, else -1.
+// A forked child on POSIX; on Windows, which cannot fork, the test program again, running
+// only the current test, whose steps up to this call must therefore repeat exactly in a
+// scratch folder named by ScratchFolderName.
 int KilledDuringWrite(long long bytes, const std::function<void()>& save);
+
+// The name of a test's scratch folder: prefix, the test program's process id and the test's
+// name. The child of KilledDuringWrite gets its parent's name.
+std::string ScratchFolderName(const std::string& prefix);
+// Where the child of KilledDuringWrite finds its parent's process id.
+inline constexpr char kParentPidVariable[] = "VORK_TEST_PARENT_PID";
 
 }  // namespace vtest

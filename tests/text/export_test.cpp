@@ -34,9 +34,7 @@ class ExportTest : public ::testing::Test {
   protected:
     void SetUp() override {
         saved_ = fs::current_path();
-        dir_ = fs::temp_directory_path() /
-               ("vork_export_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / vtest::ScratchFolderName("vork-export");
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         fs::current_path(dir_);
@@ -242,9 +240,6 @@ TEST_F(ExportFaultTest, AFullDiskKeepsTheEarlierSaveByteForByte) {
 }
 
 TEST_F(ExportFaultTest, AKillDuringTheSaveKeepsTheEarlierSave) {
-#ifdef _WIN32
-    GTEST_SKIP() << "a write cannot be killed half-way in a forked child on Windows";
-#endif
     const int child = vtest::KilledDuringWrite(9000, [this] { Save(); });
     ASSERT_GT(child, 0);
     auto after = Files();
