@@ -229,13 +229,17 @@ void DisplayWindowEvent(const PlatformEvent& e) {
             if (d.open) SurfaceRestore();
             if (d.lastFrame) PresentFrame(d.lastFrame, d.width * d.height);
             break;
-        case PEV_TOGGLE_FULLSCREEN:
-            if (d.open && !d.stopped && WindowSetFullscreen(d.windowed)) {
-                d.windowed = !d.windowed;
+        case PEV_TOGGLE_FULLSCREEN: {
+            // From what the window is, not what we last asked for: a browser leaves full
+            // screen on Esc by itself, and so may a window manager.
+            const int full = !WindowIsFullscreen();
+            if (d.open && !d.stopped && WindowSetFullscreen(full)) {
+                d.windowed = !full;
                 Refresh();
                 if (d.lastFrame) PresentFrame(d.lastFrame, d.width * d.height);
             }
             break;
+        }
         case PEV_CLOSE:
             // Without a window (an interrupt during start-up) the quit message still ends the loops.
             if (WindowExists()) {

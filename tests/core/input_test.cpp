@@ -10,6 +10,7 @@
 #include "display/main_window.h"
 #include "platform/cursors.h"
 #include "platform/inject.h"
+#include "platform/window.h"
 #include "test_support.h"
 
 namespace {
@@ -68,6 +69,22 @@ TEST_F(InputTest, AltEnterTogglesFullScreenAndIsNotAKey) {
     ASSERT_TRUE(InjectKeyName("Return", 1));
     vtest::Pump();
     EXPECT_EQ(g_input.lastKey, 0u);
+    EXPECT_EQ(g_display.windowed, 0);
+}
+
+TEST_F(InputTest, AltEnterSwitchesFromWhatTheWindowIsNow) {
+    // Full screen reached without the reader (a browser's own button, a window manager's
+    // key): Alt+Enter leaves it at once instead of asking for it again.
+    ASSERT_TRUE(WindowSetFullscreen(1));
+    ASSERT_TRUE(WindowIsFullscreen());
+    ASSERT_EQ(g_display.windowed, 1);
+    ASSERT_TRUE(InjectKeyName("Return", 1));
+    vtest::Pump();
+    EXPECT_FALSE(WindowIsFullscreen());
+    EXPECT_EQ(g_display.windowed, 1);
+    ASSERT_TRUE(InjectKeyName("Return", 1));
+    vtest::Pump();
+    EXPECT_TRUE(WindowIsFullscreen());
     EXPECT_EQ(g_display.windowed, 0);
 }
 
