@@ -51,23 +51,24 @@
   });
   showSettings();
 
-  // ---- full screen: the button, and the reader's own Alt+Enter through SDL ----
-  function toggleFullscreen() {
-    if (document.fullscreenElement) document.exitFullscreen();
-    else canvas.requestFullscreen().catch(() => {});
+  // ---- full screen: the button, and the reader's own requests (start-up, Alt+Enter) ----
+  // The stage goes full screen rather than the canvas: a full-screen canvas would be
+  // letterboxed inside its own box, and the reader would read the mouse against that box.
+  let fullscreenWanted = false;  // asked for before the browser allowed it
+  function setFullscreen(on) {
+    fullscreenWanted = false;
+    if (!on === !document.fullscreenElement) return;
+    if (!on) document.exitFullscreen().catch(() => {});
+    else stage.requestFullscreen().catch(() => { fullscreenWanted = true; });
   }
-  $("fullscreen").addEventListener("click", () => { toggleFullscreen(); canvas.focus(); });
-  // A reader that starts in full screen asks for it with the first key or click, as
-  // browsers allow it only then.
-  function fullscreenOnFirstGesture() {
-    if (readSettings().get("windowed") !== "0") return;
-    const once = () => {
-      canvas.removeEventListener("mousedown", once);
-      canvas.removeEventListener("keydown", once);
-      if (!document.fullscreenElement) canvas.requestFullscreen().catch(() => {});
-    };
-    canvas.addEventListener("mousedown", once);
-    canvas.addEventListener("keydown", once);
+  $("fullscreen").addEventListener("click", () => { setFullscreen(!document.fullscreenElement); canvas.focus(); });
+  // Browsers allow full screen only in answer to a key or click: a request that came
+  // without one (a reader started without its setup dialog) waits for the next. Alt+Enter
+  // is the reader's own switch.
+  for (const type of ["mousedown", "keydown"]) {
+    canvas.addEventListener(type, (e) => {
+      if (fullscreenWanted && !(e.altKey && e.key === "Enter")) setFullscreen(true);
+    });
   }
 
   // ---- the message box ----
@@ -82,8 +83,9 @@
   // ---- loading bar over every download ----
   const progress = { loaded: 0, total: 0 };
   function showProgress(text) {
-    // Fonts fetched while the reader runs have no bar over its picture.
-    if (page.state === "running") return;
+    // Fonts fetched while the reader runs have no bar over its picture, and the reader
+    // fetched ahead while the page waits for an issue none over the words that ask for one.
+    if (page.state === "running" || stage.classList.contains("idle")) return;
     $("loading").hidden = false;
     $("progress").max = Math.max(progress.total, 1);
     $("progress").value = progress.loaded;
@@ -163,7 +165,8 @@
       const local = view.getUint32(at + 42, true);
       const name = new TextDecoder().decode(bytes.subarray(at + 46, at + 46 + nameLength));
       at += 46 + nameLength + extra + comment;
-      if (name.endsWith("/")) continue;
+      // Folders, and the resource forks that macOS puts into its zips beside each file.
+      if (name.endsWith("/") || /^__MACOSX\//.test(name)) continue;
       if (local + 30 > bytes.length) throw new Error("damaged zip entry");
       const data = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
       if (data + packed > bytes.length) throw new Error("damaged zip entry");
@@ -199,7 +202,11 @@
     if (files.length === 1 && /\.zip$/i.test(files[0].path)) files = await unzip(files[0].bytes);
     files = stripCommonFolder(files.map((f) => ({ ...f, path: safePath(f.path) })).filter((f) => f.path));
     // A vork.dat given alone or beside vork.cfg goes where the reader looks first.
-    return files.map((f) => (/^vork\.dat$/i.test(f.path) ? { ...f, path: "data/vork.dat" } : f));
+    files = files.map((f) => (/^vork\.dat$/i.test(f.path) ? { ...f, path: "data/vork.dat" } : f));
+    if (!files.some((f) => /^(vork\.cfg|data\/vork\.dat)$/i.test(f.path)))
+      throw new Error("This is not an issue: it holds no vork.cfg and no vork.dat. Open an issue's folder, " +
+        "its vork.dat and vork.cfg, or a zip of the folder.");
+    return files;
   }
   function walkEntry(entry, prefix, out) {
     return new Promise((resolve) => {
@@ -359,7 +366,6 @@
       messageBox("Vork error", `The reader could not be loaded: ${err.message || err}`);
       return;
     }
-    fullscreenOnFirstGesture();
     const Module = (window.Module = {
       canvas,
       wasmBinary: wasm,
@@ -375,11 +381,7 @@
         page.lastFrameAt = performance.now();
         if (!page.frames++) page.firstFrameAt = page.lastFrameAt;
       },
-      vorkSetFullscreen: (on) => {
-        if (!on === !document.fullscreenElement) return;
-        if (on) canvas.requestFullscreen().catch(() => {});
-        else document.exitFullscreen().catch(() => {});
-      },
+      vorkSetFullscreen: setFullscreen,
       vorkFetchFont: async (name, path) => {
         try {
           Module.FS.writeFile(path, await fetchBytes(`fonts/${encodeURIComponent(name)}`));
@@ -392,7 +394,7 @@
       onExit: (code) => {
         page.state = "ended";
         page.exitCode = code;
-        if (document.fullscreenElement) document.exitFullscreen();
+        setFullscreen(false);
         $("status").textContent = "The reader has ended. Reload the page to read again.";
         $("loading").hidden = false;
         $("progress").hidden = true;

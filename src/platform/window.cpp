@@ -175,9 +175,10 @@ int WindowCreate(const char* title, int width, int height, int fullscreen) {
     int x = desk.x + desk.w / 2 - width / 2;
     int y = desk.y + desk.h / 2 - height / 2;
 #if defined(__EMSCRIPTEN__)
-    // The page goes full screen with the reader's first key or click, as browsers ask.
-    (void)fullscreen;
     v.window = SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_SHOWN);
+    // Browsers allow full screen only shortly after a key or click (the setup dialog's
+    // Start); without one the page waits for the reader's next.
+    if (v.window && fullscreen) PageSetFullscreen(1);
     return v.window ? 1 : 0;
 #endif
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
