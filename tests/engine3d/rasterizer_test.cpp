@@ -286,6 +286,46 @@ TEST(Rasterizer, HugeAndInvalidCoordinatesStayInside) {
     SUCCEED();  // the sanitizer build checks that nothing was touched outside the buffers
 }
 
+// Edges a hair from horizontal between the near plane and far away: their depth slopes reach
+// the clamp of the conversions, and the affine edge walk steps such keys. Every row of the
+// triangle is still drawn and nothing outside it (the sanitizer build checks the arithmetic).
+TEST(Rasterizer, NearlyFlatEdgesAtExtremeDepthsDrawTheirRows) {
+    std::vector<uint32_t> tex = Solid(4, 4, kRed), black = Solid(4, 4, 0);
+    const float lifts[] = {1e-3f, 1e-12f, 1e-30f, 1e-40f};
+    const float depths[][3] = {{5.0f, 5.0f, 1.0e4f}, {1.0e4f, 5.0f, 5.0f}, {5.0f, 1.0e4f, 5.0f}};
+    // Screen x and y of the three vertices, y = 1 standing for the lifted one: the hair-flat
+    // edge on the right chain, then on the left one (whose depth keys are walked).
+    const float shapes[2][2][3] = {{{0.0f, 0.0f, 20.0f}, {0.0f, 20.0f, 1.0f}},
+                                   {{20.0f, -20.0f, 0.0f}, {0.0f, 1.0f, 20.0f}}};
+    for (const auto& shape : shapes) {
+        for (float lift : lifts) {
+            for (const auto& z : depths) {
+                for (int type = 0; type <= 9; ++type) {
+                    RasterTarget t(64, 48);
+                    pdVector v[3];
+                    for (int k = 0; k < 3; ++k) {
+                        float sx = shape[0][k], sy = shape[1][k] == 1.0f ? lift : shape[1][k];
+                        v[k] = {sx * z[k] / 32.0f, sy * z[k] / 32.0f, z[k]};
+                    }
+                    pdTexel pairs[3] = {{0, 0}, {3, 0}, {0, 3}};
+                    UV_Tex_Poly(&t.ctx, 3, v, pairs, pairs, tex.data(), 4, 4, black.data(), 4, 4, type);
+                    for (int r = -24; r < 24; ++r) {
+                        int drawn = 0;
+                        for (int c = -32; c < 32; ++c) {
+                            if (t.At(c, r) == 0) continue;
+                            ++drawn;
+                            ASSERT_TRUE(c >= -20 && c <= 20 && r >= 0 && r <= 20)
+                                << c << "," << r << " lift " << lift << " type " << type;
+                        }
+                        if (r > 0 && r < 19)
+                            ASSERT_GT(drawn, 0) << "row " << r << " lift " << lift << " type " << type;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(Rasterizer, SliverOfSubnormalHeightDrawsNothing) {
     // Edges this flat have slopes near the float limit; the span ends then lie billions of
     // pixels apart on the wrong sides.
