@@ -1,15 +1,16 @@
-// Reads a published issue in the browser reader with headless Chromium and checks every
+// Reads published issues in the browser reader with headless Chromium and checks every
 // stage on the canvas, read back with toDataURL. Run by tests/web/run.sh.
-//   node read-issue.mjs demo URL NATIVE_SHOTS_DIR WORK_DIR   the demo, setup to outro, its
-//        start-up figures and a fatal error (WORK_DIR/native-fatal.txt: the desktop reader's
-//        standard error on that issue)
-//   node read-issue.mjs drop URL ISSUE_DIR WORK_DIR          an issue dropped onto the page
+//   node read-issue.mjs URL NATIVE_SHOTS_DIR DISK_DIR WORK_DIR
+// First the demo, setup to outro, its start-up figures and a fatal error (WORK_DIR/
+// native-fatal.txt: the desktop reader's standard error on that issue); then, in the same
+// browser, the small test issue of DISK_DIR opened from the disk in each way the page
+// offers, in full screen and out, with the page's switches kept over the reloads.
 // Prints the figures as "figure: name value" lines; exits 1 on the first failed stage.
 import fs from "node:fs";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
 
-const [mode, url, source, work] = process.argv.slice(2);
+const [url, source, disk, work] = process.argv.slice(2);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const stage = (text) => console.log(`stage: ${text}`);
 let browser;
@@ -35,7 +36,7 @@ browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless
 page = await browser.newPage();
 const errors = [];
 page.on("pageerror", (e) => errors.push(e.message));
-const downloads = path.join(work, `downloads-${mode}`);
+const downloads = path.join(work, "downloads");
 fs.mkdirSync(downloads, { recursive: true });
 const cdp = await page.createCDPSession();
 await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
@@ -170,160 +171,208 @@ async function loadToMenu(address, menuRef) {
   return { frameAt, startedAt };
 }
 
-if (mode === "demo") {
-  await page.goto(url);
-  await throughSetupAndSplash();
-  await sleep(1500);
-  await shot("title");
-  if (await blank()) await fail("the title picture is not shown");
-  stage("title");
-  // The title ends on a key; then the menu fades in until it is the desktop reader's frame.
-  const menuRef = path.join(source, "menu.png");
-  await key("Space", 100);
-  await waitFor("the menu, as the desktop reader draws it", async () =>
-    (await difference(menuRef, CLOCK)).count === 0, 20000);
-  await shot("menu");
-  // VORK_WEB_SCREENSHOT=FILE keeps the whole page at the menu (the README's picture).
-  if (process.env.VORK_WEB_SCREENSHOT) await page.screenshot({ path: process.env.VORK_WEB_SCREENSHOT });
-  stage("menu equals the desktop reader's outside the clock");
+await page.goto(url);
+await throughSetupAndSplash();
+await sleep(1500);
+await shot("title");
+if (await blank()) await fail("the title picture is not shown");
+stage("title");
+// The title ends on a key; then the menu fades in until it is the desktop reader's frame.
+const menuRef = path.join(source, "menu.png");
+await key("Space", 100);
+await waitFor("the menu, as the desktop reader draws it", async () =>
+  (await difference(menuRef, CLOCK)).count === 0, 20000);
+await shot("menu");
+// VORK_WEB_SCREENSHOT=FILE keeps the whole page at the menu (the README's picture).
+if (process.env.VORK_WEB_SCREENSHOT) await page.screenshot({ path: process.env.VORK_WEB_SCREENSHOT });
+stage("menu equals the desktop reader's outside the clock");
 
-  await key("Enter", 2000);
-  await waitFor("the article page, as the desktop reader draws it", async () =>
-    (await difference(path.join(source, "article.png"), CLOCK)).count === 0, 10000);
-  const article = await shot("article1");
-  stage("article page equals the desktop reader's outside the clock");
+await key("Enter", 2000);
+await waitFor("the article page, as the desktop reader draws it", async () =>
+  (await difference(path.join(source, "article.png"), CLOCK)).count === 0, 10000);
+const article = await shot("article1");
+stage("article page equals the desktop reader's outside the clock");
 
-  // The picture link of the welcome page: hovering brightens it, a click opens a new tab.
-  const [lx, ly] = await at(535, 390);
-  await page.mouse.move(lx, ly);
-  await sleep(800);
-  if ((await shot("hovered")) === article) await fail("hovering the link changed nothing");
-  const tab = new Promise((resolve) => browser.once("targetcreated", resolve));
-  await page.mouse.down();
-  await page.mouse.up();
-  const opened = await Promise.race([tab, sleep(5000).then(() => null)]);
-  const links = await page.evaluate(() => window.vorkPage.links);
-  if (!links.length || !opened) await fail("the link did not open a new tab");
-  if (opened.type() === "page") {
-    const popup = await opened.page();
-    if (popup && (await popup.evaluate(() => window.opener !== null).catch(() => false)))
-      await fail("the link's tab can reach the reader's page (no noopener)");
-    if (popup) await popup.close();
-  }
-  await page.bringToFront();
-  stage(`link hovered and opened (${links[0]})`);
-  const [tx, ty] = await at(320, 10);
-  await page.mouse.move(tx, ty);
-  await sleep(300);
+// The picture link of the welcome page: hovering brightens it, a click opens a new tab.
+const [lx, ly] = await at(535, 390);
+await page.mouse.move(lx, ly);
+await sleep(800);
+if ((await shot("hovered")) === article) await fail("hovering the link changed nothing");
+const tab = new Promise((resolve) => browser.once("targetcreated", resolve));
+await page.mouse.down();
+await page.mouse.up();
+const opened = await Promise.race([tab, sleep(5000).then(() => null)]);
+const links = await page.evaluate(() => window.vorkPage.links);
+if (!links.length || !opened) await fail("the link did not open a new tab");
+if (opened.type() === "page") {
+  const popup = await opened.page();
+  if (popup && (await popup.evaluate(() => window.opener !== null).catch(() => false)))
+    await fail("the link's tab can reach the reader's page (no noopener)");
+  if (popup) await popup.close();
+}
+await page.bringToFront();
+stage(`link hovered and opened (${links[0]})`);
+const [tx, ty] = await at(320, 10);
+await page.mouse.move(tx, ty);
+await sleep(300);
 
-  await key("s", 1500);
-  await waitFor("the saved article's download", async () => {
-    const got = fs.readdirSync(downloads).filter((f) => f.endsWith(".zip"));
-    return got.length > 0 && got;
-  }, 10000);
-  const saved = await page.evaluate(() => window.vorkPage.downloads[0]);
-  if (!saved.files.some((f) => /\.html?$/i.test(f)) || saved.files.length < 2)
-    await fail(`the download lacks the page or its pictures: ${saved.files.join(", ")}`);
-  stage(`article saved as a download (${saved.name}: ${saved.files.join(", ")})`);
+await key("s", 1500);
+await waitFor("the saved article's download", async () => {
+  const got = fs.readdirSync(downloads).filter((f) => f.endsWith(".zip"));
+  return got.length > 0 && got;
+}, 10000);
+const saved = await page.evaluate(() => window.vorkPage.downloads[0]);
+if (!saved.files.some((f) => /\.html?$/i.test(f)) || saved.files.length < 2)
+  await fail(`the download lacks the page or its pictures: ${saved.files.join(", ")}`);
+stage(`article saved as a download (${saved.name}: ${saved.files.join(", ")})`);
 
-  await key("ArrowRight", 1500);
-  if ((await shot("article2")) === article) await fail("the page did not turn");
-  stage("next page");
+await key("ArrowRight", 1500);
+if ((await shot("article2")) === article) await fail("the page did not turn");
+stage("next page");
 
-  await key("Escape", 1500);
-  for (let i = 0; i < 4; i++) await key("ArrowDown", 300);
-  await key("Enter", 2000);
-  const blue = await page.evaluate(() => {
-    const d = window.vorkPixels(canvas, 80, 50, 480, 350);
-    let n = 0;
-    for (let i = 0; i < d.length; i += 4) if (d[i] === 0 && d[i + 1] === 0 && d[i + 2] === 0x7f) n++;
-    return n / (d.length / 4);
-  });
-  await shot("textscreen");
-  if (blue < 0.4) await fail(`the text screen is not shown (dark blue share ${blue.toFixed(2)})`);
-  stage("text screen");
+await key("Escape", 1500);
+for (let i = 0; i < 4; i++) await key("ArrowDown", 300);
+await key("Enter", 2000);
+const blue = await page.evaluate(() => {
+  const d = window.vorkPixels(canvas, 80, 50, 480, 350);
+  let n = 0;
+  for (let i = 0; i < d.length; i += 4) if (d[i] === 0 && d[i + 1] === 0 && d[i + 2] === 0x7f) n++;
+  return n / (d.length / 4);
+});
+await shot("textscreen");
+if (blue < 0.4) await fail(`the text screen is not shown (dark blue share ${blue.toFixed(2)})`);
+stage("text screen");
 
-  await key("Escape", 1500);
-  await key("Escape", 3000);
-  const f0 = await page.evaluate(() => window.vorkTap.frames);
-  await sleep(4000);
-  const f1 = await page.evaluate(() => window.vorkTap.frames);
-  const outro = await shot("outro1");
-  await sleep(500);
-  if ((await shot("outro2")) === outro) await fail("the outro does not move");
-  stage("outro");
-  const tap = await page.evaluate(() => window.vorkTap);
-  if (tap.loudBuffers < 10) await fail(`the sound is silent (${tap.loudBuffers} of ${tap.audioBuffers} buffers)`);
-  stage(`sound: ${tap.loudBuffers} of ${tap.audioBuffers} buffers not silent`);
-  await key("Escape", 300);
-  await key("Escape", 300);
-  await waitFor("the reader's end", async () => (await state()) === "ended", 20000);
-  const code = await page.evaluate(() => window.vorkPage.exitCode);
-  if (code !== 0) await fail(`the reader ended with ${code}`);
-  stage("the reader ended with 0");
-  const fetched = await page.evaluate(() => performance.getEntriesByType("resource").map((e) => new URL(e.name).pathname));
-  for (const f of new Set(["/index.html", ...fetched])) console.log(`fetched: ${decodeURIComponent(f).slice(1)}`);
-  console.log(`figure: outro-fps ${((f1 - f0) / 4).toFixed(1)}`);
+await key("Escape", 1500);
+await key("Escape", 3000);
+const f0 = await page.evaluate(() => window.vorkTap.frames);
+await sleep(4000);
+const f1 = await page.evaluate(() => window.vorkTap.frames);
+const outro = await shot("outro1");
+await sleep(500);
+if ((await shot("outro2")) === outro) await fail("the outro does not move");
+stage("outro");
+const tap = await page.evaluate(() => window.vorkTap);
+if (tap.loudBuffers < 10) await fail(`the sound is silent (${tap.loudBuffers} of ${tap.audioBuffers} buffers)`);
+stage(`sound: ${tap.loudBuffers} of ${tap.audioBuffers} buffers not silent`);
+await key("Escape", 300);
+await key("Escape", 300);
+await waitFor("the reader's end", async () => (await state()) === "ended", 20000);
+const code = await page.evaluate(() => window.vorkPage.exitCode);
+if (code !== 0) await fail(`the reader ended with ${code}`);
+stage("the reader ended with 0");
+const fetched = await page.evaluate(() => performance.getEntriesByType("resource").map((e) => new URL(e.name).pathname));
+for (const f of new Set(["/index.html", ...fetched])) console.log(`fetched: ${decodeURIComponent(f).slice(1)}`);
+console.log(`figure: outro-fps ${((f1 - f0) / 4).toFixed(1)}`);
 
-  // Start-up with the browser's cache warm and the setup dialog switched off, as a
-  // returning reader has it: the "quick" issue (the demo with its splash and title pauses
-  // at 0) twice, the second load counted, then the demo as it is.
-  await page.evaluate(() => {
-    const kept = (localStorage.getItem("vork-settings") || "").split("\n").filter((l) => l && !l.startsWith("Show setup="));
-    localStorage.setItem("vork-settings", [...kept, "Show setup=0", ""].join("\n"));
-  });
-  const quick = new URL("index.html?issue=quick/", url).href;
-  await loadToMenu(quick, menuRef);
-  const warm = await loadToMenu(quick, menuRef);
-  stage("the quick issue's menu, twice, without the setup dialog");
-  const asIs = await loadToMenu(url, menuRef);
-  stage("the demo's menu after its splash and title pauses, without the setup dialog");
-  console.log(`figure: load-to-reader-start-ms ${Math.round(warm.startedAt)}`);
-  console.log(`figure: load-to-menu-ms ${Math.round(warm.frameAt)}`);
-  console.log(`figure: demo-load-to-menu-ms ${Math.round(asIs.frameAt)}`);
+// Start-up with the browser's cache warm and the setup dialog switched off, as a
+// returning reader has it: the "quick" issue (the demo with its splash and title pauses
+// at 0) twice, the second load counted, then the demo as it is.
+await page.evaluate(() => {
+  const kept = (localStorage.getItem("vork-settings") || "").split("\n").filter((l) => l && !l.startsWith("Show setup="));
+  localStorage.setItem("vork-settings", [...kept, "Show setup=0", ""].join("\n"));
+});
+const quick = new URL("index.html?issue=quick/", url).href;
+await loadToMenu(quick, menuRef);
+const warm = await loadToMenu(quick, menuRef);
+stage("the quick issue's menu, twice, without the setup dialog");
+const asIs = await loadToMenu(url, menuRef);
+stage("the demo's menu after its splash and title pauses, without the setup dialog");
+console.log(`figure: load-to-reader-start-ms ${Math.round(warm.startedAt)}`);
+console.log(`figure: load-to-menu-ms ${Math.round(warm.frameAt)}`);
+console.log(`figure: demo-load-to-menu-ms ${Math.round(asIs.frameAt)}`);
 
-  // A fatal error: the page shows the desktop reader's message and ends with 1 as it does.
-  await page.goto(new URL("index.html?issue=broken/", url).href);
-  await waitFor("the end after the fatal error", async () => (await state()) === "ended", 30000);
-  const ended = await page.evaluate(() => ({ code: window.vorkPage.exitCode, messages: window.vorkPage.messages,
-    open: document.getElementById("message").open, shown: document.getElementById("message-text").textContent }));
-  // The desktop reader's standard error on the same issue (run.sh) holds its box's words.
-  const native = fs.readFileSync(path.join(work, "native-fatal.txt"), "latin1");
-  const [message] = ended.messages;
-  if (ended.messages.length !== 1 || message.caption !== "Vork error" || !message.text.startsWith("EXCEPTION: '") ||
-      !native.includes(`${message.caption}: ${message.text}`))
-    await fail(`the fatal error's message ${JSON.stringify(ended.messages)} is not the desktop reader's ${JSON.stringify(native)}`);
-  if (!ended.open || ended.shown !== message.text) await fail("the fatal error's dialog is not shown");
-  if (ended.code !== 1) await fail(`the reader ended with ${ended.code} after a fatal error`);
-  stage("a fatal error is shown as a dialog and ends the reader with 1");
-} else if (mode === "drop") {
-  await page.goto(url);
+// A fatal error: the page shows the desktop reader's message and ends with 1 as it does.
+await page.goto(new URL("index.html?issue=broken/", url).href);
+await waitFor("the end after the fatal error", async () => (await state()) === "ended", 30000);
+const ended = await page.evaluate(() => ({ code: window.vorkPage.exitCode, messages: window.vorkPage.messages,
+  open: document.getElementById("message").open, shown: document.getElementById("message-text").textContent }));
+// The desktop reader's standard error on the same issue (run.sh) holds its box's words.
+const native = fs.readFileSync(path.join(work, "native-fatal.txt"), "latin1");
+const [message] = ended.messages;
+if (ended.messages.length !== 1 || message.caption !== "Vork error" || !message.text.startsWith("EXCEPTION: '") ||
+    !native.includes(`${message.caption}: ${message.text}`))
+  await fail(`the fatal error's message ${JSON.stringify(ended.messages)} is not the desktop reader's ${JSON.stringify(native)}`);
+if (!ended.open || ended.shown !== message.text) await fail("the fatal error's dialog is not shown");
+if (ended.code !== 1) await fail(`the reader ended with ${ended.code} after a fatal error`);
+stage("a fatal error is shown as a dialog and ends the reader with 1");
+
+// The small test issue opened from the disk, each way a reader has, on the bundle's own page
+// (DISK_DIR holds the issue's folder, a zip of it, and its vork.dat beside a loose vork.cfg).
+const plain = new URL("plain/", url).href;
+const drop = async (files) => {
+  const [x, y] = await at(320, 240);
+  const data = { items: [], files, dragOperationsMask: 1 };
+  for (const type of ["dragEnter", "dragOver", "drop"]) await cdp.send("Input.dispatchDragEvent", { type, x, y, data });
+};
+const pick = async (input, files) => {
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click(`label:has(${input})`)]);
+  await chooser.accept(files);
+};
+const waysIn = [
+  ["its folder dropped", () => drop([path.join(disk, "issue")])],
+  ["a zip of its folder dropped", () => drop([path.join(disk, "issue.zip")])],
+  ["its folder picked", () => pick("#pick-folder", [path.join(disk, "issue")])],
+  ["its vork.dat and vork.cfg picked", () => pick("#pick-files", ["vork.dat", "vork.cfg"].map((f) => path.join(disk, "loose", f)))],
+];
+const switches = () => page.evaluate(() => ({ sound: document.getElementById("sound").checked,
+  smooth: document.getElementById("smooth").checked, rendering: getComputedStyle(canvas).imageRendering }));
+const fullscreen = () => page.evaluate(() => document.fullscreenElement && document.fullscreenElement.id);
+// The picture keeps 4:3 and fills the stage (the page below the bar, or the screen) one way.
+async function fillsTheStage(where) {
+  const [c, s] = await page.evaluate(() => [canvas, document.getElementById("stage")].map((e) => e.getBoundingClientRect().toJSON()));
+  const fits = c.width <= s.width + 0.5 && c.height <= s.height + 0.5 &&
+    (Math.abs(c.width - s.width) < 1 || Math.abs(c.height - s.height) < 1);
+  if (Math.abs(c.width * 3 - c.height * 4) > 3 || !fits)
+    await fail(`${where}: the picture is ${c.width} x ${c.height} in a stage of ${s.width} x ${s.height}`);
+}
+const altEnter = async () => {
+  await page.keyboard.down("Alt");
+  await key("Enter", 0);
+  await page.keyboard.up("Alt");
+};
+await page.evaluate(() => localStorage.clear());
+for (const [i, [way, open]] of waysIn.entries()) {
+  await page.goto(plain);
   await waitFor("the page", async () => (await state()) === "idle", 10000);
-  // This issue has no sound effects: it is read with the page's sound switched off.
-  await page.click("#sound");
-  if (await page.evaluate(() => document.getElementById("sound").checked)) await fail("the sound switch did not switch");
-  // A folder dragged from the file manager onto the page.
-  const [dx, dy] = await at(320, 240);
-  const dragData = { items: [], files: [source], dragOperationsMask: 1 };
-  await cdp.send("Input.dispatchDragEvent", { type: "dragEnter", x: dx, y: dy, data: dragData });
-  await cdp.send("Input.dispatchDragEvent", { type: "dragOver", x: dx, y: dy, data: dragData });
-  await cdp.send("Input.dispatchDragEvent", { type: "drop", x: dx, y: dy, data: dragData });
-  stage("issue folder dropped");
+  if (i === 0) {
+    // This issue has no sound effects: it is read with the page's sound switched off.
+    await page.click("#sound");
+    await page.click("#smooth");
+  }
+  const set = await switches();
+  if (set.sound || !set.smooth || set.rendering !== "auto")
+    await fail(`the page's switches ${i ? "after a reload" : "when clicked"}: ${JSON.stringify(set)}`);
+  await open();
+  // The setup dialog offers full screen; its Start is the key that lets the page have it.
   await waitFor("the setup dialog", async () => (await state()) === "running" && (await canvasSize())[0] !== 640, 30000);
   await sleep(300);
-  await key("Enter", 500);
+  await key("Enter", 0);
   await waitFor("the main window", async () => (await canvasSize()).join() === "640,480", 30000);
-  await sleep(1500);
-  for (let i = 0; i < 3; i++) await key("Space", 500);
-  await sleep(2000);
-  await shot("dropped-menu");
-  if (await blank()) await fail("the dropped issue shows nothing");
-  stage("dropped issue read");
-  await key("Escape", 2000);
-  await key("Escape", 300);
-  await key("Escape", 300);
+  await waitFor("full screen", async () => (await fullscreen()) === "stage", 5000);
+  await fillsTheStage("full screen");
+  if (i === 0) {
+    // Alt+Enter leaves; the page's button brings it back behind the reader's back, and the
+    // next Alt+Enter still leaves at once.
+    await altEnter();
+    await waitFor("a window after Alt+Enter", async () => !(await fullscreen()), 5000);
+    await fillsTheStage("in the page");
+    await page.click("#fullscreen");
+    await waitFor("full screen from the button", async () => (await fullscreen()) === "stage", 5000);
+    await altEnter();
+    await waitFor("a window after the button and Alt+Enter", async () => !(await fullscreen()), 5000);
+  }
+  // The title is one grey picture; the menu after it is not.
+  await sleep(1000);
+  await key("Space", 0);
+  await waitFor("the menu", async () => !(await blank()), 10000);
+  await shot(`disk-${i}`);
+  stage(`the test issue read, ${way}`);
+  for (const ms of [2000, 300, 300]) await key("Escape", ms);
   await waitFor("the reader's end", async () => (await state()) === "ended", 20000);
 }
+stage("the page's switches survive a reload");
+
 if (errors.length) await fail(`errors in the page: ${errors.join("; ")}`);
 await browser.close();
-console.log(`web ${mode}: ok`);
+console.log("web: ok");

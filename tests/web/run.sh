@@ -2,7 +2,7 @@
 # The browser reader end to end: the demo published with vorktool web, served by a plain
 # static server on 127.0.0.1 and read in headless Chromium from the setup dialog to the
 # end of the outro, its menu and article page compared with the desktop reader's frames;
-# then the small test issue, dropped onto the page as a folder.
+# then the small test issue, opened from the disk in each way the page offers.
 #   [VORK_NATIVE_SHOTS=DIR] tests/web/run.sh NATIVE_BUILD_DIR [BUNDLE_DIR]
 # NATIVE_BUILD_DIR holds vork, vorktool and the demo issue (scripts/test builds them);
 # BUNDLE_DIR is the output of scripts/build-web (default build-web/bundle).
@@ -60,6 +60,16 @@ SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$work/fatal-config \
   "$build/vork" --issue "$site/broken" >/dev/null 2>"$work/native-fatal.txt" || status=$?
 [ "$status" = 1 ] || fail "the desktop reader ended with $status on the broken issue"
 
+# The small test issue to open from the disk on the bundle's own page: its folder, a zip
+# of the folder, and its vork.dat beside a loose vork.cfg.
+source "$root/tests/e2e/reading_issue.bash"
+XDG_CONFIG_HOME=$work/drop/xdg make_reading_issue "$work/drop" "$build" >/dev/null
+python3 -c 'import shutil, sys; shutil.make_archive(sys.argv[1], "zip", sys.argv[2], "issue")' \
+  "$work/drop/issue" "$work/drop"
+mkdir -p "$work/drop/loose" "$site/plain"
+cp "$work/drop/issue/data/vork.dat" "$work/drop/files/vork.cfg" "$work/drop/loose/"
+cp -r "$bundle/." "$site/plain/"
+
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site" >"$work/server.log" 2>&1 &
 server=$!
@@ -69,24 +79,16 @@ for _ in $(seq 1 50); do
 done
 
 export NODE_PATH=$here/node_modules
-timeout 300 node "$here/read-issue.mjs" demo "http://127.0.0.1:$port/" "$native" "$work" | tee "$work/demo.log" ||
-  fail "the demo in the browser"
-grep -q '^web demo: ok' "$work/demo.log" || fail "the demo in the browser"
-
-# The small test issue, dropped as a folder onto the bundle's own page.
-source "$root/tests/e2e/reading_issue.bash"
-XDG_CONFIG_HOME=$work/drop/xdg make_reading_issue "$work/drop" "$build" >/dev/null
-mkdir -p "$site/plain"
-cp -r "$bundle/." "$site/plain/"
-timeout 180 node "$here/read-issue.mjs" drop "http://127.0.0.1:$port/plain/" "$work/drop/issue" "$work" ||
-  fail "the dropped test issue"
+timeout 420 node "$here/read-issue.mjs" "http://127.0.0.1:$port/" "$native" "$work/drop" "$work" | tee "$work/web.log" ||
+  fail "the browser reader"
+grep -q '^web: ok' "$work/web.log" || fail "the browser reader"
 
 # Sizes as the page is sent: every file the demo fetched, gzipped.
 gz() { gzip -9 -c "$1" | wc -c; }
 total=0
 while IFS= read -r f; do
   [ -f "$site/$f" ] && total=$((total + $(gz "$site/$f")))
-done < <(sed -n 's/^fetched: //p' "$work/demo.log")
+done < <(sed -n 's/^fetched: //p' "$work/web.log")
 echo "figure: wasm-gzip-bytes $(gz "$site/vork.wasm")"
 echo "figure: demo-download-gzip-bytes $total"
 echo "web e2e: ok"
