@@ -6,6 +6,7 @@
 #include "core/app_state.h"
 #include "data/archive.h"
 #include "display/main_window.h"
+#include "platform/system.h"
 
 CommandLine g_commandLine;
 
@@ -120,12 +121,17 @@ void HidePasswordArguments(int argc, char** argv) {
         char* arg = argv[i];
         if (!arg) continue;
         char* value = nullptr;
+        int word = i;
+        size_t from = 0;
         if (!std::strcmp(arg, "--password")) {
-            if (i + 1 < argc) value = argv[++i];
+            if (i + 1 < argc) value = argv[word = ++i];
         } else if (!std::strncmp(arg, "--password=", 11)) {
-            value = arg + 11;
+            value = arg + (from = 11);
         }
-        if (value) std::memset(value, 'x', std::strlen(value));
+        if (!value) continue;
+        std::memset(value, 'x', std::strlen(value));
+        // Our copy is one thing; the process list reads the system's own.
+        ConcealProgramArgument(word, from);
     }
 }
 

@@ -26,8 +26,9 @@ extern CommandLine g_commandLine;
 // Reads argv[1..argc-1] into out; the first misused option lands in usageError, plain
 // words only force the setup.
 void ParseCommandLine(int argc, const char* const* argv, CommandLine* out);
-// Overwrites the value of every --password in place, so that the process list no
-// longer shows it. Call after ParseCommandLine.
+// Overwrites the value of every --password in place, and in the command line that the
+// system shows (ConcealProgramArgument), so that the process list no longer shows it.
+// Call after ParseCommandLine.
 void HidePasswordArguments(int argc, char** argv);
 // The options, one line each, for --help.
 const char* UsageText();

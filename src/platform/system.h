@@ -1,7 +1,9 @@
 // Small operating-system services.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The Windows directory on Windows (UTF-8); elsewhere empty, since fonts come from fontconfig.
@@ -20,16 +22,34 @@ void AttachCallerConsole();
 int EndProgram(int status);
 
 // The program's command line as UTF-8 words (on Windows taken from the wide command line).
-// argv() stays valid and writable while the object lives.
+// argv() stays valid and writable while the object lives. Made once, in main: while it
+// lives, ConcealProgramArgument reaches the command line that the system shows.
 class ProgramArguments {
   public:
     ProgramArguments(int argc, char** argv);
+    ~ProgramArguments();
     ProgramArguments(const ProgramArguments&) = delete;
     ProgramArguments& operator=(const ProgramArguments&) = delete;
     int argc() const { return static_cast<int>(words_.size()); }
     char** argv() { return pointers_.data(); }
 
   private:
+    friend void ConcealProgramArgument(int index, size_t from);
     std::vector<std::string> words_;
     std::vector<char*> pointers_;
+    char** systemArgv_ = nullptr;  // POSIX: the argv that the process list reads
+    // Windows: where each word stands in the command line buffer, [begin, end).
+    std::vector<std::pair<size_t, size_t>> spans_;
 };
+
+// Overwrites word index of the command line that the process list shows (argv off
+// Windows, the buffer behind GetCommandLineW on Windows) with 'x' from its character
+// from onwards, so that a secret given there is no longer shown. Nothing without a
+// ProgramArguments, or when index is not one of its words.
+void ConcealProgramArgument(int index, size_t from);
+
+#ifdef _WIN32
+// Where the words of a Windows command line stand, [begin, end), split as
+// CommandLineToArgvW splits it.
+std::vector<std::pair<size_t, size_t>> CommandLineWordSpans(const wchar_t* line);
+#endif
