@@ -43,7 +43,13 @@
     $("smooth").checked = localStorage.getItem(SMOOTH_KEY) === "1";
     canvas.classList.toggle("smooth", $("smooth").checked);
   }
-  $("sound").addEventListener("change", (e) => writeSetting("sound", e.target.checked ? "1" : "0"));
+  $("sound").addEventListener("change", (e) => {
+    writeSetting("sound", e.target.checked ? "1" : "0");
+    // A reader playing goes quiet and comes back with the switch; one started without
+    // sound has none to bring back until its next start.
+    const audio = window.Module && Module.SDL2 && Module.SDL2.audioContext;
+    if (audio) (e.target.checked ? audio.resume() : audio.suspend()).catch(() => {});
+  });
   $("windowed").addEventListener("change", (e) => writeSetting("windowed", e.target.checked ? "1" : "0"));
   $("smooth").addEventListener("change", (e) => {
     localStorage.setItem(SMOOTH_KEY, e.target.checked ? "1" : "0");

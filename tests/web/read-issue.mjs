@@ -255,6 +255,20 @@ stage("outro");
 const tap = await page.evaluate(() => window.vorkTap);
 if (tap.loudBuffers < 10) await fail(`the sound is silent (${tap.loudBuffers} of ${tap.audioBuffers} buffers)`);
 stage(`sound: ${tap.loudBuffers} of ${tap.audioBuffers} buffers not silent`);
+// The page's sound switch silences the reader at once and brings it back.
+const buffersIn = async (ms) => {
+  const n0 = await page.evaluate(() => window.vorkTap.audioBuffers);
+  await sleep(ms);
+  return (await page.evaluate(() => window.vorkTap.audioBuffers)) - n0;
+};
+await page.click("#sound");
+await sleep(200);
+const muted = await buffersIn(600);
+await page.click("#sound");
+await sleep(200);
+const back = await buffersIn(600);
+if (muted !== 0 || back === 0) await fail(`the sound switch: ${muted} buffers switched off, ${back} on again`);
+stage("sound switched off and on");
 await key("Escape", 300);
 await key("Escape", 300);
 await waitFor("the reader's end", async () => (await state()) === "ended", 20000);
