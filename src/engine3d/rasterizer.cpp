@@ -501,6 +501,9 @@ inline Quad operator*(Quad a, float s) {
 inline Quad operator/(Quad a, float s) {
     return {_mm_div_ps(a.v, _mm_set1_ps(s))};
 }
+inline void Store(Quad q, float* out) {
+    _mm_storeu_ps(out, q.v);
+}
 inline float LaneOf(Quad q, int k) {
     alignas(16) float f[4];
     _mm_store_ps(f, q.v);
@@ -531,6 +534,9 @@ inline Quad operator*(Quad a, float s) {
 }
 inline Quad operator/(Quad a, float s) {
     return EachLane(a, [s](float x) { return x / s; });
+}
+inline void Store(Quad q, float* out) {
+    for (int k = 0; k < 4; ++k) out[k] = q.v[k];
 }
 inline float LaneOf(Quad q, int k) {
     return q.v[k];
@@ -924,23 +930,32 @@ void UV_Tex_Poly(pd3DsoftContext* ctx, int count, const pdVector* vertices, cons
     for (int i = 0; i < n; ++i) {
         const CamVertex& cv = cam[i];
         ScreenVertex& sv = poly[i];
-        sv.sx = s * cv.x / cv.z;
-        sv.sy = s * cv.y / cv.z;
-        if (!std::isfinite(sv.sx) || !std::isfinite(sv.sy)) return;
+        // The divisions by z go four at a time; each lane is the division it replaces.
+        float q[4];
         if (persp) {
-            float iz = 1.0f / cv.z;
-            sv.v[kR1] = cv.r1 / cv.z * kFixed;
-            sv.v[kC1] = cv.c1 / cv.z * kFixed;
-            sv.v[kDepth] = iz;
-            sv.v[kR2] = cv.r2 / cv.z * kFixed;
-            sv.v[kC2] = cv.c2 / cv.z * kFixed;
+            Store(MakeQuad(s * cv.x, s * cv.y, cv.r1, cv.c1) / cv.z, q);
+            sv.v[kR1] = q[2] * kFixed;
+            sv.v[kC1] = q[3] * kFixed;
+            float r[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            if (two) {
+                Store(MakeQuad(cv.r2, cv.c2, 1.0f, 0.0f) / cv.z, r);
+            } else {
+                r[2] = 1.0f / cv.z;  // the second texture's lanes are 0 / z = 0 (z is at least 5)
+            }
+            sv.v[kDepth] = r[2];
+            sv.v[kR2] = r[0] * kFixed;
+            sv.v[kC2] = r[1] * kFixed;
         } else {
+            Store(MakeQuad(s * cv.x, s * cv.y, kTwo34, 0.0f) / cv.z, q);
             sv.v[kR1] = cv.r1 * kFixed;
             sv.v[kC1] = cv.c1 * kFixed;
-            sv.v[kDepth] = kTwo34 / cv.z;
+            sv.v[kDepth] = q[2];
             sv.v[kR2] = cv.r2 * kFixed;
             sv.v[kC2] = cv.c2 * kFixed;
         }
+        sv.sx = q[0];
+        sv.sy = q[1];
+        if (!std::isfinite(sv.sx) || !std::isfinite(sv.sy)) return;
     }
 
     // Window test, then clipping only against the sides that some vertex crosses.
