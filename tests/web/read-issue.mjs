@@ -325,7 +325,7 @@ const pick = async (input, files) => {
 };
 const waysIn = [
   ["its folder dropped", () => drop([path.join(disk, "issue")])],
-  ["a zip of its folder dropped", () => drop([path.join(disk, "issue.zip")])],
+  ["a zip of its folder, as macOS makes it, dropped", () => drop([path.join(disk, "issue.zip")])],
   ["its folder picked", () => pick("#pick-folder", [path.join(disk, "issue")])],
   ["its vork.dat and vork.cfg picked", () => pick("#pick-files", ["vork.dat", "vork.cfg"].map((f) => path.join(disk, "loose", f)))],
 ];

@@ -64,8 +64,17 @@ SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$work/fatal-config \
 # of the folder, and its vork.dat beside a loose vork.cfg.
 source "$root/tests/e2e/reading_issue.bash"
 XDG_CONFIG_HOME=$work/drop/xdg make_reading_issue "$work/drop" "$build" >/dev/null
-python3 -c 'import shutil, sys; shutil.make_archive(sys.argv[1], "zip", sys.argv[2], "issue")' \
-  "$work/drop/issue" "$work/drop"
+# The zip as macOS makes it: beside each file, its resource fork under __MACOSX/.
+python3 - "$work/drop" <<'PY'
+import os, sys, zipfile
+root = sys.argv[1]
+with zipfile.ZipFile(os.path.join(root, "issue.zip"), "w", zipfile.ZIP_DEFLATED) as z:
+    for folder, _, names in os.walk(os.path.join(root, "issue")):
+        for name in names:
+            file = os.path.relpath(os.path.join(folder, name), root)
+            z.write(os.path.join(root, file), file)
+            z.writestr(os.path.join("__MACOSX", os.path.dirname(file), "._" + name), b"\0\5\26\7")
+PY
 mkdir -p "$work/drop/loose" "$site/plain"
 cp "$work/drop/issue/data/vork.dat" "$work/drop/files/vork.cfg" "$work/drop/loose/"
 cp -r "$bundle/." "$site/plain/"
