@@ -31,29 +31,20 @@ seconds=$3
 issue=$4
 sound=$5
 label=$6
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
+source "$7"
 hz=$(getconf CLK_TCK)
-cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 measure() {
   local before after
-  before=$(cpu)
+  before=$(cpu_ticks)
   sleep "$seconds"
-  after=$(cpu)
+  after=$(cpu_ticks)
   awk -v c=$((after - before)) -v hz="$hz" -v s="$seconds" -v what="$1" \
     'BEGIN { printf "%s: %.2f s of processor time in %d s = %.2f %%\n", what, c / hz, s, 100 * c / hz / s }'
 }
-"$vork" --issue "$issue" --windowed "$sound" 2>"$work/vork.err" &
-pid=$!
-win=""
-for _ in $(seq 1 100); do
-  win=$(xdotool search --name '^Vork$' 2>/dev/null | head -1 || true)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
+start_vork --issue "$issue" --windowed "$sound" || exit 1
 sleep 4
 measure "idle menu, $label"
-xdotool windowfocus --sync "$win" 2>/dev/null; xdotool key --clearmodifiers Return
+key Return
 sleep 3
 measure "idle viewer, $label"
 kill "$pid"
@@ -62,5 +53,6 @@ INNER
 for run in "issue --no-sound sound off" "music-issue --sound module with reverb"; do
   read -r name sound label <<<"$run"
   timeout $((seconds * 2 + 60)) xvfb-run -a -s "-screen 0 1024x768x24" \
-    bash "$work/inside-x.sh" "$vork" "$work" "$seconds" "$work/$name" "$sound" "$label"
+    bash "$work/inside-x.sh" "$vork" "$work" "$seconds" "$work/$name" "$sound" "$label" \
+    "$(dirname "$(realpath "$0")")/under_x.bash"
 done

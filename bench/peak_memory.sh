@@ -6,6 +6,7 @@
 # Usage: peak_memory.sh <path of vork> <build dir> [VAR=value[,VAR=value...]]...
 set -euo pipefail
 
+source "$(dirname "$(realpath "$0")")/under_x.bash"
 vork=$(realpath "$1")
 build=$(realpath "$2")
 shift 2
@@ -23,8 +24,7 @@ chmod +x "$work/vork"
 
 for run in "" "$@"; do
   rm -f "$work/rss"
-  IFS=',' read -r -a vars <<<"$run"
-  env ${vars[@]+"${vars[@]}"} bash "$demo" "$work/vork" "$build" >"$work/demo.out" 2>&1 ||
+  run_in_env "$run" bash "$demo" "$work/vork" "$build" >"$work/demo.out" 2>&1 ||
     { echo "peak_memory: the demo run failed (${run:-default}):" >&2; sed 's/^/  /' "$work/demo.out" >&2; exit 1; }
   awk -v what="${run:-default}" '$1 > peak { peak = $1 }
     END { printf "whole demo run, %s: peak resident %.1f MB\n", what, peak / 1024 }' "$work/rss"
