@@ -103,12 +103,12 @@ int DisplayReachable() {
 
 int SdlVideoInit(Uint32 subsystems) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-#if !defined(__EMSCRIPTEN__)
+#if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
     // The frame is composed on the processor and only scaled on the way out, which SDL's
-    // software renderer does as cheaply as a 3D one. Where no GPU drives the display, SDL's
-    // 3D renderer (and its check whether to put window surfaces in textures) would bring up
-    // a software OpenGL that takes more memory than the whole reader. SDL_RENDER_DRIVER and
-    // SDL_FRAMEBUFFER_ACCELERATION in the environment still choose otherwise.
+    // software renderer does for less than Mesa's software OpenGL. That is what SDL's 3D
+    // renderer (and its check whether to put window surfaces in textures) brings up here
+    // where no GPU drives the display, and it takes more memory than the whole reader.
+    // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment still choose.
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
 #endif
