@@ -19,7 +19,19 @@
     frames: 0, firstFrameAt: null, lastFrameAt: null });
 
   // ---- settings: the reader's "name=value" file, kept in localStorage ----
-  function settingsText() { return localStorage.getItem(SETTINGS_KEY) || ""; }
+  // Where the browser refuses its storage (site data blocked) or it is full, the settings
+  // last for this visit only.
+  const unstored = new Map();
+  const store = {
+    get(key) {
+      if (unstored.has(key)) return unstored.get(key);
+      try { return localStorage.getItem(key); } catch (e) { return null; }
+    },
+    set(key, value) {
+      try { localStorage.setItem(key, value); unstored.delete(key); } catch (e) { unstored.set(key, value); }
+    },
+  };
+  function settingsText() { return store.get(SETTINGS_KEY) || ""; }
   function readSettings() {
     const values = new Map();
     for (const line of settingsText().split("\n")) {
@@ -34,13 +46,13 @@
     values.set(name, value);
     let text = "# Vork reader settings\n";
     for (const [k, v] of values) text += `${k}=${v}\n`;
-    localStorage.setItem(SETTINGS_KEY, text);
+    store.set(SETTINGS_KEY, text);
   }
   function showSettings() {
     const s = readSettings();
     $("sound").checked = s.get("sound") !== "0";
     $("windowed").checked = s.get("windowed") === "1";
-    $("smooth").checked = localStorage.getItem(SMOOTH_KEY) === "1";
+    $("smooth").checked = store.get(SMOOTH_KEY) === "1";
     canvas.classList.toggle("smooth", $("smooth").checked);
   }
   $("sound").addEventListener("change", (e) => {
@@ -52,7 +64,7 @@
   });
   $("windowed").addEventListener("change", (e) => writeSetting("windowed", e.target.checked ? "1" : "0"));
   $("smooth").addEventListener("change", (e) => {
-    localStorage.setItem(SMOOTH_KEY, e.target.checked ? "1" : "0");
+    store.set(SMOOTH_KEY, e.target.checked ? "1" : "0");
     showSettings();
   });
   showSettings();
@@ -379,7 +391,7 @@
       printErr: (text) => console.warn(text),
       vorkMessageBox: messageBox,
       vorkSettingsSaved: (path) => {
-        localStorage.setItem(SETTINGS_KEY, Module.FS.readFile(path, { encoding: "utf8" }));
+        store.set(SETTINGS_KEY, Module.FS.readFile(path, { encoding: "utf8" }));
         showSettings();
       },
       vorkLinkOpened: (target) => page.links.push(target),

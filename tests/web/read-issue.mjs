@@ -386,6 +386,16 @@ for (const [i, [way, open]] of waysIn.entries()) {
   await waitFor("the reader's end", async () => (await state()) === "ended", 20000);
 }
 stage("the page's switches survive a reload");
+// With the browser's storage refused (site data blocked) the page still opens an issue;
+// its switches then last for the visit.
+await page.evaluateOnNewDocument(() => Object.defineProperty(window, "localStorage", {
+  get() { throw new DOMException("The operation is insecure.", "SecurityError"); } }));
+await page.goto(plain);
+await waitFor("the page without storage", async () => (await state()) === "idle", 10000);
+await page.click("#sound");
+await drop([path.join(disk, "issue")]);
+await waitFor("the setup dialog without storage", async () => (await state()) === "running" && (await canvasSize())[0] !== 640, 30000);
+stage("the page without the browser's storage opens an issue");
 
 if (errors.length) await fail(`errors in the page: ${errors.join("; ")}`);
 await browser.close();
