@@ -103,16 +103,20 @@ int DisplayReachable() {
 
 int SdlVideoInit(Uint32 subsystems) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-#if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
-    // The frame is composed on the processor and only scaled on the way out, which SDL's
-    // software renderer does for less than Mesa's software OpenGL. That is what SDL's 3D
-    // renderer (and its check whether to put window surfaces in textures) brings up here
-    // where no GPU drives the display, and it takes more memory than the whole reader.
-    // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment still choose.
-    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-#endif
-    return SDL_InitSubSystem(subsystems) == 0;
+    if (SDL_InitSubSystem(subsystems) != 0) return 0;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) {
+        // The frame is composed on the processor and only scaled on the way out, which SDL's
+        // software renderer does for less than Mesa's software OpenGL. That is what SDL's 3D
+        // renderer (and its check whether to put window surfaces in textures) brings up on
+        // X11 where no GPU drives the display, and it takes more memory than the whole
+        // reader. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment still
+        // choose. (SDL's other drivers, Wayland among them, have window surfaces only in
+        // textures, or a 3D renderer of the system's own.)
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    }
+    return 1;
 }
 
 int VideoStart() {
