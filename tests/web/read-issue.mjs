@@ -340,6 +340,11 @@ async function fillsTheStage(where) {
   if (Math.abs(c.width * 3 - c.height * 4) > 3 || !fits)
     await fail(`${where}: the picture is ${c.width} x ${c.height} in a stage of ${s.width} x ${s.height}`);
 }
+// Presses a key every 300 ms until the page shows what is waited for.
+async function pressUntil(what, name, shown, ms) {
+  for (const end = Date.now() + ms; Date.now() < end; await key(name, 300)) if (await shown()) return;
+  await fail(`${what} (pressed ${name} for ${ms} ms)`);
+}
 const altEnter = async () => {
   await page.keyboard.down("Alt");
   await key("Enter", 0);
@@ -377,13 +382,10 @@ for (const [i, [way, open]] of waysIn.entries()) {
     await waitFor("a window after the button and Alt+Enter", async () => !(await fullscreen()), 5000);
   }
   // The title is one grey picture; the menu after it is not.
-  await sleep(1000);
-  await key("Space", 0);
-  await waitFor("the menu", async () => !(await blank()), 10000);
+  await pressUntil("the menu", "Space", async () => !(await blank()), 10000);
   await shot(`disk-${i}`);
   stage(`the test issue read, ${way}`);
-  for (const ms of [2000, 300, 300]) await key("Escape", ms);
-  await waitFor("the reader's end", async () => (await state()) === "ended", 20000);
+  await pressUntil("the reader's end", "Escape", async () => (await state()) === "ended", 20000);
 }
 stage("the page's switches survive a reload");
 // With the browser's storage refused (site data blocked) the page still opens an issue;
