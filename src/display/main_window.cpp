@@ -7,6 +7,7 @@
 
 #include "display/pixels.h"
 #include "platform/cursors.h"
+#include "platform/events.h"
 #include "platform/message_box.h"
 
 DisplayState g_display;
@@ -14,6 +15,7 @@ DisplayState g_display;
 namespace {
 
 const char kCaption[] = "Vork error";
+constexpr int kHiddenFrameMs = 20;
 const char kVideomodeNotSupported[] = "Videomode not supported!\nPlease switch to a 16, 24 or 32 BPP mode.";
 const char kDisplayModeNotSupported[] = "Display mode not supported!\nPlease select different bit depth";
 
@@ -169,7 +171,13 @@ void PresentFrame(const uint32_t* frame, int count) {
     DisplayState& d = g_display;
     if (d.stopped || !frame) return;
     int rowLength = d.width * BytesPerPixel(d.depth);
-    if (!d.outputActive || !d.open) return;
+    if (!d.open) return;
+    if (!d.outputActive) {
+        // Nobody sees a minimized window, but the title and the outro draw frame after frame:
+        // they wait here as long as a frame would take, instead of spinning.
+        WaitForEvent(kHiddenFrameMs);
+        return;
+    }
     if (count > d.width * d.height) count = d.width * d.height;
     void* pixels = nullptr;
     int pitch = 0;

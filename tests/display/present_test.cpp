@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/input.h"
 #include "display/main_window.h"
 #include "display/pixels.h"
+#include "platform/clock.h"
 #include "platform/inject.h"
 #include "test_support.h"
 
@@ -135,6 +137,13 @@ TEST_F(PresentTest, MinimizedWindowPresentsNothingAndRestoreShowsTheLastFrame) {
     PresentFrame(second.data(), 640 * 480);
     EXPECT_EQ(vtest::ShownFrameCount(), shownBefore);
     EXPECT_EQ(g_display.lastFrame, first.data());
+    // On the real clock, a loop that presents every frame does not spin while minimized.
+    SetClockFunction(nullptr);
+    vtest::Pump();
+    auto began = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i) PresentFrame(second.data(), 640 * 480);
+    EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(80));
+    vtest::UseTestClock();
 
     vtest::RestoreWindow();
     vtest::Pump();

@@ -57,6 +57,9 @@ void StopHeadless() {
     SetClockFunction(nullptr);
 }
 
+void UseTestClock() {
+    SetClockFunction(TestClock);
+}
 void SetClock(uint64_t ms) {
     g_now = ms;
 }

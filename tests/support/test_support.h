@@ -23,6 +23,8 @@ class HeadlessTest : public ::testing::Test {
 };
 
 // The test clock, in milliseconds.
+// Puts the test clock back after a test used the real one.
+void UseTestClock();
 void SetClock(uint64_t ms);
 void AdvanceClock(uint64_t ms);
 uint64_t ClockNow();
