@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/app_state.h"
+#include "core/fatal_error.h"
 #include "data/archive.h"
 #include "display/main_window.h"
-#include "platform/message_box.h"
 #include "platform/settings_store.h"
 
 namespace {
@@ -96,6 +96,6 @@ int SaveSettings() {
     // The run goes on with the choices made; only the next start will not know them.
     const std::string text = "The settings could not be stored in " + SettingsFilePath() + " (" + why +
                              ").\nThis run uses them; the next start will not.";
-    ShowMessageBox("Vork", text.c_str());
+    ShowReaderMessage("Vork", text.c_str());
     return 0;
 }

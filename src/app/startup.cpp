@@ -72,9 +72,10 @@ int HandleCommandLine(int argc, char** argv) {
 // Without any display SDL would run on its invisible off-screen driver; say so instead.
 int CheckDisplay() {
     if (DisplayReachable()) return 1;
-    ShowMessageBox("Vork error",
-                   "No display: neither an X11 (DISPLAY) nor a Wayland (WAYLAND_DISPLAY) desktop was found.\n"
-                   "Start vork from a desktop session, or name an SDL video driver (SDL_VIDEODRIVER=...).");
+    ShowReaderMessage(
+        "Vork error",
+        "No display: neither an X11 (DISPLAY) nor a Wayland (WAYLAND_DISPLAY) desktop was found.\n"
+        "Start vork from a desktop session, or name an SDL video driver (SDL_VIDEODRIVER=...).");
     return 0;
 }
 
@@ -82,7 +83,7 @@ int EnterIssueFolder() {
     if (g_commandLine.issueDir.empty()) return 1;
     if (ChangeDirectory(IssueFolderOfPath(g_commandLine.issueDir).c_str())) return 1;
     std::string text = "Issue folder '" + g_commandLine.issueDir + "' not found!";
-    ShowMessageBox("Vork error", text.c_str());
+    ShowReaderMessage("Vork error", text.c_str());
     return 0;
 }
 
@@ -101,7 +102,7 @@ int CheckFonts() {
                                "Plese download the Vork fontpack from\n\n--> ") +
                            kFontPackAddress +
                            " <--\n\nand copy its content to windows\\fonts or the Vork directory.";
-        ShowMessageBox("Vork error - Fonts not found", text.c_str());
+        ShowReaderMessage("Vork error - Fonts not found", text.c_str());
         return 0;
     }
     return 1;
@@ -273,7 +274,7 @@ int VorkMain(int argc, char** argv) {
     if (!OpenMainDisplay()) return 1;
 
     if (g_app.soundRunning && !PlayNextTrack(0)) {
-        ShowMessageBox("Vork error", MusicFailureText().c_str());
+        ShowReaderMessage("Vork error", MusicFailureText().c_str());
         FreeSound();
         return 1;
     }

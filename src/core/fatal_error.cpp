@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/app_state.h"
+#include "data/code_pages.h"
 #include "display/main_window.h"
 #include "platform/message_box.h"
 
@@ -17,9 +18,13 @@ void ShowErrorAndClose(const char* text) {
     // Drawing code may report the same fault several times before the loops see the
     // closed window; the reader is told once.
     if (text && !g_app.fatalErrorShown) {
-        ShowMessageBox("Vork error", text);
+        ShowReaderMessage("Vork error", text);
         g_app.fatalErrorShown = 1;
     }
     g_display.stopped = 1;
     DestroyMainWindow();
+}
+
+void ShowReaderMessage(const char* caption, const char* text) {
+    ShowMessageBox(Utf8OfMixedText(caption).c_str(), Utf8OfMixedText(text).c_str());
 }

@@ -63,27 +63,63 @@ void AppendUtf8(std::string* out, uint32_t c) {
     }
 }
 
+namespace {
+
+// Length of the strict UTF-8 sequence at text[i] and its code point in *c; 0 when the
+// bytes there are not one.
+size_t Utf8SequenceAt(const std::string& text, size_t i, uint32_t* c) {
+    const size_t n = text.size();
+    unsigned char lead = static_cast<unsigned char>(text[i]);
+    int extra = lead < 0x80             ? 0
+                : (lead & 0xE0) == 0xC0 ? 1
+                : (lead & 0xF0) == 0xE0 ? 2
+                : (lead & 0xF8) == 0xF0 ? 3
+                                        : -1;
+    if (extra < 0 || n - i <= static_cast<size_t>(extra)) return 0;
+    uint32_t value = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        unsigned char next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+        if ((next & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    static const uint32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
+    if (value < kSmallest[extra] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    *c = value;
+    return static_cast<size_t>(extra) + 1;
+}
+
+}  // namespace
+
 bool DecodeUtf8(const std::string& text, std::vector<uint32_t>* codePoints) {
     codePoints->clear();
-    const size_t n = text.size();
-    for (size_t i = 0; i < n;) {
-        unsigned char lead = static_cast<unsigned char>(text[i]);
-        int extra = lead < 0x80             ? 0
-                    : (lead & 0xE0) == 0xC0 ? 1
-                    : (lead & 0xF0) == 0xE0 ? 2
-                    : (lead & 0xF8) == 0xF0 ? 3
-                                            : -1;
-        if (extra < 0 || n - i <= static_cast<size_t>(extra)) return false;
-        uint32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-            if ((next & 0xC0) != 0x80) return false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        static const uint32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
-        if (c < kSmallest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t c = 0;
+        size_t length = Utf8SequenceAt(text, i, &c);
+        if (length == 0) return false;
         codePoints->push_back(c);
-        i += static_cast<size_t>(extra) + 1;
+        i += length;
     }
     return true;
+}
+
+std::vector<uint32_t> CodePointsOfMixedText(const std::string& text) {
+    std::vector<uint32_t> codePoints;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t c = 0;
+        size_t length = Utf8SequenceAt(text, i, &c);
+        if (length == 0) {
+            c = CodePointOfByte(static_cast<unsigned char>(text[i]));
+            length = 1;
+        }
+        codePoints.push_back(c);
+        i += length;
+    }
+    return codePoints;
+}
+
+std::string Utf8OfMixedText(const char* text) {
+    std::string out;
+    if (!text) return out;
+    for (uint32_t c : CodePointsOfMixedText(text)) AppendUtf8(&out, c);
+    return out;
 }

@@ -17,3 +17,10 @@ uint32_t CodePointOfOemByte(unsigned char byte);
 void AppendUtf8(std::string* out, uint32_t codePoint);
 // Strict UTF-8 (no overlong forms, no surrogates); false and nothing usable otherwise.
 bool DecodeUtf8(const std::string& text, std::vector<uint32_t>* codePoints);
+
+// Text that may join issue bytes with UTF-8 (a name from vork.cfg beside a path from the
+// file system): every valid UTF-8 sequence counts as one, every other byte as Windows-1252.
+// Valid UTF-8 thus stays as it is.
+std::vector<uint32_t> CodePointsOfMixedText(const std::string& text);
+// The same as UTF-8, which message boxes, captions and the terminal take.
+std::string Utf8OfMixedText(const char* text);

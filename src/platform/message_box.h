@@ -1,4 +1,5 @@
 // Message boxes: shown as a real box when there is a display, always also on stderr.
+// Caption and text are UTF-8, as SDL, the browser page and the Windows box take them.
 #pragma once
 
 // Blocks until the box is answered; never blocks without a display.

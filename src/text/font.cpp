@@ -84,8 +84,8 @@ void PrintMissingGlyph(const char* fontFile, int character) {
     if (told.size() >= kMaxFontNames) return;
     told.emplace_back(fontFile);
     std::fprintf(stderr, "vork: font '%s' has no glyph for U+%04X (byte 0x%02X); it shows as a box\n",
-                 fontFile, static_cast<unsigned>(CodePointOfByte(static_cast<unsigned char>(character))),
-                 character);
+                 Utf8OfMixedText(fontFile).c_str(),
+                 static_cast<unsigned>(CodePointOfByte(static_cast<unsigned char>(character))), character);
 }
 
 MissingGlyphSink g_missingSink = PrintMissingGlyph;

@@ -35,6 +35,17 @@ TEST_F(StartupTest, FatalErrorShowsTheExceptionTextAndClosesEverything) {
     EXPECT_EQ(g_app.windowClosed, 1);
 }
 
+TEST_F(StartupTest, MessagesReachTheBoxAndStderrAsUtf8) {
+    // A name from vork.cfg in Windows-1252 beside a path the file system gave in UTF-8.
+    testing::internal::CaptureStderr();
+    FatalError(
+        "File not found: Gr\xFC\xDF"
+        "e.bmp \x93quoted\x94 in /home/j\xC3\xB6rg");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Vork error: EXCEPTION: 'File not found: Gr\xC3\xBC\xC3\x9F"
+              "e.bmp \xE2\x80\x9Cquoted\xE2\x80\x9D in /home/j\xC3\xB6rg'\n");
+}
+
 TEST_F(StartupTest, FatalErrorCutsLongTextsToItsBuffer) {
     std::string text(3000, 'x');
     testing::internal::CaptureStderr();
