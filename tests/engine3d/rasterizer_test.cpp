@@ -269,7 +269,14 @@ TEST(Rasterizer, TooManyVerticesAreRefused) {
 }
 
 TEST(Rasterizer, HugeAndInvalidCoordinatesStayInside) {
+    // The screen sits between guard rows of its own width: a write outside it lands in them.
     RasterTarget t(64, 48);
+    const int guardRows = 48;
+    const uint32_t guard = 0x5A5A5A5Au;
+    std::vector<uint32_t> padded(size_t(64) * (48 + 2 * guardRows), guard);
+    uint32_t* screen = padded.data() + size_t(64) * guardRows;
+    std::fill(screen, screen + 64 * 48, 0u);
+    pd3DsoftSetScreen(&t.ctx, screen);
     std::vector<uint32_t> tex = Solid(4, 4, kRed);
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -283,7 +290,19 @@ TEST(Rasterizer, HugeAndInvalidCoordinatesStayInside) {
             UV_Tex_Poly(&t.ctx, 3, v, pairs, pairs, tex.data(), 4, 4, tex.data(), 4, 4, type);
         }
     }
-    SUCCEED();  // the sanitizer build checks that nothing was touched outside the buffers
+    // A valid triangle reaching far past every border is clipped to exactly the screen.
+    std::fill(screen, screen + 64 * 48, 0u);
+    pd3DsoftFrameStart(&t.ctx, 1);
+    pdVector huge[3] = {AtScreen(-1e5f, 1e5f, 6), AtScreen(1e5f, 1e5f, 6), AtScreen(0, -1e5f, 6)};
+    pdTexel inside[3] = {{0, 0}, {3, 0}, {0, 3}};
+    UV_Tex_Poly(&t.ctx, 3, huge, inside, inside, tex.data(), 4, 4, tex.data(), 4, 4, 0);
+    EXPECT_EQ(std::count(screen, screen + 64 * 48, kRed), 64 * 48);
+    const size_t after = size_t(64) * (guardRows + 48);
+    for (size_t i = 0; i < padded.size(); ++i) {
+        if (i >= size_t(64) * guardRows && i < after) continue;
+        ASSERT_EQ(padded[i], guard) << "written outside the screen at word " << i;
+    }
+    EXPECT_EQ(tex, Solid(4, 4, kRed));
 }
 
 // Edges a hair from horizontal between the near plane and far away: their depth slopes reach
@@ -317,8 +336,9 @@ TEST(Rasterizer, NearlyFlatEdgesAtExtremeDepthsDrawTheirRows) {
                             ASSERT_TRUE(c >= -20 && c <= 20 && r >= 0 && r <= 20)
                                 << c << "," << r << " lift " << lift << " type " << type;
                         }
-                        if (r > 0 && r < 19)
+                        if (r > 0 && r < 19) {
                             ASSERT_GT(drawn, 0) << "row " << r << " lift " << lift << " type " << type;
+                        }
                     }
                 }
             }
