@@ -123,3 +123,23 @@ std::string Utf8OfMixedText(const char* text) {
     for (uint32_t c : CodePointsOfMixedText(text)) AppendUtf8(&out, c);
     return out;
 }
+
+int SingleByteOfUtf8(const std::string& utf8, std::string* out) {
+    std::vector<uint32_t> codePoints;
+    if (!DecodeUtf8(utf8, &codePoints)) return 0;
+    std::string bytes;
+    for (uint32_t c : codePoints) {
+        int byte = ByteOfCodePoint(c);
+        if (byte < 0) return 0;
+        bytes.push_back(static_cast<char>(byte));
+    }
+    *out = bytes;
+    return 1;
+}
+
+uint32_t FoldLetterCase(uint32_t c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+    if (c == 0x0160 || c == 0x0152 || c == 0x017D) return c + 1;
+    if (c == 0x0178) return 0xFF;
+    return c;
+}

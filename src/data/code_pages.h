@@ -24,3 +24,9 @@ bool DecodeUtf8(const std::string& text, std::vector<uint32_t>* codePoints);
 std::vector<uint32_t> CodePointsOfMixedText(const std::string& text);
 // The same as UTF-8, which message boxes, captions and the terminal take.
 std::string Utf8OfMixedText(const char* text);
+// A UTF-8 name in Windows-1252 bytes; 0 (and *out untouched) when it is not valid UTF-8 or
+// holds a character that code page lacks.
+int SingleByteOfUtf8(const std::string& utf8, std::string* out);
+// Lower case as Windows folds file names, for the letters of these code pages: ASCII,
+// Latin-1 and the Windows-1252 pairs Š, Œ, Ž and Ÿ. Other code points stay.
+uint32_t FoldLetterCase(uint32_t codePoint);

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "data/code_pages.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
@@ -42,7 +43,14 @@ bool IsDirectory(const fs::path& p) {
     return fs::is_directory(p, ec);
 }
 
-// Entries of folder whose names equal component without case, exact spelling first.
+std::vector<uint32_t> FoldedLetters(const std::string& name) {
+    std::vector<uint32_t> letters = CodePointsOfMixedText(name);
+    for (uint32_t& c : letters) c = FoldLetterCase(c);
+    return letters;
+}
+
+// Entries of folder whose names spell component's letters without case, exact spelling
+// first. Names unpacked on Linux are UTF-8 where the issue wrote Windows-1252.
 std::vector<fs::path> Candidates(const fs::path& folder, const std::string& component) {
     std::vector<fs::path> result;
     std::error_code ec;
@@ -50,12 +58,13 @@ std::vector<fs::path> Candidates(const fs::path& folder, const std::string& comp
     if (fs::exists(exact, ec)) result.push_back(exact);
     if (component == "." || component == "..") return result;
     std::vector<std::string> others;
+    const std::vector<uint32_t> wanted = FoldedLetters(component);
     fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
     if (ec) return result;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
         std::string entry = PathToUtf8(it->path().filename());
-        if (entry != component && NameEqualNoCase(entry.c_str(), component.c_str())) others.push_back(entry);
+        if (entry != component && FoldedLetters(entry) == wanted) others.push_back(entry);
     }
     std::sort(others.begin(), others.end());
     for (const auto& o : others) result.push_back(folder / PathFromUtf8(o));

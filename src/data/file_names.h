@@ -10,8 +10,10 @@ int NameEqualNoCase(const char* a, const char* b);
 int PathNamesEqual(const char* a, const char* b);
 
 // Finds an existing regular file on disk for an issue-style name ("DATA\Vork.DAT" finds
-// data/vork.dat): every component matches without case; where several do, the exact
-// spelling wins. 1 and the disk path on success.
+// data/vork.dat): a component matches every entry that spells the same letters, each side
+// in UTF-8 (as Linux tools unpack names) or Windows-1252 (as the issue writes them), ASCII
+// and Latin-1 letters without case as on Windows. Where several match, the exact spelling
+// wins. 1 and the disk path on success.
 int FindLooseFile(const char* name, std::string* diskPath);
 // As FindLooseFile, but the last component may be anything that exists (a folder, a
 // pipe, a device): for saying what is there instead of a file. Nothing is opened.

@@ -41,4 +41,33 @@ TEST(MixedText, EveryByteComesOutAsValidUtf8) {
         EXPECT_EQ(decoded[static_cast<size_t>(b - 1)], CodePointOfByte(static_cast<unsigned char>(b))) << b;
 }
 
+TEST(SingleByteNames, Utf8NamesBecomeWindows1252WhereThatCodePageHasThem) {
+    struct {
+        const char* utf8;
+        bool converts;
+        const char* expected;
+    } cases[] = {
+        {"pics\\title.jpg", true, "pics\\title.jpg"},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e.bmp",
+         true,
+         "Gr\xFC\xDF"
+         "e.bmp"},
+        {"\xE2\x82\xAC"
+         "uro.txt",
+         true,
+         "\x80"
+         "uro.txt"},
+        {"\xD0\x9C\xD0\xB8\xD1\x80.txt", false, ""},  // Cyrillic
+        {"Gr\xFC\xDF"
+         "e.bmp",
+         false, ""},  // already single bytes
+    };
+    for (const auto& c : cases) {
+        std::string out = "untouched";
+        EXPECT_EQ(SingleByteOfUtf8(c.utf8, &out), c.converts ? 1 : 0) << c.utf8;
+        EXPECT_EQ(out, c.converts ? std::string(c.expected) : "untouched") << c.utf8;
+    }
+}
+
 }  // namespace

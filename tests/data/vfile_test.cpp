@@ -6,6 +6,7 @@
 
 #include "data/builtin_files.h"
 #include "data_fixtures.h"
+#include "platform/files.h"
 #include "portable.h"
 #include "test_builtin_table.h"
 
@@ -247,6 +248,51 @@ TEST_F(VFileLookup, NamesIgnoreCaseAndSeparatorsPreferringTheExactOne) {
     }
     std::filesystem::create_directories("folder.txt");
     EXPECT_FALSE(VOpen("folder.txt", "rb"));
+}
+
+TEST_F(VFileLookup, IssueNamesFindLooseFilesWithUtf8Names) {
+    // As a zip or RAR tool unpacks an issue on Linux: UTF-8 names where the issue has
+    // Windows-1252.
+    WriteDiskFile(PathFromUtf8("Gr\xC3\xBC\xC3\x9F"
+                               "e.bmp"),
+                  "greetings");
+    WriteDiskFile(PathFromUtf8("data/\xC3\x84rger/\xC5\x93uvre.txt"), "work");
+    WriteDiskFile(PathFromUtf8("\xE2\x82\xAC.txt"), "euro");
+    struct {
+        const char* name;
+        const char* expected;  // null: not found
+    } cases[] = {
+        {"Gr\xFC\xDF"
+         "e.bmp",
+         "greetings"},
+        {"GR\xDC\xDF"
+         "E.BMP",
+         "greetings"},  // Latin-1 letters without case
+        {"gr\xC3\x9C\xC3\x9F"
+         "e.bmp",
+         "greetings"},                             // the name in UTF-8 too
+        {"DATA\\\xE4rger\\\x8Cuvre.TXT", "work"},  // folders as well; Windows-1252 has the OE
+        {"\xC4rger\\\x9Cuvre.txt", "work"},        // found under the data folder
+        {"\x80.txt", "euro"},
+        {"Gr\xFC\xDF"
+         "e.jpg",
+         nullptr},
+        {"Gru\xDF"
+         "e.bmp",
+         nullptr},  // a plain u is another letter
+        {"Gr\xFC"
+         "sse.bmp",
+         nullptr},  // and so is ss
+    };
+    for (const auto& c : cases) {
+        VFilePtr f(VOpen(c.name, "rb"));
+        if (!c.expected) {
+            EXPECT_FALSE(f) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(f) << c.name;
+        EXPECT_EQ(ReadAll(f.get()), c.expected) << c.name;
+    }
 }
 
 TEST_F(VFileLookup, RetriesWithTheBaseName) {

@@ -11,6 +11,7 @@
 #include "data/cr_container.h"
 #include "data/vfile.h"
 #include "data_fixtures.h"
+#include "platform/files.h"
 #include "vorktool_run.h"
 
 namespace fs = std::filesystem;
@@ -241,6 +242,32 @@ TEST_F(VorkTool, DataFilesTheReaderRefusesAreRefusedInItsWords) {
         EXPECT_EQ(err, "vorktool extract: '" + c.file + "' " + c.why + "\n");
     }
     EXPECT_FALSE(fs::exists("out"));
+}
+
+TEST_F(VorkTool, PackStoresUtf8NamesAsTheIssueNamesThem) {
+    WriteDiskFile(PathFromUtf8("issue/B\xC3\xBC"
+                               "cher/Gr\xC3\xBC\xC3\x9F"
+                               "e.bmp"),
+                  "greetings");
+    WriteDiskFile(PathFromUtf8("issue/\xD0\x9C\xD0\xB8\xD1\x80.txt"), "peace");  // Cyrillic
+    std::string out, err;
+    ASSERT_EQ(RunTool("pack", {"vork.dat", "issue"}, &out, &err), 0) << err;
+    EXPECT_NE(err.find("'\xD0\x9C\xD0\xB8\xD1\x80.txt' has a character outside Windows-1252"),
+              std::string::npos)
+        << err;
+    fs::remove_all("issue");
+    SetDataFile("vork.dat");
+    ASSERT_TRUE(DataFileFound());
+    Bytes contents;
+    ASSERT_EQ(VLoadFile("b\xFC"
+                        "cher\\Gr\xFC\xDF"
+                        "e.bmp",
+                        &contents),
+              1);
+    EXPECT_EQ(contents, ToBytes("greetings"));
+    ASSERT_EQ(VLoadFile("\xD0\x9C\xD0\xB8\xD1\x80.txt", &contents), 1);
+    EXPECT_EQ(contents, ToBytes("peace"));
+    ResetDataFile();
 }
 
 TEST_F(VorkTool, NamesOutsideAsciiListAndExtractInUtf8) {

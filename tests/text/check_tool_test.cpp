@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/files.h"
 #include "portable.h"
 #include "text_fixture.h"
 
@@ -77,6 +78,33 @@ TEST_F(CheckToolTest, LooseCopiesThatHidePackedFilesAndAStaleSourceConfig) {
         << out_;
     EXPECT_EQ(out_.find("b.aua: warning: hides"), std::string::npos) << out_;  // the same bytes hide nothing
     EXPECT_EQ(out_.find("vork.cfg: warning: hides"), std::string::npos) << out_;
+}
+
+TEST_F(CheckToolTest, FilesUnpackedWithUtf8NamesAreTheOnesVorkCfgNames) {
+    // vork.cfg in Windows-1252; the folder as a Linux unzip leaves it, in UTF-8.
+    const std::string cfg =
+        "topic news News\nnews B\xFC"
+        "cher.aua First\n";
+    texttest::WriteFile(dir_ / "src" / "vork.cfg", cfg);
+    texttest::WriteFile(dir_ / "src" /
+                            PathFromUtf8("B\xC3\xBC"
+                                         "cher.aua"),
+                        "packed words");
+    Pack(dir_, "src");
+    texttest::WriteFile(dir_ / "vork.cfg", cfg);
+    Check();
+    EXPECT_EQ(out_.find("cher.aua: error: article not found"), std::string::npos) << out_;
+    EXPECT_EQ(out_.find("hides"), std::string::npos) << out_;
+
+    texttest::WriteFile(dir_ / PathFromUtf8("B\xC3\x9C"
+                                            "CHER.AUA"),
+                        "loose words");
+    Check();
+    EXPECT_NE(out_.find("B\xC3\x9C"
+                        "CHER.AUA: warning: hides the packed 'B\xFC"
+                        "cher.aua', whose bytes differ"),
+              std::string::npos)
+        << out_;
 }
 
 TEST_F(CheckToolTest, NoDataFileIsAnErrorNamingWhereItLooked) {

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "command.h"
+#include "data/code_pages.h"
 #include "data/cr_container.h"
 #include "data/file_names.h"
 #include "data/lzrw3.h"
 #include "data_tool.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -23,8 +25,9 @@ void PrintHelp() {
     std::printf(
         "usage: %s\n\n"
         "Builds a CR container OUT.dat of every file under DIR. Entry names are the paths\n"
-        "relative to DIR with \"\\\" between folders (at most 63 characters). Each entry is\n"
-        "LZRW3-compressed when that makes it smaller, else stored.\n",
+        "relative to DIR with \"\\\" between folders, in Windows-1252 as vork.cfg and the\n"
+        "articles name them (at most 63 characters). Each entry is LZRW3-compressed when that\n"
+        "makes it smaller, else stored.\n",
         kUsage);
 }
 
@@ -62,8 +65,18 @@ int RunPack(const std::vector<std::string>& args) {
         if (!it->is_regular_file(ec)) continue;
         // Packing into the folder being packed must not swallow the container itself.
         if (fs::exists(out, ec) && fs::equivalent(it->path(), out, ec)) continue;
-        std::string name = it->path().lexically_relative(dir).generic_string();
+        std::string name = PathToUtf8(it->path().lexically_relative(dir));
         std::replace(name.begin(), name.end(), '/', '\\');
+        // The issue names its files in Windows-1252; a folder unpacked on Linux has them in UTF-8.
+        std::string issueName;
+        if (SingleByteOfUtf8(name, &issueName)) {
+            name = issueName;
+        } else if (std::vector<uint32_t> letters; DecodeUtf8(name, &letters)) {
+            std::fprintf(stderr,
+                         "vorktool pack: warning: '%s' has a character outside Windows-1252; no issue "
+                         "text can name it\n",
+                         name.c_str());
+        }
         if (name.size() > 63) return Failure("pack", "name longer than 63 characters: " + name);
         sources.push_back({it->path(), name});
     }
