@@ -102,25 +102,27 @@ bool DecodeUtf8(const std::string& text, std::vector<uint32_t>* codePoints) {
     return true;
 }
 
-std::vector<uint32_t> CodePointsOfMixedText(const std::string& text) {
-    std::vector<uint32_t> codePoints;
-    for (size_t i = 0; i < text.size();) {
-        uint32_t c = 0;
-        size_t length = Utf8SequenceAt(text, i, &c);
-        if (length == 0) {
-            c = CodePointOfByte(static_cast<unsigned char>(text[i]));
-            length = 1;
-        }
-        codePoints.push_back(c);
-        i += length;
+uint32_t NextMixedCodePoint(const std::string& text, size_t* i) {
+    const unsigned char first = static_cast<unsigned char>(text[*i]);
+    if (first < 0x80) {  // most names are plain ASCII
+        ++*i;
+        return first;
     }
-    return codePoints;
+    uint32_t c = 0;
+    size_t length = Utf8SequenceAt(text, *i, &c);
+    if (length == 0) {
+        c = CodePointOfByte(first);
+        length = 1;
+    }
+    *i += length;
+    return c;
 }
 
 std::string Utf8OfMixedText(const char* text) {
     std::string out;
     if (!text) return out;
-    for (uint32_t c : CodePointsOfMixedText(text)) AppendUtf8(&out, c);
+    const std::string bytes = text;
+    for (size_t i = 0; i < bytes.size();) AppendUtf8(&out, NextMixedCodePoint(bytes, &i));
     return out;
 }
 

@@ -20,9 +20,10 @@ bool DecodeUtf8(const std::string& text, std::vector<uint32_t>* codePoints);
 
 // Text that may join issue bytes with UTF-8 (a name from vork.cfg beside a path from the
 // file system): every valid UTF-8 sequence counts as one, every other byte as Windows-1252.
-// Valid UTF-8 thus stays as it is.
-std::vector<uint32_t> CodePointsOfMixedText(const std::string& text);
-// The same as UTF-8, which message boxes, captions and the terminal take.
+// Valid UTF-8 thus stays as it is. Gives the code point at text[*i] (*i < text.size())
+// and moves *i past it.
+uint32_t NextMixedCodePoint(const std::string& text, size_t* i);
+// Such text as UTF-8, which message boxes, captions and the terminal take.
 std::string Utf8OfMixedText(const char* text);
 // A UTF-8 name in Windows-1252 bytes; 0 (and *out untouched) when it is not valid UTF-8 or
 // holds a character that code page lacks.

@@ -43,10 +43,14 @@ bool IsDirectory(const fs::path& p) {
     return fs::is_directory(p, ec);
 }
 
-std::vector<uint32_t> FoldedLetters(const std::string& name) {
-    std::vector<uint32_t> letters = CodePointsOfMixedText(name);
-    for (uint32_t& c : letters) c = FoldLetterCase(c);
-    return letters;
+// Letter by letter, so that the many entries that differ early cost next to nothing.
+bool SameLetters(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (FoldLetterCase(NextMixedCodePoint(a, &i)) != FoldLetterCase(NextMixedCodePoint(b, &j)))
+            return false;
+    }
+    return i == a.size() && j == b.size();
 }
 
 // Entries of folder whose names spell component's letters without case, exact spelling
@@ -58,13 +62,12 @@ std::vector<fs::path> Candidates(const fs::path& folder, const std::string& comp
     if (fs::exists(exact, ec)) result.push_back(exact);
     if (component == "." || component == "..") return result;
     std::vector<std::string> others;
-    const std::vector<uint32_t> wanted = FoldedLetters(component);
     fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
     if (ec) return result;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
         std::string entry = PathToUtf8(it->path().filename());
-        if (entry != component && FoldedLetters(entry) == wanted) others.push_back(entry);
+        if (entry != component && SameLetters(entry, component)) others.push_back(entry);
     }
     std::sort(others.begin(), others.end());
     for (const auto& o : others) result.push_back(folder / PathFromUtf8(o));
