@@ -33,8 +33,7 @@ class ScreenshotTest : public vtest::HeadlessTest {
         pictures_ = fs::u8path(UserFolder(USER_PICTURES));
         before_ = Shots();
 #else
-        pictures_ = fs::temp_directory_path() /
-                    ("vork-shots-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        pictures_ = fs::temp_directory_path() / vtest::ScratchFolderName("vork-shots");
         fs::remove_all(pictures_);
         setenv("XDG_PICTURES_DIR", pictures_.string().c_str(), 1);
 #endif

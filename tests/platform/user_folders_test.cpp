@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../support/portable.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -42,8 +43,9 @@ TEST(UserFolders, UserDirsFileValues) {
 class UserFolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("vork-user-folders-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        // Named by process and test: tests run side by side, and gtest's time-based seed may be
+        // the same for two programs started in the same millisecond.
+        root_ = fs::temp_directory_path() / vtest::ScratchFolderName("vork-user-folders");
         fs::remove_all(root_);
         fs::create_directories(root_ / "config");
         Keep("HOME");
