@@ -897,12 +897,16 @@ void Localise(p3dsMesh& m) {
     for (int i = 0; i < m.faceCount; ++i) rotate(m.faces[i].normal);
 }
 
+// Files without either version chunk (assimp writes neither) are read as version 3,
+// the version other readers assume for them.
+constexpr uint8_t kVersionWithoutChunk = 3;
+
 // The low byte of the mesh version, wherever the exporter put its chunk; without one,
-// the file's own 3DS version. 0 when the file has neither.
+// the file's own 3DS version.
 uint8_t FormatVersion(const Image& img, const Chunk& main, const Chunk& mdata) {
     Chunk version = mdata.valid ? FindChild(img, mdata, CHUNK_MESH_VERSION) : Chunk{};
     if (!version.valid) version = FindChild(img, main, CHUNK_M3D_VERSION);
-    return version.valid ? img.U8(version.start + 6, version.end) : 0;
+    return version.valid ? img.U8(version.start + 6, version.end) : kVersionWithoutChunk;
 }
 
 }  // namespace

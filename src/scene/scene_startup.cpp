@@ -74,8 +74,14 @@ int LoadOutroScene() {
     int got = size > 0 ? VRead(g_sceneImage.data(), 1, size, file.get()) : 0;
     g_sceneImage.resize(size_t(got > 0 ? got : 0));
     file.reset();
-    if (!g_scene.scene || !load3ds(*g_scene.scene, g_sceneImage.data(), g_sceneImage.size(), name)) {
+    if (!g_scene.scene) {
         FatalError("- load3ds failed!");
+        return 0;
+    }
+    if (!load3ds(*g_scene.scene, g_sceneImage.data(), g_sceneImage.size(), name)) {
+        FatalError(("- load3ds failed! (file '" + std::string(name) +
+                    "': " + errorText3ds(g_scene.scene->errorCode) + ")")
+                       .c_str());
         return 0;
     }
     if (!g_scene.sceneRenderer ||

@@ -99,7 +99,7 @@ TEST(Load3ds, VersionFromItsChunkWhereverItSits) {
              .Add(Chunk(M3D_VERSION).U32(3))
              .Add(Chunk(MDATA).Add(scale).Add(Chunk(MESH_VERSION).U32(0)).Add(mesh)),
          false},
-        {"no version chunk at all", Chunk(MAIN).Add(Chunk(MDATA).Add(scale).Add(mesh)), false},
+        {"no version chunk at all", Chunk(MAIN).Add(Chunk(MDATA).Add(scale).Add(mesh)), true},
     };
     for (auto& c : cases) {
         auto bytes = c.main.Bytes();
@@ -111,6 +111,40 @@ TEST(Load3ds, VersionFromItsChunkWhereverItSits) {
             EXPECT_EQ(s.errorCode, P3DS_WRONG_VERSION) << c.what;
         }
     }
+}
+
+// assimp writes neither version chunk: MAIN holds MDATA (scale, materials, meshes) and
+// KFDATA. Such a scene reads whole.
+TEST(Load3ds, SceneWithoutVersionChunksAsAssimpWritesIt) {
+    MaterialDesc red;
+    red.name = "red";
+    red.diffuse = {255, 0, 0};
+    MeshDesc a = Quad("a");
+    a.groups = {{"red", {0, 1}}};
+    MeshDesc b = Quad("b", 5);
+    b.points.push_back({9, 9, 9});
+    b.faces.push_back({1, 2, 4, 7});
+    Chunk scale(0x0100);  // MASTER_SCALE
+    scale.F32(1);
+    NodeDesc nodeA;
+    nodeA.name = "a";
+    nodeA.tracks = {Track(POS_TRACK_TAG, {VecKey(0, {1, 2, 3}), VecKey(20, {4, 5, 6})})};
+    NodeDesc nodeB;
+    nodeB.name = "b";
+    nodeB.parent = 0;
+    auto bytes = Chunk(MAIN)
+                     .Add(Chunk(MDATA).Add(scale).Add(Material(red)).Add(Mesh(a)).Add(Mesh(b)))
+                     .Add(Chunk(KFDATA).Add(KfSeg(0, 20)).Add(Node(nodeA)).Add(Node(nodeB)))
+                     .Bytes();
+    p3DS s;
+    Load(s, bytes);
+    EXPECT_EQ(s.version, 3);
+    ASSERT_EQ(s.meshCount, 2);
+    EXPECT_EQ(s.meshes[0].vertexCount + s.meshes[1].vertexCount, 9);
+    EXPECT_EQ(s.meshes[0].faceCount + s.meshes[1].faceCount, 5);
+    EXPECT_STREQ(s.meshes[0].faces[1].material->name, "red");
+    EXPECT_STREQ(s.meshes[1].faces[2].material->name, "default");
+    EXPECT_EQ(s.frameCount, 21);
 }
 
 // Scenes made by other modellers, where the machine has them.

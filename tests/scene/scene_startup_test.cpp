@@ -116,7 +116,7 @@ TEST_F(SceneStartupTest, Failures) {
     } cases[] = {
         {"", "", "- no 3ds-file specified in config!"},
         {"absent.3ds", "", "- 3ds-file not found! (file 'absent.3ds' named by !outro 3ds)"},
-        {"bad.3ds", "", "- load3ds failed!"},
+        {"bad.3ds", "", "- load3ds failed! (file 'bad.3ds': 5 : wrong file format)"},
         {"outro.3ds", "absent.3vs", "3VS-file not found"},
         {"outro.3ds", "short.3vs", "Illegal 3VS-file"},
     };
