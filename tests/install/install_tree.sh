@@ -25,7 +25,13 @@ share/doc/vork/README.md"
 for size in 16 24 32 48 64 128 256; do expected+=$'\n'"share/icons/hicolor/${size}x${size}/apps/vork.png"; done
 expected+="
 share/man/man1/vork.1
-share/man/man1/vorktool.1
+share/man/man1/vorktool.1"
+for page in vork.cfg vork-aua vork-3vs vork-outro vork-textscreen vork-dosfnt vork-clkfont; do
+  expected+=$'\n'"share/man/man5/$page.5"$'\n'"share/vork/web/man/$page.5.html"
+done
+expected+="
+share/vork/web/man/vork.1.html
+share/vork/web/man/vorktool.1.html
 share/vork/demo-issue/data/vork.dat
 share/vork/demo-issue/vork.cfg"
 expected=$(echo "$expected" | sort)

@@ -6,28 +6,12 @@
 #include <iterator>
 #include <string>
 
+#include "check_tool_fixture.h"
 #include "platform/files.h"
 #include "portable.h"
 #include "text_fixture.h"
 
 namespace {
-
-class CheckToolTest : public texttest::TextTest {
-  protected:
-    // vorktool check on the test's folder; its report in out_, its exit code returned.
-    int Check() { return Run("check \"" + dir_.string() + "\""); }
-    // vorktool with the arguments; standard output and error in out_.
-    int Run(const std::string& arguments) {
-        int status = vtest::RunProgram(VORKTOOL, arguments, (dir_ / "out.txt").string(), "&1");
-        std::ifstream in(dir_ / "out.txt", std::ios::binary);
-        out_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-#ifdef _WIN32
-        std::erase(out_, '\r');  // the console's line ends
-#endif
-        return status;
-    }
-    std::string out_;
-};
 
 TEST_F(CheckToolTest, WarnsOfCharactersTheArticleFontsLack) {
     texttest::WriteFile(dir_ / "vork.cfg", "topic news News\nnews a.aua First\n");

@@ -228,6 +228,7 @@ void CheckConfigLines(Issue& issue, const std::vector<int>& lineNumbers) {
                 issue.report.Warning(where, "topic '" + key + "' has no menu text");
             continue;
         }
+        if (!section.empty() && section[0] == '#') continue;  // a comment: the reader ignores the line
         auto it = known.find(section);
         if (it == known.end()) {
             issue.report.Warning(where, !section.empty() && section[0] == '!'
