@@ -27,6 +27,17 @@ cmp -s "$demo/data/vork.dat" "$site/issue/data/vork.dat" || fail "the data file 
 grep -qxF 'data/vork.dat' "$site/issue/manifest.txt" || fail "the manifest lacks data/vork.dat"
 grep -qxF 'vork.cfg' "$site/issue/manifest.txt" || fail "the manifest lacks vork.cfg"
 grep -qF 'data-issue="issue/"' "$site/index.html" || fail "index.html does not open the issue"
+# Only what the reader reads: the unpacked source beside the data file stays home.
+src_issue=$work/with-source
+cp -r "$demo" "$src_issue"
+mkdir -p "$src_issue/src/articles" "$src_issue/Data"
+echo "source" >"$src_issue/src/articles/welcome.aua"
+echo "loose" >"$src_issue/Data/loose.txt"
+"$vorktool" web "$src_issue" "$work/site2" --bundle "$bundle" >"$work/out" || fail "publishing with a source folder: $(cat "$work/out")"
+[ ! -e "$work/site2/issue/src" ] || fail "the source folder was published"
+grep -q '^src/' "$work/site2/issue/manifest.txt" && fail "the manifest lists the source folder"
+[ -f "$work/site2/issue/Data/loose.txt" ] || fail "a loose file in Data/ was not published"
+grep -qxF 'Data/loose.txt' "$work/site2/issue/manifest.txt" || fail "the manifest lacks Data/loose.txt"
 # Publishing again over an earlier publication is fine.
 "$vorktool" web "$demo" "$site" --bundle "$bundle" >/dev/null || fail "publishing again"
 

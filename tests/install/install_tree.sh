@@ -15,6 +15,9 @@ fail() { echo "FAIL: $*"; failed=1; }
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 landed=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
+# The browser bundle lands only where scripts/build-web made it; it is checked by use below.
+bundle_landed=$(echo "$landed" | grep '^share/vork/web/' | grep -v '^share/vork/web/man/' || true)
+landed=$(echo "$landed" | grep -vxF -f <(echo "${bundle_landed:-/}"))
 echo "installed under $prefix:"
 echo "$landed" | sed 's/^/  /'
 
@@ -54,6 +57,22 @@ for page in vork vorktool; do
 done
 "$prefix/bin/vork" --version | grep -q '^vork [0-9]' || fail "installed vork --version"
 "$prefix/bin/vorktool" check "$prefix/share/vork/demo-issue" >"$work/check.log" || fail "vorktool check: $(cat "$work/check.log")"
+# vorktool web takes the installed bundle; without one it says how to get it.
+bundle_source=$(sed -n 's/^VORK_WEB_BUNDLE:PATH=//p' "$build/CMakeCache.txt")
+if [ -f "$bundle_source/vork.wasm" ]; then
+  [ -f "$prefix/share/vork/web/vork.wasm" ] || fail "the browser bundle of $bundle_source was not installed"
+  "$prefix/bin/vorktool" web "$prefix/share/vork/demo-issue" "$work/site" >"$work/web.log" 2>&1 ||
+    fail "the installed vorktool web: $(cat "$work/web.log")"
+  [ -f "$work/site/vork.wasm" ] && [ -f "$work/site/issue/data/vork.dat" ] || fail "the installed vorktool web wrote no site"
+  echo "  vorktool web published the demo with the installed bundle"
+else
+  [ -z "$bundle_landed" ] || fail "a browser bundle landed with none built: $bundle_landed"
+  if "$prefix/bin/vorktool" web "$prefix/share/vork/demo-issue" "$work/site" >"$work/web.log" 2>&1 ||
+    ! grep -q "no reader bundle found" "$work/web.log"; then
+    fail "vorktool web without a bundle: $(cat "$work/web.log")"
+  fi
+  echo "  no browser bundle built ($bundle_source): vorktool web says so"
+fi
 
 # No issue here and none for this user or the system: the installed demo issue opens.
 mkdir -p "$work/empty" "$work/data-home" "$work/data-dirs" "$work/config"

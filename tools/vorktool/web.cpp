@@ -2,6 +2,7 @@
 // gets the reader bundle, the issue's files under issue/ with the manifest the page reads,
 // and an index.html that opens that issue; any static web server can serve it.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,15 +17,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 const char kUsage[] = "vorktool web ISSUE_DIR OUT_DIR [--bundle DIR]";
 const char* const kBundleFiles[] = {"vork.js", "vork.wasm", "vork-page.js", "vork-page.css", "index.html"};
 
 void PrintHelp() {
     std::printf(
         "usage: %s\n\n"
-        "Writes a folder that any static web server can serve: the browser reader, the issue\n"
-        "of ISSUE_DIR under issue/ (with issue/manifest.txt, the list of its files) and an\n"
-        "index.html that opens it. vorktool check runs first; its errors stop the publishing.\n"
+        "Writes a folder that any static web server can serve: the browser reader, what the\n"
+        "reader reads of ISSUE_DIR (vork.cfg, the data file and the loose files beside them\n"
+        "and in data/, never other folders such as the source) under issue/ with\n"
+        "issue/manifest.txt, the list of those files, and an index.html that opens it.\n"
+        "vorktool check runs first; its errors stop the publishing.\n"
         "OUT_DIR must be new, empty, or an earlier publication.\n"
         "  --bundle DIR  the reader bundle (scripts/build-web); by default the one installed\n"
         "                beside vorktool (share/vork/web) or built in the source tree\n",
@@ -51,18 +59,32 @@ fs::path FindBundle() {
     return {};
 }
 
-// The issue's regular files, relative to it; links and hidden names are left out, so
-// nothing from outside the folder is published.
-bool CollectIssueFiles(const fs::path& issue, std::vector<fs::path>* files) {
+// What the reader reads of the issue, relative to it: the regular files beside vork.cfg and
+// in data/ (vork.cfg, the data file and the loose files that override its entries). Other
+// folders, such as the unpacked source an issue is made from, are never looked in by the
+// reader and stay unpublished; links and hidden names are left out, so nothing from
+// outside the folder is published.
+bool CollectFolder(const fs::path& issue, const fs::path& folder, std::vector<fs::path>* files) {
     std::error_code ec;
-    fs::recursive_directory_iterator it(issue, fs::directory_options::none, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(issue / folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (name.empty() || name[0] == '.' || it->is_symlink(ec)) {
-            if (it->is_directory(ec)) it.disable_recursion_pending();
-            continue;
-        }
-        if (it->is_regular_file(ec)) files->push_back(fs::relative(it->path(), issue, ec));
+        std::error_code kind;
+        if (name.empty() || name[0] == '.' || it->is_symlink(kind) || !it->is_regular_file(kind)) continue;
+        files->push_back(folder / it->path().filename());
+    }
+    return !ec;
+}
+
+bool CollectIssueFiles(const fs::path& issue, std::vector<fs::path>* files) {
+    if (!CollectFolder(issue, fs::path(), files)) return false;
+    std::error_code ec;
+    for (fs::directory_iterator it(issue, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        std::string name = it->path().filename().string();
+        // The reader's loose lookup finds data/ in any letter case.
+        if (Lower(name) == "data" && !it->is_symlink(kind) && it->is_directory(kind) &&
+            !CollectFolder(issue, name, files))
+            return false;
     }
     std::sort(files->begin(), files->end());
     return !ec;
