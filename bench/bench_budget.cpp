@@ -68,7 +68,6 @@ struct Issue {
                 screens += {static_cast<char>('A' + (p + cell) % 26), '\x07'};
         std::ofstream(dir / "hundred.txt", std::ios::binary) << screens;
         fs::current_path(dir);
-        SystemDirectory(g_app.windowsDir, sizeof g_app.windowsDir);
         SetConvertDepth(32);
         ready = true;
     }

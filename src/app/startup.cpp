@@ -87,8 +87,10 @@ int EnterIssueFolder() {
     return 0;
 }
 
+// The platform keeps what it finds (the Windows directory, for the fonts); looked up first,
+// as every later step may need it.
 void StoreSystemDirectory() {
-    SystemDirectory(g_app.windowsDir, sizeof g_app.windowsDir);
+    WindowsDirectory();
 }
 
 // Where the missing-fonts message sends the reader.

@@ -35,7 +35,6 @@ struct AppState {
     int scaling = 0;         // how the picture fills the window: a SCALING_ mode of the display
     int windowScale = 0;     // the first window's multiple of the screen size; 0 = what fits
     std::string saveFolder;  // where saved articles go; empty = the reader's documents folder
-    char windowsDir[1000] = {};
 
     FrameBuffer screenBuf;
     FrameBuffer pageBuf;

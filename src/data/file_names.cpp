@@ -94,14 +94,10 @@ bool Resolve(const fs::path& base, const std::vector<std::string>& parts, size_t
 // or the current folder.
 fs::path RootOf(const std::vector<std::string>& parts, bool absolute, size_t* first) {
     *first = 0;
-#ifdef _WIN32
-    const std::string& head = parts.front();
-    if (head.size() == 2 && head[1] == ':' && std::isalpha(static_cast<unsigned char>(head[0]))) {
+    if (!parts.empty() && IsDriveName(parts.front())) {
         *first = 1;
-        return PathFromUtf8(head + "/");
+        return PathFromUtf8(parts.front() + "/");
     }
-#endif
-    (void)parts;
     return absolute ? fs::path("/") : fs::path();
 }
 

@@ -1,7 +1,6 @@
 // The Windows form of the atomic writer (atomic_file.h): the same steps by path, through
 // the wide-character calls. A link there is a reparse point; MoveFileExW replaces a file
 // in one step where rename() would refuse.
-#ifdef _WIN32
 #include "platform/atomic_file.h"
 #include "platform/atomic_file_shared.h"
 
@@ -247,5 +246,3 @@ void RemoveStaleTemporaries(const char* path) {
     FindClose(search);
     for (const std::string& s : stale) DeleteFileW(WideFromUtf8((folder + s).c_str()).c_str());
 }
-
-#endif

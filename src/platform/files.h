@@ -23,3 +23,6 @@ int MoveOver(const char* from, const char* to);
 // the ANSI code page).
 std::filesystem::path PathFromUtf8(const std::string& text);
 std::string PathToUtf8(const std::filesystem::path& path);
+
+// 1 when a path's first part names a drive ("C:") on this system: on Windows only.
+int IsDriveName(const std::string& part);

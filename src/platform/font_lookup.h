@@ -7,6 +7,7 @@
 int FindFontFile(const char* name, char* path, int pathSize);
 
 // The system's face for a font file name such as "verdanab.ttf". On Windows this is the
-// fonts folder under windowsDir; elsewhere fontconfig finds the family and style that the
-// name stands for, or its usual substitute. 1 and the path of a readable file, else 0.
-int FindSystemFontFile(const char* windowsDir, const char* fileName, char* path, int pathSize);
+// fonts folder under the Windows directory; in the browser the page's table of faces;
+// elsewhere fontconfig finds the family and style that the name stands for, or its usual
+// substitute. 1 and the path of a readable file, else 0.
+int FindSystemFontFile(const char* fileName, char* path, int pathSize);

@@ -1,26 +1,10 @@
+// The checks every platform shares before a target is handed on (open_url_desktop.cpp,
+// open_url_web.cpp).
 #include "platform/open_url.h"
 
-#include <SDL.h>
-
-#if defined(__EMSCRIPTEN__)
-#include <emscripten.h>
-
-EM_JS(int, PageOpenUrl, (const char* target), {
-    const w = window.open(UTF8ToString(target), "_blank", "noopener,noreferrer");
-    if (Module.vorkLinkOpened) Module.vorkLinkOpened(UTF8ToString(target));
-    return 1;
-});
-#endif
+#include "platform/platform_seam.h"
 
 namespace {
-
-int SystemOpenUrl(const char* target) {
-#if defined(__EMSCRIPTEN__)
-    return PageOpenUrl(target);
-#else
-    return SDL_OpenURL(target) == 0 ? 1 : 0;
-#endif
-}
 
 OpenUrlHandler g_handler = SystemOpenUrl;
 

@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
-// The Windows directory on Windows (UTF-8); elsewhere empty, since fonts come from fontconfig.
-void SystemDirectory(char* buffer, int size);
+// The Windows directory on Windows (UTF-8, at most 999 bytes, as start-up stores it);
+// elsewhere empty, since fonts come from the fixed table and fontconfig. Looked up at the
+// first call and kept.
+const char* WindowsDirectory();
 // 1 when the current folder is now path.
 int ChangeDirectory(const char* path);
 // Gives the host a turn. A browser paints and delivers input only while our code waits,
@@ -35,6 +37,8 @@ class ProgramArguments {
 
   private:
     friend void ConcealProgramArgument(int index, size_t from);
+    void Publish();  // points argv() at the words and makes this the program's own
+    static ProgramArguments* current_;
     std::vector<std::string> words_;
     std::vector<char*> pointers_;
     char** systemArgv_ = nullptr;  // POSIX: the argv that the process list reads
@@ -48,8 +52,6 @@ class ProgramArguments {
 // ProgramArguments, or when index is not one of its words.
 void ConcealProgramArgument(int index, size_t from);
 
-#ifdef _WIN32
-// Where the words of a Windows command line stand, [begin, end), split as
+// Windows only: where the words of a Windows command line stand, [begin, end), split as
 // CommandLineToArgvW splits it.
 std::vector<std::pair<size_t, size_t>> CommandLineWordSpans(const wchar_t* line);
-#endif

@@ -39,3 +39,10 @@ struct VideoState {
 VideoState& Video();
 // Starts SDL's video and the other subsystems named, with the program's choice of renderer.
 int SdlVideoInit(Uint32 subsystems);
+
+// window_desktop.cpp or window_web.cpp: the main window of width x height at x, y (centred
+// on the desktop, whose bounds are desk), or full screen; 1 on success. And what follows
+// each presented frame.
+int OpenMainWindow(const char* title, const SDL_Rect& desk, int x, int y, int width, int height,
+                   int fullscreen);
+void FrameShown();

@@ -9,22 +9,6 @@
 #include "platform/frame_pacing.h"
 #include "platform/system.h"
 #include "platform/video_state.h"
-#include "platform/window_icon.h"
-
-#if defined(__EMSCRIPTEN__)
-#include <emscripten.h>
-
-// In the browser the canvas stays 640 x 480: the page scales it and puts it in full screen
-// (the Fullscreen API, which the page asks for on the element it styles).
-EM_JS(int, PageIsFullscreen, (), { return document.fullscreenElement ? 1 : 0; });
-EM_JS(void, PageSetFullscreen, (int on), {
-    if (Module.vorkSetFullscreen) Module.vorkSetFullscreen(on);
-});
-// The page keeps the time of each frame on the canvas (its start-up figures).
-EM_JS(void, PageFrameShown, (), {
-    if (Module.vorkFrameShown) Module.vorkFrameShown();
-});
-#endif
 
 VideoState& Video() {
     static VideoState state;
@@ -89,18 +73,6 @@ int PackedRow(const VideoState& v) {
 
 }  // namespace
 
-int DisplayReachable() {
-    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && *driver) return 1;
-#if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
-    const char* x11 = SDL_getenv("DISPLAY");
-    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
-#else
-    return 1;
-#endif
-}
-
 int SdlVideoInit(Uint32 subsystems) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_InitSubSystem(subsystems) != 0) return 0;
@@ -157,18 +129,6 @@ int DesktopPixelFormat(PixelFormatInfo* format) {
     return 1;
 }
 
-int DesktopUsableSize(int* width, int* height) {
-    *width = *height = 0;
-#if defined(__EMSCRIPTEN__)
-    return 0;
-#endif
-    SDL_Rect area;
-    if (!Video().started || SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) return 0;
-    *width = area.w;
-    *height = area.h;
-    return 1;
-}
-
 int WindowCreate(const char* title, int width, int height, int fullscreen) {
     VideoState& v = Video();
     if (!VideoStart() || v.window || v.failStep == VIDEO_FAIL_WINDOW) return 0;
@@ -178,27 +138,7 @@ int WindowCreate(const char* title, int width, int height, int fullscreen) {
     SDL_GetDisplayBounds(0, &desk);
     int x = desk.x + desk.w / 2 - width / 2;
     int y = desk.y + desk.h / 2 - height / 2;
-#if defined(__EMSCRIPTEN__)
-    v.window = SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_SHOWN);
-    // Browsers allow full screen only shortly after a key or click (the setup dialog's
-    // Start); without one the page waits for the reader's next.
-    if (v.window && fullscreen) PageSetFullscreen(1);
-    return v.window ? 1 : 0;
-#endif
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
-    if (fullscreen) {
-        // Covering the desktop already keeps it whole where no window manager honours the request.
-        x = desk.x;
-        y = desk.y;
-        width = desk.w;
-        height = desk.h;
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
-    v.window = SDL_CreateWindow(title, x, y, width, height, flags);
-    if (!v.window) return 0;
-    ApplyProgramIcon(v.window);
-    SDL_SetWindowMinimumSize(v.window, 1, 1);
-    return 1;
+    return OpenMainWindow(title, desk, x, y, width, height, fullscreen);
 }
 
 void WindowDestroy() {
@@ -215,42 +155,6 @@ int WindowExists() {
 int WindowIsMinimized() {
     SDL_Window* w = Video().window;
     return w && (SDL_GetWindowFlags(w) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) ? 1 : 0;
-}
-
-int WindowIsFullscreen() {
-#if defined(__EMSCRIPTEN__)
-    return Video().window && PageIsFullscreen();
-#endif
-    SDL_Window* w = Video().window;
-    return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) ? 1 : 0;
-}
-
-int WindowSetFullscreen(int fullscreen) {
-    VideoState& v = Video();
-    if (!v.window) return 0;
-#if defined(__EMSCRIPTEN__)
-    PageSetFullscreen(fullscreen);
-    return 1;
-#endif
-    if (fullscreen && !(SDL_GetWindowFlags(v.window) & SDL_WINDOW_FULLSCREEN)) {
-        // Back from full screen, the window takes the size it had when it left.
-        SDL_GetWindowSize(v.window, &v.windowWidth, &v.windowHeight);
-    }
-    if (fullscreen) {
-        // Without a window manager nobody answers the full-screen request and the window
-        // keeps its size while SDL draws for the desktop's: cover the desktop first.
-        SDL_Rect desk;
-        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(v.window), &desk) == 0) {
-            SDL_SetWindowPosition(v.window, desk.x, desk.y);
-            SDL_SetWindowSize(v.window, desk.w, desk.h);
-        }
-    }
-    if (SDL_SetWindowFullscreen(v.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return 0;
-    if (!fullscreen && v.windowWidth > 0 && v.windowHeight > 0) {
-        SDL_SetWindowSize(v.window, v.windowWidth, v.windowHeight);
-        SDL_SetWindowPosition(v.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    }
-    return 1;
 }
 
 void WindowClientSize(int* width, int* height) {
@@ -363,9 +267,7 @@ int SurfaceShow(int x, int y, int width, int height) {
     SDL_RenderPresent(v.renderer);
     WaitForRefresh(v);
     ++v.showCount;
-#if defined(__EMSCRIPTEN__)
-    PageFrameShown();
-#endif
+    FrameShown();
     HostYield();
     return ok;
 }

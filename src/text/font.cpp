@@ -19,6 +19,7 @@
 #include "display/pixels.h"
 #include "platform/files.h"
 #include "platform/font_lookup.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ void Report(const char* format, const char* message) {
 }
 
 bool NameTooLong(const char* name) {
-    return std::strlen(g_app.windowsDir) + std::strlen("DATA\\") + std::strlen(name) + 20 > 1024;
+    return std::strlen(WindowsDirectory()) + std::strlen("DATA\\") + std::strlen(name) + 20 > 1024;
 }
 
 bool FileOpensThroughVOpen(const char* name) {
@@ -149,8 +150,7 @@ FT_Face OpenFace(const char* name, std::vector<unsigned char>& memory) {
     FT_Face face = nullptr;
     if (FindFontFile(dataName.c_str(), path, sizeof path) && OpenDiskFace(path, memory, &face)) return face;
     if (FindFontFile(name, path, sizeof path) && OpenDiskFace(path, memory, &face)) return face;
-    if (FindSystemFontFile(g_app.windowsDir, name, path, sizeof path) && OpenDiskFace(path, memory, &face))
-        return face;
+    if (FindSystemFontFile(name, path, sizeof path) && OpenDiskFace(path, memory, &face)) return face;
     // The start-up check accepts fonts packed into the data file as well, so load them
     // from there too rather than fail later on a font the check passed.
     for (const std::string& candidate : {dataName, std::string(name)}) {
@@ -430,7 +430,7 @@ int FontFileFound(const char* name) {
     std::string dataName = std::string("DATA\\") + name;
     if (FileOpensThroughVOpen(dataName.c_str()) || FileOpensThroughVOpen(name)) return 1;
     char path[2048];
-    return FindSystemFontFile(g_app.windowsDir, name, path, sizeof path);
+    return FindSystemFontFile(name, path, sizeof path);
 }
 
 void ResetText(uint32_t* pixels, int width, int height) {

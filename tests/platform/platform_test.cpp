@@ -163,11 +163,6 @@ TEST(System, ChangeDirectoryReportsFailure) {
     EXPECT_EQ(ChangeDirectory("/nonexistent/vork-folder"), 0);
     EXPECT_EQ(ChangeDirectory(""), 0);
     EXPECT_EQ(ChangeDirectory("."), 1);
-    char dir[16] = "unchanged";
-    SystemDirectory(dir, sizeof dir);
-#if !defined(_WIN32)
-    EXPECT_STREQ(dir, "");
-#endif
 }
 
 }  // namespace

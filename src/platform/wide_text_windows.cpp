@@ -1,7 +1,6 @@
-#include "platform/wide_text.h"
-
-#ifdef _WIN32
 #include <windows.h>
+
+#include "platform/wide_text.h"
 
 std::wstring WideFromUtf8(const char* text) {
     if (!text || !*text) return {};
@@ -22,4 +21,3 @@ std::string Utf8FromWide(const wchar_t* text) {
     out.resize(static_cast<size_t>(n - 1));
     return out;
 }
-#endif

@@ -1,7 +1,4 @@
 // The POSIX form; atomic_file_windows.cpp is the Windows one.
-#ifndef _WIN32
-#include "platform/atomic_file.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -13,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/atomic_file.h"
 #include "platform/atomic_file_shared.h"
 
 namespace {
@@ -281,5 +279,3 @@ void RemoveStaleTemporaries(const char* path) {
     closedir(dir);
     for (const std::string& s : stale) unlinkat(folder.fd, s.c_str(), 0);
 }
-
-#endif

@@ -1,0 +1,6 @@
+// Windows always has its window system.
+#include "platform/platform_seam.h"
+
+int DisplayServerNamed() {
+    return 1;
+}

@@ -1,0 +1,23 @@
+// What the font lookups of every platform share: file names compared as Windows does,
+// results copied out within their buffer, and the family and style a file name stands
+// for. Included only inside src/platform/.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// ASCII letters compared without case, as Windows compares file names.
+bool FontNameEqualNoCase(const std::string& a, const std::string& b);
+// 1 when p names a regular file (links followed); never throws.
+bool FontFileIsRegular(const std::filesystem::path& p);
+// Copies s into path with its end; 0 when it does not fit into pathSize bytes.
+int CopyFontPath(const std::string& s, char* path, int pathSize);
+
+// Family and style that a font file name stands for: the well-known Windows file names
+// first, then the family + style letter form the text engine builds ("arialB.TTF").
+struct FontRequest {
+    std::string family;
+    bool bold = false;
+    bool italic = false;
+};
+FontRequest RequestForFileName(const char* fileName);

@@ -1,0 +1,37 @@
+// What each platform's own files (*_posix.cpp, *_windows.cpp, *_desktop.cpp, *_web.cpp)
+// give the shared platform code beside the public headers. Included only inside
+// src/platform/; the public interface of every unit stays in its own header.
+#pragma once
+
+#include <string>
+
+#include "platform/user_folders.h"
+
+// display_server_*.cpp: 1 when the environment names a display server to talk to (X11 or
+// Wayland on Linux and the BSDs); always 1 on Windows.
+int DisplayServerNamed();
+
+// message_box_*.cpp: the system's own box (SDL's, or the page's dialog), shown and waited on.
+void ShowSystemMessageBox(const char* caption, const char* text);
+
+// open_url_*.cpp: hands a checked target to the desktop's opener (or the page); 1 if accepted.
+int SystemOpenUrl(const char* target);
+
+// user_folders_*.cpp: the user's home folder (empty when unknown), and the desktop's own
+// documents or pictures folder (empty when it names none: the caller then uses the home).
+std::string HomeFolder();
+std::string DesktopUserFolder(UserFolderKind kind);
+
+// settings_store_*.cpp: the folder that holds the settings file (empty when none can be
+// named), what joins it to the file's name, and why there is none.
+std::string SettingsFolder();
+extern const char kSettingsSeparator[];
+const char* NoSettingsFolderReason();
+// Creates every missing folder of the settings folder, private to the user where the
+// system has such rights; 0 with errno set when it cannot.
+int MakeSettingsFolder(const std::string& path);
+// Reads a settings file of at most kSettingsFileMax bytes that is a regular file (never
+// waiting on a FIFO or device); SETTINGS_* of settings_store.h, the reason in why.
+int ReadSmallRegularFile(const std::string& path, std::string* text, std::string* why);
+// After the settings file was stored: the browser's page keeps a copy; elsewhere nothing.
+void SettingsStored(const std::string& path);

@@ -1,0 +1,8 @@
+// The program's turns on the desktop: the system runs beside us, nothing to hand back.
+#include "platform/system.h"
+
+void HostYield() {}
+
+int EndProgram(int status) {
+    return status;
+}

@@ -1,0 +1,47 @@
+// The user's folders on Windows: the shell's known folders, wherever the user moved them.
+// windows.h first: the other Windows headers need its types.
+// clang-format off
+#include <windows.h>
+#include <shlobj.h>
+// clang-format on
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/files.h"
+#include "platform/platform_seam.h"
+#include "platform/user_folders.h"
+#include "platform/wide_text.h"
+
+namespace fs = std::filesystem;
+
+std::string HomeFolder() {
+    const char* value = std::getenv("USERPROFILE");
+    return value ? std::string(value) : std::string();
+}
+
+std::string DesktopUserFolder(UserFolderKind kind) {
+    PWSTR known = nullptr;
+    std::string shell;
+    if (SHGetKnownFolderPath(kind == USER_PICTURES ? FOLDERID_Pictures : FOLDERID_Documents, 0, nullptr,
+                             &known) == S_OK)
+        shell = Utf8FromWide(known);
+    CoTaskMemFree(known);
+    return shell;
+}
+
+int WriteNewFile(const std::string& path, const void* data, size_t size) {
+    // Windows has no links in the way; a name already there is left alone.
+    std::error_code error;
+    const fs::path target = fs::u8path(path);
+    if (fs::exists(fs::symlink_status(target, error))) return 0;
+    std::ofstream out(target, std::ios::binary);
+    if (!out) return 0;
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    if (!out.fail()) return 1;
+    RemoveFile(path.c_str());  // the partial file
+    return 0;
+}

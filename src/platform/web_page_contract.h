@@ -1,0 +1,20 @@
+// The browser build's calls into its page (web/vork-page.js), in one place: each is one of
+// the page's Module hooks, listed with what the page must provide in
+// web_page_contract_web.cpp. Built in the browser only; included only by *_web.cpp files.
+#pragma once
+
+// 1 while the page shows the canvas in full screen.
+int PageIsFullscreen();
+// Asks the page to enter (1) or leave (0) full screen.
+void PageSetFullscreen(int on);
+// Tells the page that a frame was presented.
+void PageFrameShown();
+// Shows the box as the page's own dialog.
+void PageMessageBox(const char* caption, const char* text);
+// Tells the page that the settings file at path was stored.
+void PageSettingsSaved(const char* path);
+// Opens the target in a new browsing context; always 1.
+int PageOpenUrl(const char* target);
+// Has the page fetch the face name into the file system at path, waiting for it;
+// 1 when it did.
+int PageFetchFont(const char* name, const char* path);

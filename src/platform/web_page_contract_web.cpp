@@ -1,0 +1,75 @@
+// What the browser page (web/vork-page.js) must provide the reader, all of it here.
+//
+// Before main starts (the page calls callMain itself, since the program does not run on
+// load), the page puts into the file system: the files in the folder named on the
+// command line, and /fonts/fonts.txt, the table of faces ("family;bold;italic;file" lines, a
+// family of "*" for any other name). It sets these members of Module:
+//   vorkMessageBox(caption, text)  shows a message box as a dialog of its own
+//   vorkSettingsSaved(path)        keeps the settings file just written at path
+//   vorkLinkOpened(target)         learns of a link the reader opened (in a new tab)
+//   vorkFrameShown()               learns that a frame was presented (start-up figures)
+//   vorkSetFullscreen(on)          puts the canvas into full screen (Fullscreen API) or out
+//   vorkFetchFont(name, path)      async: fetches the face name into the file system at
+//                                  path; resolves to 1 when it did, else 0
+// and onExit, which the runtime calls with the program's status. Each hook is optional:
+// without it the call does nothing (a font then counts as missing). The canvas stays
+// 640 x 480; the page scales it.
+#include <emscripten.h>
+
+#include "platform/web_page_contract.h"
+
+EM_JS(int, JsPageIsFullscreen, (), { return document.fullscreenElement ? 1 : 0; });
+
+EM_JS(void, JsPageSetFullscreen, (int on), {
+    if (Module.vorkSetFullscreen) Module.vorkSetFullscreen(on);
+});
+
+EM_JS(void, JsPageFrameShown, (), {
+    if (Module.vorkFrameShown) Module.vorkFrameShown();
+});
+
+EM_JS(void, JsPageMessageBox, (const char* caption, const char* text), {
+    if (Module.vorkMessageBox) Module.vorkMessageBox(UTF8ToString(caption), UTF8ToString(text));
+});
+
+EM_JS(void, JsPageSettingsSaved, (const char* path), {
+    if (Module.vorkSettingsSaved) Module.vorkSettingsSaved(UTF8ToString(path));
+});
+
+EM_JS(int, JsPageOpenUrl, (const char* target), {
+    const w = window.open(UTF8ToString(target), "_blank", "noopener,noreferrer");
+    if (Module.vorkLinkOpened) Module.vorkLinkOpened(UTF8ToString(target));
+    return 1;
+});
+
+EM_ASYNC_JS(int, JsPageFetchFont, (const char* name, const char* path), {
+    return Module.vorkFetchFont ? await Module.vorkFetchFont(UTF8ToString(name), UTF8ToString(path)) : 0;
+});
+
+int PageIsFullscreen() {
+    return JsPageIsFullscreen();
+}
+
+void PageSetFullscreen(int on) {
+    JsPageSetFullscreen(on);
+}
+
+void PageFrameShown() {
+    JsPageFrameShown();
+}
+
+void PageMessageBox(const char* caption, const char* text) {
+    JsPageMessageBox(caption, text);
+}
+
+void PageSettingsSaved(const char* path) {
+    JsPageSettingsSaved(path);
+}
+
+int PageOpenUrl(const char* target) {
+    return JsPageOpenUrl(target);
+}
+
+int PageFetchFont(const char* name, const char* path) {
+    return JsPageFetchFont(name, path);
+}

@@ -1,0 +1,71 @@
+// The main window on the desktop, where SDL's window takes the system's full screen and
+// the usable part of the desktop is known.
+#include "platform/platform_seam.h"
+#include "platform/video_state.h"
+#include "platform/window.h"
+#include "platform/window_icon.h"
+
+int DisplayReachable() {
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && *driver) return 1;
+    return DisplayServerNamed();
+}
+
+int DesktopUsableSize(int* width, int* height) {
+    *width = *height = 0;
+    SDL_Rect area;
+    if (!Video().started || SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) return 0;
+    *width = area.w;
+    *height = area.h;
+    return 1;
+}
+
+int OpenMainWindow(const char* title, const SDL_Rect& desk, int x, int y, int width, int height,
+                   int fullscreen) {
+    VideoState& v = Video();
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
+    if (fullscreen) {
+        // Covering the desktop already keeps it whole where no window manager honours the request.
+        x = desk.x;
+        y = desk.y;
+        width = desk.w;
+        height = desk.h;
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    v.window = SDL_CreateWindow(title, x, y, width, height, flags);
+    if (!v.window) return 0;
+    ApplyProgramIcon(v.window);
+    SDL_SetWindowMinimumSize(v.window, 1, 1);
+    return 1;
+}
+
+int WindowIsFullscreen() {
+    SDL_Window* w = Video().window;
+    return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) ? 1 : 0;
+}
+
+int WindowSetFullscreen(int fullscreen) {
+    VideoState& v = Video();
+    if (!v.window) return 0;
+    if (fullscreen && !(SDL_GetWindowFlags(v.window) & SDL_WINDOW_FULLSCREEN)) {
+        // Back from full screen, the window takes the size it had when it left.
+        SDL_GetWindowSize(v.window, &v.windowWidth, &v.windowHeight);
+    }
+    if (fullscreen) {
+        // Without a window manager nobody answers the full-screen request and the window
+        // keeps its size while SDL draws for the desktop's: cover the desktop first.
+        SDL_Rect desk;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(v.window), &desk) == 0) {
+            SDL_SetWindowPosition(v.window, desk.x, desk.y);
+            SDL_SetWindowSize(v.window, desk.w, desk.h);
+        }
+    }
+    if (SDL_SetWindowFullscreen(v.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return 0;
+    if (!fullscreen && v.windowWidth > 0 && v.windowHeight > 0) {
+        SDL_SetWindowSize(v.window, v.windowWidth, v.windowHeight);
+        SDL_SetWindowPosition(v.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    return 1;
+}
+
+void FrameShown() {}
