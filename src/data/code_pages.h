@@ -13,6 +13,11 @@ uint32_t CodePointOfByte(unsigned char byte);
 int ByteOfCodePoint(uint32_t codePoint);
 // Code page 850, the OEM code page of western European DOS and Windows.
 uint32_t CodePointOfOemByte(unsigned char byte);
+// Code page 437 as text screens and their font use it: every byte is a glyph, 0x01-0x1F
+// the screen's symbols (smileys, arrows), 0x7F the house.
+uint32_t CodePointOfScreenByte(unsigned char byte);
+// The byte of code page 437 whose glyph is codePoint, or -1 when it has none.
+int ScreenByteOfCodePoint(uint32_t codePoint);
 
 void AppendUtf8(std::string* out, uint32_t codePoint);
 // Strict UTF-8 (no overlong forms, no surrogates); false and nothing usable otherwise.

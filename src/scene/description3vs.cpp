@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/app_state.h"
-#include "scene/scene_startup.h"
 #include "core/fatal_error.h"
+#include "scene/scene_startup.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ bool ReadObject(VFile* f, int o, rendObject& obj) {
            Int(f, k("sprite_vtx"), &obj.spriteVertexMode) && Int(f, k("flags"), &obj.flags);
 }
 
-bool ReadHeader(VFile* f, const p3DS& scene, float* scale, std::string* message) {
+bool ReadHeader(VFile* f, const p3DS& scene, float* scale, std::string* message, bool detailed) {
     int32_t nMat = 0, nObj = 0;
     if (!Int(f, "n_mat", &nMat) || !Int(f, "n_obj", &nObj)) {
         *message = kIllegal;
@@ -83,6 +83,16 @@ bool ReadHeader(VFile* f, const p3DS& scene, float* scale, std::string* message)
     }
     if (nMat != scene.materialCount || nObj != scene.meshCount) {
         *message = kWrongCount;
+        if (detailed) {
+            std::string counts;
+            if (nMat != scene.materialCount)
+                counts += "n_mat is " + std::to_string(nMat) + ", the scene has " +
+                          std::to_string(scene.materialCount) + " materials (the default one counted)";
+            if (nObj != scene.meshCount)
+                counts += std::string(counts.empty() ? "" : "; ") + "n_obj is " + std::to_string(nObj) +
+                          ", the scene has " + std::to_string(scene.meshCount) + " meshes";
+            *message += ": " + counts;
+        }
         return false;
     }
     if (!Float(f, "scale", scale)) {
@@ -105,7 +115,7 @@ bool IsVork(const char* name) {
 bool read3vs(VFile* f, p3DS& scene, rend3ds& r, uint32_t* screenBlock, std::string* message) {
     message->clear();
     float scale = 0;
-    if (!ReadHeader(f, scene, &scale, message)) return false;
+    if (!ReadHeader(f, scene, &scale, message, false)) return false;
     setScale(r, scale);
     if (r.materials.size() < size_t(scene.materialCount) || r.objects.size() < size_t(scene.meshCount) ||
         !r.textureManager) {
@@ -191,7 +201,7 @@ bool load3vs(const char* name) {
 bool check3vs(VFile* f, const p3DS& scene, std::string* message) {
     message->clear();
     float scale = 0;
-    if (!ReadHeader(f, scene, &scale, message)) return false;
+    if (!ReadHeader(f, scene, &scale, message, true)) return false;
     for (int i = 0; i < scene.materialCount; ++i) {
         rendMaterial m;
         if (!ReadMaterial(f, i, m)) {

@@ -25,4 +25,5 @@ bool load3vsFile(const char* name, p3DS& scene, rend3ds& renderer, uint32_t* scr
 bool load3vs(const char* name);
 
 // Checks that a description is complete and fits the scene, without building textures.
+// Counts that differ are named after the reader's message.
 bool check3vs(VFile* file, const p3DS& scene, std::string* message);

@@ -180,12 +180,23 @@ void CutAtDot(char* name) {
 
 // ---- materials ----
 
+// A colour as 24-bit bytes, or else as three floats (as assimp and other exporters write
+// it), each float taken as the byte it stands for so that both forms read alike.
 void ReadColor(const Image& img, const Chunk& entry, uint16_t id, float out[3]) {
     Chunk c = FindChild(img, entry, id);
     if (!c.valid) return;
     Chunk rgb = FindChild(img, c, CHUNK_COLOR_24);
-    if (!rgb.valid) return;
-    for (int i = 0; i < 3; ++i) out[i] = img.U8(rgb.start + 6 + i, rgb.end) / 255.0f;
+    if (rgb.valid) {
+        for (int i = 0; i < 3; ++i) out[i] = img.U8(rgb.start + 6 + i, rgb.end) / 255.0f;
+        return;
+    }
+    Chunk floats = FindChild(img, c, CHUNK_COLOR_F);
+    if (!floats.valid) return;
+    for (int i = 0; i < 3; ++i) {
+        float v = img.F32(floats.start + 6 + size_t(i) * 4, floats.end);
+        v = v >= 0.0f ? std::min(v, 1.0f) : 0.0f;  // NaN too
+        out[i] = std::round(v * 255.0f) / 255.0f;
+    }
 }
 
 void ReadPercentage(const Image& img, const Chunk& entry, uint16_t id, float* out) {

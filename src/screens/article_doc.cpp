@@ -18,11 +18,17 @@ bool IsAuaName(const char* dot) {
 
 }  // namespace
 
-int LoadArticle(const char* fileName, ArticleDoc* doc) {
+int ArticleKindOfName(const char* fileName) {
     const char* dot = std::strchr(fileName, '.');
-    if (!dot) return 0;
+    if (!dot) return ARTICLE_NONE;
+    return IsAuaName(dot) ? ARTICLE_AUA : ARTICLE_TEXT_SCREENS;
+}
+
+int LoadArticle(const char* fileName, ArticleDoc* doc) {
+    const int kind = ArticleKindOfName(fileName);
+    if (kind == ARTICLE_NONE) return 0;
     FreeArticle(doc);
-    if (IsAuaName(dot)) {
+    if (kind == ARTICLE_AUA) {
         if (!LoadAUA(fileName, &doc->aua)) {
             FreeAUA(&doc->aua);
             return 0;

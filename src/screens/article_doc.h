@@ -17,8 +17,10 @@ struct ArticleDoc {
     char fileName[256] = {};
 };
 
-// The kind follows from the name: from its first "." on, ".aua" in any case is an AUA
-// article, anything else text screens; a name without "." fails. 1 on success.
+// The kind an article name gives: from its first "." on, ".aua" in any case is an AUA
+// article, anything else text screens; a name without "." is ARTICLE_NONE.
+int ArticleKindOfName(const char* fileName);
+// Loads the article of the kind its name gives. 1 on success.
 int LoadArticle(const char* fileName, ArticleDoc* doc);
 void RenderArticlePage(uint32_t* target, int width, int height, ArticleDoc* doc);
 void FreeArticle(ArticleDoc* doc);

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "data_fixtures.h"
-#include "scene_fixtures.h"
 #include "scene/tds_writer.h"
+#include "scene_fixtures.h"
 
 using namespace tds;
 
@@ -158,11 +158,13 @@ TEST(Description3vs, Failures) {
         const char* what;
         std::function<void(Pairs&)> change;
         const char* message;
+        const char* counts = "";  // what the check adds to the reader's message
     } cases[] = {
         {"counts without the default material", [](Pairs& p) { Set(p, "n_mat", "1"); },
-         "Wrong number of materials and/or objects in 3VS file"},
+         "Wrong number of materials and/or objects in 3VS file",
+         ": n_mat is 1, the scene has 2 materials (the default one counted)"},
         {"mesh count", [](Pairs& p) { Set(p, "n_obj", "3"); },
-         "Wrong number of materials and/or objects in 3VS file"},
+         "Wrong number of materials and/or objects in 3VS file", ": n_obj is 3, the scene has 2 meshes"},
         {"no n_obj", [](Pairs& p) { Drop(p, "n_obj"); }, "Illegal 3VS-file"},
         {"no scale", [](Pairs& p) { Drop(p, "scale"); }, "Illegal 3VS-file"},
         {"a texture key", [](Pairs& p) { Drop(p, "mat1tex2l_y"); }, "Illegal 3VS-file"},
@@ -188,7 +190,7 @@ TEST(Description3vs, Failures) {
         MemoryFile file(KeyFile(p));
         std::string checked;
         EXPECT_FALSE(check3vs(&file.file, f.scene, &checked)) << c.what;
-        EXPECT_EQ(checked, c.message) << c.what;
+        EXPECT_EQ(checked, std::string(c.message) + c.counts) << c.what;
     }
 }
 

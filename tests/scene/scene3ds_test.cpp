@@ -220,6 +220,25 @@ TEST(Load3ds, FloatPercentage) {
     EXPECT_FLOAT_EQ(s.materials[1].transparency, 0.42f);
 }
 
+// Float colours (as assimp writes them) read as the 24-bit colour of the same value; a
+// 24-bit chunk wins where both are there, and values outside 0..1 are held to it.
+TEST(Load3ds, FloatColours) {
+    Chunk e(MAT_ENTRY);
+    e.Add(Chunk(MAT_NAME).Str("f"));
+    e.Add(Chunk(MAT_AMBIENT).Add(Chunk(COLOR_F).Floats({1.0f, 0.2f, 0.5f})));
+    e.Add(Chunk(MAT_DIFFUSE).Add(Chunk(COLOR_F).Floats({2.0f, -1.0f, 0.0f})));
+    e.Add(Chunk(MAT_SPECULAR)
+              .Add(Chunk(COLOR_F).Floats({1.0f, 1.0f, 1.0f}))
+              .Add(Chunk(COLOR_24).U8(51).U8(0).U8(255)));
+    p3DS s;
+    Load(s, File({e}, nullptr));
+    const p3dsMaterial& m = s.materials[1];
+    const float expected[3][3] = {{1.0f, 51 / 255.0f, 128 / 255.0f}, {1.0f, 0, 0}, {0.2f, 0, 1.0f}};
+    const float* got[3] = {m.ambient, m.diffuse, m.specular};
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(got[c][i], expected[c][i]) << c << " " << i;
+}
+
 TEST(Load3ds, MeshGeometryGroupsAndMapping) {
     MaterialDesc red, def;
     red.name = "red";

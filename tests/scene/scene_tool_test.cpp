@@ -79,10 +79,24 @@ TEST(SceneTool, ChecksTheDescription) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("\"matches\": false, \"message\": \"Illegal 3VS-file\""), std::string::npos)
         << r.out;
-    r = RunTool("s.3ds --3vs wrong.3vs");
-    EXPECT_NE(r.out.find("Wrong number of materials and/or objects in 3VS file"), std::string::npos) << r.out;
-    r = RunTool("s.3ds --3vs absent.3vs");
-    EXPECT_NE(r.out.find("3VS-file not found"), std::string::npos) << r.out;
+    WriteFile("meshes.3vs", KeyFile({{"n_mat", "2"}, {"n_obj", "3"}}));
+    const struct {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"wrong.3vs",
+         "Wrong number of materials and/or objects in 3VS file: n_mat is 1, the scene has 2 materials "
+         "(the default one counted)\""},
+        {"meshes.3vs",
+         "Wrong number of materials and/or objects in 3VS file: n_obj is 3, the scene has 1 meshes"},
+        {"absent.3vs", "3VS-file not found"},
+    };
+    for (const auto& c : cases) {
+        r = RunTool(std::string("s.3ds --3vs ") + c.file);
+        EXPECT_EQ(r.status, 1) << c.file;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(std::string("vorktool scene: ") + c.file + ": "), std::string::npos) << r.out;
+    }
 }
 
 TEST(SceneTool, Errors) {

@@ -62,8 +62,6 @@ int MeasureText(const std::string& text, int pixelSize, bool bold = false);
 void DrawTextCentered(Picture& p, int cx, int baseline, const std::string& text, int pixelSize,
                       uint32_t color, bool bold = false);
 
-// Code page 437 index of a Unicode character, or -1.
-int UnicodeToCp437(uint32_t codepoint);
 
 // The steps, one per source file of the generator.
 void MakeDosFont(const OutputDirs& dirs);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/code_pages.h"
 #include "demogen.h"
 
 namespace {
@@ -83,7 +84,7 @@ void Cells(ScreenFile& f, const std::vector<uint32_t>& text, int lineNo,
             i += 3;
             continue;
         }
-        int code = UnicodeToCp437(c);
+        int code = c == 0 ? -1 : ScreenByteOfCodePoint(c);
         if (code < 0)
             Fail("%s.txt line %d: character U+%04X has no code page 437 form", f.name.c_str(), lineNo, c);
         cells.push_back({uint8_t(code), uint8_t(f.attr)});

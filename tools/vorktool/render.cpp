@@ -1,5 +1,6 @@
 // vorktool render: lays out pages of an AUA article the way the viewer's page area does and
 // writes them as PNG pictures, so that an issue maker can check a page without the reader.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,10 +13,12 @@
 #include "data/image.h"
 #include "data/vfile.h"
 #include "display/pixels.h"
+#include "screens/article_doc.h"
 #include "text/aua.h"
 #include "text/font.h"
 #include "text/layout.h"
 #include "text/png_writer.h"
+#include "text/text_screen.h"
 
 namespace {
 
@@ -37,7 +40,8 @@ void Usage(FILE* out) {
                  "  Lays out a page of an AUA article of the issue (loose files or its data file)\n"
                  "  on a 640 x 480 picture, page area 20,25 - 620,430, over the issue's _full.jpg\n"
                  "  or a plain background. PAGE counts from 1; without it every page is written\n"
-                 "  as OUT-1.png, OUT-2.png, ...\n");
+                 "  as OUT-1.png, OUT-2.png, ... An article whose name does not end in .aua is a\n"
+                 "  text-screen file: each screen is a page, drawn with the issue's dos.fnt.\n");
 }
 
 void LineAndColumn(const std::vector<unsigned char>& source, int offset, int* line, int* column) {
@@ -71,6 +75,46 @@ std::string PagePath(const fs::path& out, int page, bool numbered) {
     if (ext.empty()) ext = ".png";
     p.replace_filename(stem + "-" + std::to_string(page + 1) + ext);
     return p.string();
+}
+
+// Text screens as the viewer draws them: each screen over the background.
+int RenderTextScreens(const std::string& name, const std::vector<uint32_t>& background, const fs::path& out,
+                      int onlyPage) {
+    if (!LoadDosFont()) {
+        std::fprintf(stderr, "vorktool render: dos.fnt not found: text screens cannot be drawn\n");
+        return 1;
+    }
+    ArticleDoc doc;
+    if (!LoadArticle(name.c_str(), &doc)) {
+        std::vector<unsigned char> bytes;
+        if (!ReadArticle(name.c_str(), bytes))
+            std::fprintf(stderr, "vorktool render: article '%s' not found\n", name.c_str());
+        else
+            std::fprintf(stderr, "%s: a text-screen file holds whole screens of 4000 bytes (size %zu)\n",
+                         name.c_str(), bytes.size());
+        return 1;
+    }
+    int status = 0;
+    if (onlyPage >= doc.pageCount) {
+        std::fprintf(stderr, "%s: has %d screen(s)\n", name.c_str(), doc.pageCount);
+        status = 1;
+    }
+    int first = onlyPage >= 0 ? onlyPage : 0;
+    int last = onlyPage >= 0 ? std::min(onlyPage, doc.pageCount - 1) : doc.pageCount - 1;
+    for (int page = first; page <= last; page++) {
+        std::vector<uint32_t> picture = background;
+        doc.page = page;
+        RenderArticlePage(picture.data(), kWidth, kHeight, &doc);
+        std::string path = PagePath(out, page, onlyPage < 0);
+        if (!WritePNG(path.c_str(), picture.data(), kWidth, kHeight)) {
+            std::fprintf(stderr, "vorktool render: cannot write '%s'\n", path.c_str());
+            status = 1;
+        } else {
+            std::printf("%s\n", path.c_str());
+        }
+    }
+    FreeArticle(&doc);
+    return status;
 }
 
 int RunRender(const std::vector<std::string>& args) {
@@ -138,6 +182,18 @@ int RunRender(const std::vector<std::string>& args) {
     std::vector<uint32_t> background(static_cast<size_t>(kWidth) * kHeight, kPlainBackground);
     if (ImagePtr full = LoadImage("_full.jpg")) {
         BlitCopy(background.data(), kWidth, kHeight, 0, 0, full->pixels.data(), full->width, full->height);
+    }
+
+    if (ArticleKindOfName(articleName.c_str()) == ARTICLE_NONE) {
+        std::fprintf(stderr, "vorktool render: '%s' has no extension: the reader cannot tell its kind\n",
+                     articleName.c_str());
+        DoneTextEngine();
+        return 1;
+    }
+    if (ArticleKindOfName(articleName.c_str()) == ARTICLE_TEXT_SCREENS) {
+        int status = RenderTextScreens(articleName, background, out, onlyPage);
+        DoneTextEngine();
+        return status;
     }
 
     std::vector<uint32_t> picture = background;

@@ -21,7 +21,8 @@ void Usage(FILE* out) {
                  "usage: vorktool scene FILE.3ds [--frame F] [--3vs FILE.3vs]\n"
                  "Prints the scene as JSON: materials, meshes with their bounding boxes at frame F\n"
                  "(default 0), cameras and lights at frame F, the frame count and, with --3vs,\n"
-                 "whether the scene description matches the scene.\n");
+                 "whether the scene description matches the scene (exit code 1 when it does not,\n"
+                 "naming the counts that differ).\n");
 }
 
 bool ReadDiskFile(const std::string& path, std::vector<unsigned char>* out) {
@@ -239,7 +240,10 @@ int RunScene(const std::vector<std::string>& args) {
         }
         std::printf(",\n  \"3vs\": {\"file\": %s, \"matches\": %s, \"message\": %s}",
                     Json(descriptionPath).c_str(), matches ? "true" : "false", Json(message).c_str());
-        if (!matches) status = 1;
+        if (!matches) {
+            std::fprintf(stderr, "vorktool scene: %s: %s\n", descriptionPath.c_str(), message.c_str());
+            status = 1;
+        }
     }
     std::printf("\n}\n");
     return status;
