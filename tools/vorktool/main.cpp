@@ -16,8 +16,9 @@ std::vector<VorkToolCommand>& Commands() {
 void PrintUsage(FILE* out) {
     std::fprintf(out, "usage: vorktool COMMAND [ARGS...]\n\ncommands:\n");
     auto sorted = Commands();
-    std::sort(sorted.begin(), sorted.end(),
-              [](const VorkToolCommand& a, const VorkToolCommand& b) { return std::strcmp(a.name, b.name) < 0; });
+    std::sort(sorted.begin(), sorted.end(), [](const VorkToolCommand& a, const VorkToolCommand& b) {
+        return std::strcmp(a.name, b.name) < 0;
+    });
     for (const auto& c : sorted) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
     std::fprintf(out, "\n'vorktool COMMAND --help' describes one command.\n");
 }
@@ -28,7 +29,15 @@ bool RegisterCommand(const VorkToolCommand& command) {
     return true;
 }
 
-const std::vector<VorkToolCommand>& RegisteredCommands() { return Commands(); }
+const std::vector<VorkToolCommand>& RegisteredCommands() {
+    return Commands();
+}
+
+int RunRegisteredCommand(const char* name, const std::vector<std::string>& args) {
+    for (const auto& c : Commands())
+        if (std::strcmp(c.name, name) == 0) return c.run(args);
+    return 2;
+}
 
 int main(int argc, char** argv) {
     if (argc < 2) {

@@ -1,0 +1,116 @@
+// vorktool new makes an issue that vorktool check passes without a word and that the whole
+// program reads headless from the splash through the menu and the article to the outro.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "data/cr_container.h"
+#include "platform/settings_store.h"
+#include "portable.h"
+#include "screens/menu.h"
+#include "screens/viewer.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class NewIssueTest : public vtest::HeadlessTest {
+  protected:
+    void SetUp() override {
+        vtest::HeadlessTest::SetUp();
+        saved_ = fs::current_path();
+        dir_ = fs::temp_directory_path() / vtest::ScratchFolderName("vork-new-issue");
+        fs::remove_all(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(saved_);
+        CrCloseContainer();
+        fs::remove_all(dir_);
+        vtest::HeadlessTest::TearDown();
+    }
+    // vorktool with the arguments; its output and errors in out_.
+    int Tool(const std::string& arguments) {
+        const std::string log = dir_.string() + ".log";
+        int rc = vtest::RunProgram(VORKTOOL, arguments, log, "&1");
+        std::ifstream in(log, std::ios::binary);
+        out_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        fs::remove(log);
+        return rc;
+    }
+    fs::path saved_, dir_;
+    std::string out_;
+};
+
+// The outro's look with a border of 50: black bars above and below a band with a picture.
+bool LooksLikeTheOutro() {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (!vtest::ReadShownFrame(px, w, h) || w != 640 || h != 480) return false;
+    int lit = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool black = (px[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF) == 0;
+            if ((y < 50 || y >= 430) && !black) return false;
+            if (y >= 50 && y < 430 && !black) ++lit;
+        }
+    return lit > 640 * 380 / 10;
+}
+
+TEST_F(NewIssueTest, CheckedCleanAndReadFromTheSplashToTheOutro) {
+    ASSERT_EQ(0, Tool("new \"" + dir_.string() + "\" --title \"First Light\"")) << out_;
+    for (const char* file :
+         {"src/vork.cfg", "src/hello.aua", "src/_full.jpg", "src/_help1.jpg", "src/_help2.jpg",
+          "src/_topbar.jpg", "src/_help_ov.jpg", "src/_clkfont.bmp", "src/outro.3ds", "src/outro.3vs",
+          "src/tune.mod", "src/page.wav", "data/vork.dat"})
+        EXPECT_TRUE(fs::is_regular_file(dir_ / file)) << file;
+    ASSERT_EQ(0, Tool("check \"" + dir_.string() + "\"")) << out_;
+    EXPECT_EQ("0 error(s), 0 warning(s)\n", out_);
+    // A second new into the same folder would overwrite the maker's work: refused.
+    EXPECT_EQ(1, Tool("new \"" + dir_.string() + "\""));
+    EXPECT_NE(out_.find("is not empty"), std::string::npos) << out_;
+
+    ASSERT_EQ(1, WriteSettingsFile({{"Show setup", "0"}, {"bpp", "32"}, {"windowed", "1"}, {"sound", "1"}}));
+    int topics = -1, pages = -1, pageAfterRight = -1, outroFrames = 0;
+    bool left = false;
+    int rc = -1;
+    {
+        vtest::FrameDriver driver(50, 4000);
+        driver.At(200, [&] {
+            topics = g_menu.topicCount;
+            vtest::PressKey(13);  // the one topic
+        });
+        driver.At(240, [&] {
+            pages = g_viewer.pageCount;
+            vtest::PressKey(39);
+        });
+        driver.At(270, [&] {
+            pageAfterRight = g_viewer.shownPage;
+            vtest::PressKey(27);
+        });
+        driver.At(300, [&] {
+            vtest::PressKey(27);  // leave the menu: the outro plays and ends by itself
+            left = true;
+        });
+        driver.EveryFrame([&] {
+            if (left && LooksLikeTheOutro()) ++outroFrames;
+        });
+        char arg0[] = "vork", arg1[] = "--issue";
+        std::string issue = dir_.string();
+        char* argv[] = {arg0, arg1, issue.data(), nullptr};
+        rc = VorkMain(3, argv);
+        EXPECT_LT(driver.Frames(), 4000) << "the outro did not end by itself";
+    }
+    EXPECT_EQ(0, rc);
+    EXPECT_EQ(1, topics);
+    EXPECT_EQ(2, pages);
+    EXPECT_EQ(1, pageAfterRight);
+    EXPECT_GT(outroFrames, 20) << "no frame of the outro's scene was shown";
+}
+
+}  // namespace
