@@ -402,6 +402,14 @@ void AudioFree() {
     g_mixer.pumped = false;
 }
 
+void AudioResetState() {
+    AudioFree();
+    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    for (int& generation : g_mixer.musicGeneration) generation = 0;
+    for (SampleSlot& slot : g_mixer.samples) slot = SampleSlot();
+    g_mixer.voiceSerial = 0;
+}
+
 int AudioRunning() {
     return g_mixer.running ? 1 : 0;
 }

@@ -31,6 +31,8 @@ void AudioRenderOffline(float* stereo, int frames);
 void AudioStart();
 // Stops everything, frees every channel and sample and closes the device.
 void AudioFree();
+// AudioFree, and handles numbered from the start again.
+void AudioResetState();
 int AudioRunning();
 
 // Music channels: a tracker module (copied) or an MP3 stream (bytes kept by the caller

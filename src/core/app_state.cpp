@@ -5,6 +5,10 @@
 
 AppState g_app;
 
+void ResetAppState() {
+    g_app = AppState{};
+}
+
 void SceneObjectDeleter::operator()(pd3D* p) const {
     delete p;
 }

@@ -60,3 +60,6 @@ struct AppState {
 };
 
 extern AppState g_app;
+
+// The state before start-up: frame buffers, pictures and the 3D device released.
+void ResetAppState();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "data/file_names.h"
@@ -11,6 +12,11 @@
 
 ConfigSettings g_config;
 ConfigSettings& g_settings = g_config;
+
+void ResetConfigState() {
+    // The table is large: assigned from the heap rather than from a temporary on the stack.
+    g_config = *std::make_unique<ConfigSettings>();
+}
 
 namespace {
 

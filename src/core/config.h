@@ -71,6 +71,9 @@ extern ConfigSettings g_config;
 // Same object, for code that reads the typed settings.
 extern ConfigSettings& g_settings;
 
+// An empty table and every setting at its default, as before ReadConfig.
+void ResetConfigState();
+
 // Reads vork.cfg through the file layer and applies it; 0 only when it does not open.
 int ReadConfig();
 // First line whose section and key match without case: 1 and its value in out (which

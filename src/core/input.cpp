@@ -123,6 +123,13 @@ void SetCursorShape(int code) {
     ShowCursorShape(ShapeOfCode(code));
 }
 
+void ResetInputState() {
+    g_input = InputState{};
+    g_pumpHook = nullptr;
+    g_pumpTick = nullptr;
+    g_screenshot = nullptr;
+}
+
 void SetPumpHook(PumpHook hook) {
     g_pumpHook = hook;
 }

@@ -19,6 +19,9 @@ struct InputState {
 
 extern InputState g_input;
 
+// No input pending and no pump hook, pump tick or screenshot function installed.
+void ResetInputState();
+
 // Cursor codes, written by the screens as characters.
 enum {
     CURSOR_CODE_ARROW = 'h',

@@ -384,6 +384,12 @@ void SetArchivePassword(const char* password) {
     g_password.length = static_cast<int>(n);
 }
 
+void ResetArchiveState() {
+    std::memset(g_password.bytes, 0, sizeof g_password.bytes);
+    g_password = StoredPassword{};
+    ClearArchiveFailure();
+}
+
 int ArchivePasswordIsSet() {
     return g_password.set ? 1 : 0;
 }

@@ -59,6 +59,8 @@ int ArchiveNamesMatch(const char* a, const char* b);
 // The reader's archive password. Held scrambled; never printed. Until it is set, the
 // environment variable VORK_ARCHIVE_PASSWORD supplies it.
 void SetArchivePassword(const char* password);
+// No password given (the environment's is asked for again) and no failure kept.
+void ResetArchiveState();
 // 1 once a password was set (even an empty one).
 int ArchivePasswordIsSet();
 // Extracts with the stored password.

@@ -203,6 +203,10 @@ std::string ImageTooLargeText(int64_t width, int64_t height) {
            " pixels, more than the 4096 x 4096 the reader takes";
 }
 
+void ResetImageState() {
+    g_failure = LastFailure{};
+}
+
 ImageFailure LastImageFailure() {
     return g_failure.kind;
 }

@@ -25,6 +25,8 @@ std::string ImageTooLargeText(int64_t width, int64_t height);
 enum ImageFailure { IMAGE_LOADED, IMAGE_NOT_FOUND, IMAGE_REFUSED };
 ImageFailure LastImageFailure();
 const char* LastImageFailureText();
+// Forgets the last failure.
+void ResetImageState();
 
 // A BMP, else a JPEG (top row first); the name's extension plays no part. Null on failure.
 ImagePtr LoadImage(const char* name);

@@ -110,6 +110,12 @@ void VKeepEntries(int on) {
     g_entryCache.entries.clear();
 }
 
+void ResetVFileState() {
+    g_dataFile = DataFileSettings{};
+    g_entryCache = EntryCache{};
+    CrCloseContainer();
+}
+
 void SetDataFile(const char* path) {
     std::string name = path ? path : "";
     g_dataFile.containerName = name;

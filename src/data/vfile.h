@@ -30,6 +30,8 @@ int DataFileFound();
 // the kept bytes (vorktool check opens many files twice); off, or another data file, drops
 // them. The reader leaves it off.
 void VKeepEntries(int on);
+// No data file named or opened yet (the container closed) and no entries kept.
+void ResetVFileState();
 
 VFile* VOpen(const char* name, const char* mode);
 VFile* VOpenExact(const char* name, const char* mode);

@@ -250,6 +250,11 @@ void LimitPixelPaths(int level) {
     g_useSse2 = level >= 1;
     g_useWider = level >= 2;
 }
+void ResetPixelState() {
+    SetConvertDepth(32);
+    LimitPixelPaths(2);
+}
+
 int GetConvertDepth() {
     return g_convertDepth;
 }

@@ -13,6 +13,8 @@ void ConvertPixels(void* out, const uint32_t* in, int count);
 // 0: plain C++ only, 1: up to SSE2, 2 (the default): the widest the processor has.
 // Every level gives the same bytes; tests use it to check the narrower paths.
 void LimitPixelPaths(int level);
+// The 32-bit layout and every path the processor has, as at start.
+void ResetPixelState();
 
 // Pair-wise operations: count / 2 pairs, so an odd last pixel is left alone.
 void AverageBuffers(uint32_t* dst, const uint32_t* src, int count);

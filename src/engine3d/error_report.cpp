@@ -81,6 +81,7 @@ unsigned ErrorReportCount() {
 
 void ResetErrorReport() {
     g_lastErrorCode = 0;
+    g_reportCount = 0;
     g_logFill = 0;
     g_log[0] = '\0';
 }

@@ -22,6 +22,5 @@ const char* ErrorCodeText(int code);
 // failed itself without looking at the sticky last error code.
 unsigned ErrorReportCount();
 
-// Empties the log and the last error code. The program never calls it; tests do, so that
-// each starts from a fresh report.
+// Empties the log, the last error code and the report count.
 void ResetErrorReport();

@@ -30,6 +30,12 @@ void pd3DsoftSetSimd(int enabled) {
     g_simdEnabled = enabled != 0;
 }
 
+void pd3DsoftResetState() {
+    g_contextCounter = 0;
+    g_simdEnabled = true;
+    g_newerEnabled = true;
+}
+
 int pd3DsoftSimdEnabled() {
     return g_simdEnabled && pd3DsoftSimdBuilt();
 }
@@ -192,7 +198,9 @@ struct OpAdd2 {
         return KeepTopOf(_mm_adds_epu8(t2, t1), t1);
     }
     // The top byte of texture 2 masked off, so that texture 1's passes through unchanged.
-    static __m128i CombineLow(__m128i t1, __m128i t2low) { return _mm_adds_epu8(t1, t2low); }
+    static __m128i CombineLow(__m128i t1, __m128i t2low) {
+        return _mm_adds_epu8(t1, t2low);
+    }
 #endif
 };
 struct OpSub2 {
@@ -201,7 +209,9 @@ struct OpSub2 {
     static __m128i CombineV(__m128i t1, __m128i t2) {
         return KeepTopOf(_mm_subs_epu8(t1, t2), t1);
     }
-    static __m128i CombineLow(__m128i t1, __m128i t2low) { return _mm_subs_epu8(t1, t2low); }
+    static __m128i CombineLow(__m128i t1, __m128i t2low) {
+        return _mm_subs_epu8(t1, t2low);
+    }
 #endif
 };
 
@@ -406,7 +416,8 @@ VORK_ENGINE3D_ALWAYS_INLINE inline void RunTwoLanes(uint32_t* __restrict scr, ui
             zb[i] = k;
             const U32x4 idx = (acc >> down) << up;
             const __m128i texel2 = _mm_cvtsi32_si128(static_cast<int>(tex2[idx[2] + idx[3]] & 0x00FFFFFFu));
-            const __m128i out = Op::CombineLow(_mm_cvtsi32_si128(static_cast<int>(tex1[idx[0] + idx[1]])), texel2);
+            const __m128i out =
+                Op::CombineLow(_mm_cvtsi32_si128(static_cast<int>(tex1[idx[0] + idx[1]])), texel2);
             scr[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(out));
         }
         acc += step;
@@ -793,8 +804,8 @@ void ScanConvertPlain(const pd3DsoftContext* ctx, ScreenVertex* in, int n, bool 
 // loop shifts its four accumulators at once. Integer results are the same as the plain
 // converter's, float results too (no fused multiply-add is enabled).
 template <class Span>
-__attribute__((target("bmi2,avx2"))) void ScanConvertNewer(const pd3DsoftContext* ctx, ScreenVertex* in, int n,
-                                                          bool persp, int which, PolySetup& p) {
+__attribute__((target("bmi2,avx2"))) void ScanConvertNewer(const pd3DsoftContext* ctx, ScreenVertex* in,
+                                                           int n, bool persp, int which, PolySetup& p) {
     ScanConvertBody<Span, true>(ctx, in, n, persp, which, p);
 }
 
@@ -817,7 +828,8 @@ namespace {
 template <class Span>
 void ScanConvert(const pd3DsoftContext* ctx, ScreenVertex* in, int n, bool persp, int which, PolySetup& p) {
 #if defined(VORK_ENGINE3D_NEWER)
-    if (g_newerPresent && g_simdEnabled && g_newerEnabled) return ScanConvertNewer<Span>(ctx, in, n, persp, which, p);
+    if (g_newerPresent && g_simdEnabled && g_newerEnabled)
+        return ScanConvertNewer<Span>(ctx, in, n, persp, which, p);
 #endif
     ScanConvertPlain<Span>(ctx, in, n, persp, which, p);
 }
@@ -991,8 +1003,8 @@ void UV_Tex_Poly(pd3DsoftContext* ctx, int count, const pdVector* vertices, cons
     if (two) p.t2 = MakeTexInfo(pixels2, w2, h2);
 #if defined(VORK_ENGINE3D_SSE2)
     auto shiftOk = [](int s) { return s >= 0 && s < 32; };
-    p.fracMulValid = g_simdEnabled && shiftOk(p.t1.fracRow) && shiftOk(p.t1.fracCol) && shiftOk(p.t2.fracRow) &&
-                     shiftOk(p.t2.fracCol);
+    p.fracMulValid = g_simdEnabled && shiftOk(p.t1.fracRow) && shiftOk(p.t1.fracCol) &&
+                     shiftOk(p.t2.fracRow) && shiftOk(p.t2.fracCol);
     if (p.fracMulValid) {
         p.fracMul =
             _mm_setr_epi32(static_cast<int>(1u << p.t1.fracRow), static_cast<int>(1u << p.t1.fracCol),

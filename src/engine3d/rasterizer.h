@@ -74,3 +74,5 @@ int pd3DsoftSimdEnabled();
 // Switches only the converters built for newer processors (BMI2 and AVX2) off (0) or back on,
 // leaving the SIMD span loops as they are. Returns whether this processor runs them at all.
 int pd3DsoftSetNewerConverters(int enabled);
+// Every path back on and context numbers counted from 1 again.
+void pd3DsoftResetState();

@@ -73,6 +73,7 @@ void InitFloaters(int width, int height) {
     }
     s.active = 4;
     s.elapsed = 0;
+    s.lastTime = 0;
     s.background.assign(static_cast<size_t>(width) * height, 0);
     ResetFloaters();
     s.enabled = 1;
@@ -98,11 +99,20 @@ void ResetFloaters() {
     }
     s.saveBackground = 1;
     s.elapsed = 0;
+    // The next step starts the time again: a viewer run counts its time from its own start,
+    // and a step from a later time of an earlier run would go back.
+    s.lastTime = 0;
+}
+
+void ResetFloaterState() {
+    FreeFloaters();
+    g_floaters = FloaterState{};
 }
 
 void StepFloaters(uint32_t* target, float t) {
     FloaterState& s = g_floaters;
-    if (s.lastTime == 0) s.lastTime = t;
+    // Time that went back (a caller's clock started again) moves nothing.
+    if (s.lastTime == 0 || t < s.lastTime) s.lastTime = t;
     float dt = t - s.lastTime;
     s.lastTime = t;
     if (!s.enabled) return;

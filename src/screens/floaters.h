@@ -32,7 +32,10 @@ extern FloaterState g_floaters;
 
 void InitFloaters(int width, int height);
 void FreeFloaters();
+// Puts the floaters back on their circle off the screen, to start again from 4.
 void ResetFloaters();
+// FreeFloaters, and every floater and setting as before InitFloaters.
+void ResetFloaterState();
 // Moves the floaters to time t (seconds) and draws them into the target.
 void StepFloaters(uint32_t* target, float t);
 // Magenta becomes transparent (0), black stays visible as 1.

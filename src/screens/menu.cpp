@@ -21,6 +21,10 @@
 
 MenuState g_menu;
 
+void ResetMenuState() {
+    g_menu = MenuState{};
+}
+
 namespace {
 
 bool IsTopicLine(int index) {

@@ -12,6 +12,8 @@ struct MenuState {
 };
 
 extern MenuState g_menu;
+// No topics measured yet.
+void ResetMenuState();
 
 // Measures the topics; called once while loading, with the screen buffer as text target.
 void PrepareMenu(uint32_t* target);

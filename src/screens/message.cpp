@@ -10,6 +10,10 @@
 
 MessageOverlay g_message;
 
+void ResetMessageState() {
+    g_message = MessageOverlay{};
+}
+
 namespace {
 
 // 0 means "no message", so a start at tick 0 is kept one tick earlier.

@@ -15,6 +15,8 @@ struct MessageOverlay {
 };
 
 extern MessageOverlay g_message;
+// No message shown or kept.
+void ResetMessageState();
 
 void ShowMessage(int kind, const char* line1, const char* line2);
 // Mixes the layer into the target at the level its age gives.

@@ -31,6 +31,10 @@
 
 ViewerState g_viewer;
 
+void ResetViewerState() {
+    g_viewer = ViewerState{};
+}
+
 namespace {
 
 constexpr int kCursorArrow = CURSOR_CODE_ARROW;

@@ -20,6 +20,8 @@ struct ViewerState {
 };
 
 extern ViewerState g_viewer;
+// Nothing shown, the hidden mode off and its code from the first letter.
+void ResetViewerState();
 
 // Runs the viewer on the topic of a configuration-table line; returns when the reader leaves.
 void RunViewer(int topicLine);

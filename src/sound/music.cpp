@@ -123,6 +123,13 @@ void FreeSound() {
     g_unkeptStream = std::vector<unsigned char>();
 }
 
+void ResetMusicState() {
+    FreeSound();
+    g_playlist = Playlist();
+    g_music = MusicState();
+    g_messageFunction = nullptr;
+}
+
 MusicChannel StartMusicFile(const char* name, const ReverbSetting& reverb) {
     if (!name) return MusicChannel();
     MusicChannel channel = TryMusicFile(name, reverb);

@@ -45,6 +45,8 @@ void LoadPlaylist();
 int InitSound();
 // Stops everything and releases the device and the kept stream bytes; last at shutdown.
 void FreeSound();
+// FreeSound, an empty playlist, no track playing and no message function.
+void ResetMusicState();
 
 // A name ending in ".mp3" is a stream, anything else a module; a name with a folder part
 // that fails is tried once more without it.

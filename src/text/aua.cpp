@@ -366,6 +366,10 @@ void FreeAUA(AuaArticle* article) {
     if (article) ClearArticle(article);
 }
 
+void ResetAuaState() {
+    g_errorOffset = -1;
+}
+
 int LastAuaErrorOffset() {
     return g_errorOffset;
 }

@@ -75,3 +75,5 @@ void FreeAUA(AuaArticle* article);
 
 // Byte offset of the tag or word the last markup error was about, -1 if none.
 int LastAuaErrorOffset();
+// No markup error kept.
+void ResetAuaState();

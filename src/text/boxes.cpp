@@ -32,6 +32,12 @@ const LinkEntry* TooMany(int* count) {
 
 }  // namespace
 
+void ResetBoxState() {
+    g_bounds = PageBounds{};
+    g_boxCount = 0;
+    for (LinkEntry& link : g_links) link = LinkEntry{};
+}
+
 void SetPageBounds(int left, int top, int right, int bottom) {
     g_bounds = {left, top, right, bottom};
 }

@@ -27,3 +27,6 @@ int RectFree(int x1, int y1, int x2, int y2);
 // The links drawn on the page; valid until the next call. Null with count 0 after a
 // reported error.
 const LinkEntry* GetLinks(int* count, AuaArticle* article, int page);
+
+// No page bounds, boxes or links.
+void ResetBoxState();

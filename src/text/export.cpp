@@ -13,7 +13,11 @@
 #include "platform/atomic_file.h"
 #include "text/aua.h"
 
-ExportStyle g_exportStyle = {"Verdana", 2, "FFFFFF"};
+namespace {
+constexpr ExportStyle kFirstExportStyle = {"Verdana", 2, "FFFFFF"};
+}
+
+ExportStyle g_exportStyle = kFirstExportStyle;
 
 namespace {
 
@@ -293,4 +297,10 @@ int ExportHTMLSource(const char* outputName, const char* pageTitle, const unsign
 int ExportHTML(const char* outputName, const char* pageTitle, const AuaArticle* article) {
     int size = std::min(article->size, static_cast<int>(article->source.size()));
     return ExportHTMLSource(outputName, pageTitle, article->source.data(), size);
+}
+
+void ResetExportState() {
+    g_exportStyle = kFirstExportStyle;
+    g_pageFolder.clear();
+    g_saveSet = nullptr;
 }

@@ -13,6 +13,9 @@ struct ExportStyle {
 // The style carries over from one export to the next for the whole run.
 extern ExportStyle g_exportStyle;
 
+// The style of the first export (Verdana, size 2, white) and no page being written.
+void ResetExportState();
+
 // 1 if written, 0 if the output file cannot be created. The page's pictures are
 // written into the folder of outputName.
 int ExportHTMLSource(const char* outputName, const char* pageTitle, const unsigned char* source, int size);

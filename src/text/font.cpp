@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -77,13 +78,13 @@ TextErrorSink g_sink = nullptr;
 
 // The reader's own notice: a font's first missing character, once per font file, so that
 // boxes on the page are explained without a line for every glyph.
+std::vector<std::string> g_toldMissing;  // font files whose missing glyph was told
 void PrintMissingGlyph(const char* fontFile, int character) {
-    static std::vector<std::string> told;
-    for (const std::string& name : told) {
+    for (const std::string& name : g_toldMissing) {
         if (name == fontFile) return;
     }
-    if (told.size() >= kMaxFontNames) return;
-    told.emplace_back(fontFile);
+    if (g_toldMissing.size() >= kMaxFontNames) return;
+    g_toldMissing.emplace_back(fontFile);
     std::fprintf(stderr, "vork: font '%s' has no glyph for U+%04X (byte 0x%02X); it shows as a box\n",
                  Utf8OfMixedText(fontFile).c_str(),
                  static_cast<unsigned>(CodePointOfByte(static_cast<unsigned char>(character))), character);
@@ -419,6 +420,16 @@ void DoneTextEngine() {
     g_text.currentKey = -1;
     if (g_text.library) FT_Done_FreeType(g_text.library);
     g_text.library = nullptr;
+}
+
+void ResetTextEngineState() {
+    DoneTextEngine();
+    // The engine's tables are large: assigned from the heap rather than from the stack.
+    g_text = std::move(*std::make_unique<TextEngine>());
+    g_sink = nullptr;
+    g_missingSink = PrintMissingGlyph;
+    g_errorCount = 0;
+    g_toldMissing.clear();
 }
 
 int FontFileFound(const char* name) {

@@ -25,6 +25,8 @@ enum {
 
 int InitTextEngine();
 void DoneTextEngine();
+// DoneTextEngine, and the style, target, sinks, counts and notices as at start.
+void ResetTextEngineState();
 
 // True if the font file opens from "DATA\", as the name alone, or from the system's fonts.
 int FontFileFound(const char* name);

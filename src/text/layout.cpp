@@ -478,6 +478,12 @@ int RenderAUA(uint32_t* pixels, int width, int height, AuaArticle* article, int 
     return !lay.Failed();
 }
 
+void ResetLayoutState() {
+    g_overflowNotice = 0;
+    g_lastOverflowed = 0;
+    g_lastOverlapped = 0;
+}
+
 void SetOverflowNotice(int on) {
     g_overflowNotice = on ? 1 : 0;
 }

@@ -23,3 +23,5 @@ int LastRenderOverflowed();
 // 1 if in the last RenderAUA an alignment tag inside a line made the text after it draw
 // over the text before it (both stay on one line: only <br> moves down).
 int LastRenderOverlapped();
+// The notice off and nothing rendered yet.
+void ResetLayoutState();

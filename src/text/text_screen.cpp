@@ -14,7 +14,6 @@ constexpr int kTextTop = 50;
 uint8_t g_glyphInk[256 * kGlyphPixels];
 bool g_fontLoaded = false;
 
-
 }  // namespace
 
 uint32_t TextAttributeColor(int value) {
@@ -24,6 +23,11 @@ uint32_t TextAttributeColor(int value) {
     if (value & 2) color |= level << 8;
     if (value & 4) color |= level << 16;
     return color;
+}
+
+void ResetTextScreenState() {
+    std::memset(g_glyphInk, 0, sizeof g_glyphInk);
+    g_fontLoaded = false;
 }
 
 int LoadDosFont() {

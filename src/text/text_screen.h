@@ -38,3 +38,6 @@ void FreeTextScreens(TextScreen* screen);
 
 // The PC text palette: attribute value 0..15 as 0x00RRGGBB.
 uint32_t TextAttributeColor(int value);
+
+// Forgets the loaded font (the next LoadDosFont reads it again).
+void ResetTextScreenState();

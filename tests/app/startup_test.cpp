@@ -231,7 +231,6 @@ TEST(CommandLineTest, HelpAndVersion) {
 }
 
 TEST(CommandLineTest, OverridesChangeOnlyWhatWasGiven) {
-    g_app = AppState{};
     g_app.colorDepth = 24;
     g_app.windowed = 0;
     CommandLine line;
@@ -242,7 +241,6 @@ TEST(CommandLineTest, OverridesChangeOnlyWhatWasGiven) {
     EXPECT_EQ(g_app.colorDepth, 24);
     EXPECT_EQ(g_app.soundWanted, 0);
     EXPECT_EQ(g_app.soundRunning, 0);
-    g_app = AppState{};
 }
 
 }  // namespace

@@ -194,10 +194,33 @@ TEST_F(EffectsTest, FloatersGrowByOneEveryTwoSecondsUpTo128) {
     EXPECT_EQ(9, g_floaters.active);
     ResetFloaters();
     EXPECT_EQ(1, g_floaters.saveBackground);
-    StepFloaters(target.data(), 15.0f + 248.0f);
+    StepFloaters(target.data(), 20.0f);
+    EXPECT_EQ(4, g_floaters.active);
+    StepFloaters(target.data(), 20.0f + 248.0f);
     EXPECT_EQ(128, g_floaters.active);
     StepFloaters(target.data(), 2000.0f);
     EXPECT_EQ(128, g_floaters.active);
+}
+
+// Each viewer run counts its time from its own start: after a reset the floaters start
+// again from 4 even when the new time lies before the last one.
+TEST_F(EffectsTest, FloatersCountFromFourWhenTheTimeStartsAgain) {
+    WriteSprites();
+    InitFloaters(640, 480);
+    ASSERT_EQ(1, g_floaters.enabled);
+    std::vector<uint32_t> target(640 * 480, 0x222222);
+    StepFloaters(target.data(), 1.0f);
+    StepFloaters(target.data(), 30.0f);
+    EXPECT_EQ(18, g_floaters.active);
+    ResetFloaters();
+    StepFloaters(target.data(), 0.02f);
+    EXPECT_EQ(4, g_floaters.active);
+    StepFloaters(target.data(), 4.02f);
+    EXPECT_EQ(6, g_floaters.active);
+    // A time that goes back without a reset moves nothing and loses none.
+    StepFloaters(target.data(), 1.0f);
+    EXPECT_EQ(6, g_floaters.active);
+    EXPECT_GE(g_floaters.elapsed, 4.0f);
 }
 
 TEST_F(EffectsTest, FloatersRestoreTheSavedPictureEachStep) {

@@ -5,12 +5,7 @@
 
 #include "core/app_state.h"
 #include "core/config.h"
-#include "core/input.h"
 #include "screens/floaters.h"
-#include "screens/menu.h"
-#include "screens/message.h"
-#include "screens/viewer.h"
-#include "text/export.h"
 #include "text/font.h"
 
 namespace fs = std::filesystem;
@@ -103,11 +98,6 @@ void ScreenTest::SetUp() {
     fs::remove_all(saveDir_);
     g_app.saveFolder = saveDir_.string();
 
-    g_config = ConfigSettings{};
-    g_menu = MenuState{};
-    g_message = MessageOverlay{};
-    g_viewer = ViewerState{};
-    g_exportStyle = ExportStyle{"Verdana", 2, "FFFFFF"};
     ASSERT_TRUE(vtest::OpenTestDisplay());
     vtest::Pump();
 }

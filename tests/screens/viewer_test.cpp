@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -392,6 +393,37 @@ TEST_F(ViewerTest, HiddenModeShowsFloatersEveryFrame) {
     });
     RunViewer(TopicLine(0));
     EXPECT_EQ(shown[0] + 10, shown[1]);
+}
+
+// The hidden mode outlives the viewer; the next run's floaters start again from 4 at once
+// instead of staying away for as long as the run before lasted.
+TEST_F(ViewerTest, FloatersShowAtOnceInTheNextRunAfterALongOne) {
+    constexpr uint32_t kSprite = 0x12EF34;
+    for (const char* name : {"bubbletier1.bmp", "bubbletier2.bmp", "bobble1.bmp", "bobble2.bmp"}) {
+        WriteFile(dir_ / name, MakeBMP(8, 8, std::vector<uint32_t>(64, kSprite)));
+    }
+    InitFloaters(640, 480);
+    {
+        vtest::FrameDriver driver;
+        for (int i = 0; i < 6; i++) driver.At(kSettled + i, [i] { vtest::PressKey("RIPPLE"[i]); });
+        driver.At(1000, [] { vtest::PressKey(27); });  // 20 seconds in
+        RunViewer(TopicLine(0));
+    }
+    ASSERT_EQ(1, g_viewer.hiddenMode);
+
+    vtest::FrameDriver driver;
+    int fewest = kFloaterCount, framesWithFloaters = 0;
+    driver.EveryFrame([&] {
+        fewest = std::min(fewest, g_floaters.active);
+        std::vector<uint32_t> shown;
+        int w = 0, h = 0;
+        if (vtest::ReadShownFrame(shown, w, h) && std::count(shown.begin(), shown.end(), kSprite) > 0)
+            framesWithFloaters++;
+    });
+    driver.At(500, [] { vtest::PressKey(27); });  // 10 seconds: less than the first run
+    RunViewer(TopicLine(0));
+    EXPECT_EQ(4, fewest);
+    EXPECT_GT(framesWithFloaters, 0);
 }
 
 TEST_F(ViewerTest, IdleViewerPresentsNothing) {

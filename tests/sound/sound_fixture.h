@@ -38,9 +38,6 @@ class SoundTest : public vtest::HeadlessTest {
         dir_ = pattern;
         old_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
-        g_config = ConfigSettings{};
-        g_music = MusicState{};
-        g_playlist = Playlist{};
         g_shown.clear();
         SetMusicMessageFunction(RecordMessage);
         ASSERT_EQ(AudioInitOffline(), 1);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "app/program_state.h"
 #include "app/startup.h"
 #include "core/app_state.h"
 #include "core/input.h"
@@ -27,19 +28,24 @@ uint64_t TestClock() {
 }
 FrameDriver* g_driver = nullptr;
 
+constexpr uint64_t kClockStart = 1000000;
+
 }  // namespace
 
+void ResetAll() {
+    ResetProgramState();
+    SetPumpHook(nullptr);
+    g_driver = nullptr;
+    g_now = kClockStart;
+    SetWriteFaultForTest(-1, 0);
+}
+
 void StartHeadless() {
+    ResetAll();
     ConnectSubsystems();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    g_now = 1000000;
     SetClockFunction(TestClock);
-    FailVideoStepForTest(VIDEO_FAIL_NONE);
-    SetDesktopFormatForTest(nullptr);
-    g_app = AppState{};
-    g_input = InputState{};
-    ResetDisplayState();
     ASSERT_TRUE(VideoStart());
     FlushEvents();
     ShowCursorShape(CURSOR_ARROW);
@@ -48,13 +54,7 @@ void StartHeadless() {
 }
 
 void StopHeadless() {
-    SetPumpHook(nullptr);
-    FailVideoStepForTest(VIDEO_FAIL_NONE);
-    SetDesktopFormatForTest(nullptr);
-    ResetDisplayState();
-    FlushEvents();
-    VideoStop();
-    SetClockFunction(nullptr);
+    ResetAll();
 }
 
 void UseTestClock() {

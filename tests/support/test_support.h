@@ -11,6 +11,11 @@
 
 namespace vtest {
 
+// The program's state as at start (ResetProgramState) and the helpers' own: the test
+// clock back at its start, no frame driver, no write fault. The test programs' main runs
+// it before every test, whatever its fixture, so no test sees what another left.
+void ResetAll();
+
 // Fresh program state on the dummy video and audio drivers, with the test clock installed.
 void StartHeadless();
 // Closes what is open and puts the real clock back.

@@ -38,7 +38,6 @@ class ExportTest : public ::testing::Test {
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         fs::current_path(dir_);
-        g_exportStyle = ExportStyle{"Verdana", 2, "FFFFFF"};
     }
     void TearDown() override {
         fs::current_path(saved_);

@@ -1,0 +1,20 @@
+#include "platform/platform_state.h"
+
+#include "platform/audio_device.h"
+#include "platform/clock.h"
+#include "platform/cursors.h"
+#include "platform/open_url.h"
+#include "platform/video_state.h"
+#include "platform/window.h"
+#include "platform/window_icon.h"
+
+void ResetPlatformState() {
+    AudioDeviceClose();
+    VideoStop();
+    // Cursors are tracked even while video is stopped (a hidden pointer among them).
+    FreeCursors();
+    Video() = VideoState{};
+    SetClockFunction(nullptr);
+    SetOpenUrlHandler(nullptr);
+    SetProgramIcon(nullptr, 0);
+}
