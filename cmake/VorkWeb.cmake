@@ -10,3 +10,10 @@ target_link_options(vork PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/cmake/web-library-funcs.json
   -sENVIRONMENT=web
   -L${VORK_WEB_PREFIX}/lib -lz)
+
+# The program's icon for the page (tab, home screen, installed app), drawn by the desktop's
+# own icon code; scripts/build-web runs it with node, on the real file system.
+add_executable(icongen ${PROJECT_SOURCE_DIR}/tools/icongen/main.cpp)
+target_link_libraries(icongen PRIVATE vork_display vork_text)
+target_link_options(icongen PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
+  -L${VORK_WEB_PREFIX}/lib -lz)

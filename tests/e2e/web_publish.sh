@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vorktool web without a browser: it publishes the demo issue with a stand-in bundle (the
-# issue's files, the manifest, the page that opens it), refuses what it must refuse, and a
-# check error stops it before anything is written.
+# issue's files, the manifest, the page that opens it, the service worker and the web
+# manifest that keep it offline and installable), refuses what it must refuse, and a check
+# error stops it before anything is written.
 # Usage: web_publish.sh <path of vork> <build dir>
 set -euo pipefail
 build=$(realpath "$2")
@@ -13,8 +14,11 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 bundle=$work/bundle
 mkdir -p "$bundle/fonts"
-for f in vork.js vork.wasm vork-page.js vork-page.css; do echo "$f" >"$bundle/$f"; done
-printf '<body data-issue="">\n' >"$bundle/index.html"
+for f in vork.js vork.wasm vork-page.js vork-page.css vork-icon-32.png vork-icon-192.png vork-icon-512.png; do
+  echo "$f" >"$bundle/$f"
+done
+echo '// the worker' >"$bundle/vork-sw.js"
+printf '<head>\n</head>\n<body data-issue="">\n' >"$bundle/index.html"
 printf 'Verdana;0;0;DejaVuSans.ttf\n' >"$bundle/fonts/fonts.txt"
 echo face >"$bundle/fonts/DejaVuSans.ttf"
 
@@ -38,8 +42,41 @@ echo "loose" >"$src_issue/Data/loose.txt"
 grep -q '^src/' "$work/site2/issue/manifest.txt" && fail "the manifest lists the source folder"
 [ -f "$work/site2/issue/Data/loose.txt" ] || fail "a loose file in Data/ was not published"
 grep -qxF 'Data/loose.txt' "$work/site2/issue/manifest.txt" || fail "the manifest lacks Data/loose.txt"
-# Publishing again over an earlier publication is fine.
+
+# Offline and installable: the page names its worker and manifest; the worker lists every
+# published file, as URLs, and a version of them all; the manifest names the issue and the
+# program's icons.
+grep -qF 'data-offline="sw.js"' "$site/index.html" || fail "index.html names no service worker"
+grep -qF '<link rel="manifest" href="vork.webmanifest">' "$site/index.html" || fail "index.html links no manifest"
+python3 - "$site" <<'PY' || fail "the service worker or the web manifest"
+import json, os, re, sys
+site = sys.argv[1]
+text = open(os.path.join(site, "sw.js"), encoding="utf-8").read()
+files = json.loads(re.search(r"self\.VORK_FILES = (\[.*?\]);", text, re.S).group(1))
+version = re.search(r'self\.VORK_VERSION = "([0-9a-f]{16})";', text)
+want = sorted(os.path.relpath(os.path.join(d, f), site) for d, _, fs in os.walk(site) for f in fs if f != "sw.js")
+assert files == want, (files, want)
+assert version and text.endswith("// the worker\n"), "no version, or not the bundle's worker"
+manifest = json.load(open(os.path.join(site, "vork.webmanifest"), encoding="utf-8"))
+assert manifest["name"] == "Vork: demo-issue" and manifest["start_url"] == "./", manifest
+assert {i["sizes"] for i in manifest["icons"]} == {"192x192", "512x512"}, manifest["icons"]
+assert all(os.path.isfile(os.path.join(site, i["src"])) for i in manifest["icons"])
+PY
+version() { sed -n 's/^self.VORK_VERSION = "\(.*\)";$/\1/p' "$1/sw.js"; }
+first=$(version "$site")
+# Publishing again over an earlier publication is fine, and the same files are the same version.
 "$vorktool" web "$demo" "$site" --bundle "$bundle" >/dev/null || fail "publishing again"
+[ "$(version "$site")" = "$first" ] || fail "the same files got a new version"
+# A changed file is a new version; names with spaces, '#' and letters beyond ASCII are
+# URLs of themselves.
+changed=$work/"Mein Heft"
+cp -r "$demo" "$changed"
+echo "more" >>"$changed/vork.cfg"
+printf 'x' >"$changed/Über #1.txt"
+"$vorktool" web "$changed" "$work/changed" --bundle "$bundle" >/dev/null || fail "publishing the changed issue"
+[ "$(version "$work/changed")" != "$first" ] || fail "a changed file kept the version"
+grep -qF '"issue/%C3%9Cber%20%231.txt"' "$work/changed/sw.js" || fail "a name is not its URL in the worker"
+grep -qF '"name": "Vork: Mein Heft"' "$work/changed/vork.webmanifest" || fail "the manifest does not name the issue"
 
 expect() {  # exit code, then the words of the message, then the arguments
   local want=$1 words=$2
@@ -58,6 +95,9 @@ expect 1 "is not empty" "$demo" "$work/other" --bundle "$bundle"
 expect 1 "one inside the other" "$demo" "$demo/site" --bundle "$bundle"
 expect 1 "no reader bundle" "$demo" "$work/new" --bundle "$work/other"
 expect 2 "give the issue folder" "$demo"
+rm "$bundle/vork-sw.js"
+expect 1 "has no vork-sw.js" "$demo" "$work/no-worker" --bundle "$bundle"
+echo '// the worker' >"$bundle/vork-sw.js"
 
 # A broken issue: vorktool check's errors stop the publishing and nothing is written.
 broken=$work/broken

@@ -20,10 +20,18 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-if ! dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q 'install ok installed'; then
+# The two browsers the page is read in, both Debian's own (no browser downloads).
+browsers=()
+for p in chromium firefox-esr; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || browsers+=("$p")
+done
+if [ ${#browsers[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then AS_ROOT=(); else AS_ROOT=(sudo); fi
   DEBIAN_FRONTEND=noninteractive "${AS_ROOT[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
-    --no-install-recommends chromium
+    --no-install-recommends "${browsers[@]}" ||
+    { "${AS_ROOT[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq &&
+      DEBIAN_FRONTEND=noninteractive "${AS_ROOT[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+        --no-install-recommends "${browsers[@]}"; }
 fi
 # puppeteer-core as pinned in package-lock.json; it drives the system's Chromium.
 if [ ! -d "$here/node_modules/puppeteer-core" ]; then

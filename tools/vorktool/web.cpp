@@ -1,6 +1,7 @@
 // vorktool web ISSUE_DIR OUT_DIR [--bundle DIR]: publishes an issue for the browser. OUT_DIR
 // gets the reader bundle, the issue's files under issue/ with the manifest the page reads,
-// and an index.html that opens that issue; any static web server can serve it.
+// an index.html that opens that issue, and what keeps it offline and makes it installable
+// (web_offline.h); any static web server can serve it.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "command.h"
 #include "data_tool.h"
+#include "web_offline.h"
 
 namespace fs = std::filesystem;
 
@@ -28,11 +30,20 @@ const char* const kBundleFiles[] = {"vork.js", "vork.wasm", "vork-page.js", "vor
 void PrintHelp() {
     std::printf(
         "usage: %s\n\n"
-        "Writes a folder that any static web server can serve: the browser reader, what the\n"
-        "reader reads of ISSUE_DIR (vork.cfg, the data file and the loose files beside them\n"
-        "and in data/, never other folders such as the source) under issue/ with\n"
-        "issue/manifest.txt, the list of those files, and an index.html that opens it.\n"
-        "vorktool check runs first; its errors stop the publishing.\n"
+        "Writes a folder that any static web server can serve: the browser reader, what the
+"
+        "reader reads of ISSUE_DIR (vork.cfg, the data file and the loose files beside them
+"
+        "and in data/, never other folders such as the source) under issue/ with
+"
+        "issue/manifest.txt, the list of those files, and an index.html that opens it.
+"
+        "A service worker (sw.js) keeps it for reading offline after the first visit and the
+"
+        "web manifest makes it installable as an app; both change with the published files.
+"
+        "vorktool check runs first; its errors stop the publishing.
+"
         "OUT_DIR must be new, empty, or an earlier publication.\n"
         "  --bundle DIR  the reader bundle (scripts/build-web); by default the one installed\n"
         "                beside vorktool (share/vork/web) or built in the source tree\n",
@@ -123,6 +134,7 @@ bool WriteIndex(const fs::path& bundle, const fs::path& out) {
     size_t at = html.find(mark);
     if (at == std::string::npos) return false;
     html.replace(at, mark.size(), "data-issue=\"issue/\"");
+    if (!MarkPageForOffline(&html)) return false;
     return WriteOut(out / "index.html", std::vector<unsigned char>(html.begin(), html.end()));
 }
 
@@ -206,6 +218,11 @@ int RunWeb(const std::vector<std::string>& args) {
                   std::vector<unsigned char>(manifest.begin(), manifest.end())) ||
         !WriteIndex(bundle, out))
         return Failure("web", "cannot write " + out.string());
+    // Last: the service worker lists and digests everything written above.
+    fs::path named = issue.lexically_normal();
+    if (named.filename().empty()) named = named.parent_path();
+    std::string why;
+    if (!WriteOfflineFiles(bundle, out, named.filename().string(), &why)) return Failure("web", why);
     std::printf(
         "%s: %zu issue file(s); serve it with any static web server, for example\n"
         "  python3 -m http.server -d %s 8000   and open http://127.0.0.1:8000/\n",

@@ -3,8 +3,12 @@
 // system and starts it; it keeps the reader's settings in the browser's storage, offers
 // saved articles as downloads and shows the reader's messages as a dialog.
 // Nothing leaves the browser: issues opened from the disk are read locally.
-"use strict";
-(() => {
+// Bundled with its libraries into vork-page.js at build time (web/build.mjs).
+import { readByTouch } from "./touch.js";
+import { pressKey } from "./reader-input.js";
+import { unzip, zipFiles } from "./zip.js";
+
+{
   const $ = (id) => document.getElementById(id);
   const canvas = $("canvas");
   const stage = $("stage");
@@ -115,6 +119,10 @@
       if (optional) return null;
       throw new Error(`${url}: ${response.status} ${response.statusText}`);
     }
+    return countDownload(response);
+  }
+  // Reads a response whole, counting it in the loading bar.
+  async function countDownload(response) {
     const size = Number(response.headers.get("Content-Length")) || 0;
     progress.total += size;
     const reader = response.body.getReader();
@@ -163,48 +171,6 @@
   }
 
   // ---- issues from the disk: a folder, loose files or a zip ----
-  function readZipEntries(bytes) {
-    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    let end = -1;
-    for (let i = bytes.length - 22; i >= Math.max(0, bytes.length - 65557); i--) {
-      if (view.getUint32(i, true) === 0x06054b50) { end = i; break; }
-    }
-    if (end < 0) throw new Error("not a zip file");
-    const count = view.getUint16(end + 10, true);
-    let at = view.getUint32(end + 16, true);
-    const entries = [];
-    for (let n = 0; n < count; n++) {
-      if (at + 46 > bytes.length || view.getUint32(at, true) !== 0x02014b50) throw new Error("damaged zip directory");
-      const method = view.getUint16(at + 10, true);
-      const packed = view.getUint32(at + 20, true);
-      const nameLength = view.getUint16(at + 28, true);
-      const extra = view.getUint16(at + 30, true);
-      const comment = view.getUint16(at + 32, true);
-      const local = view.getUint32(at + 42, true);
-      const name = new TextDecoder().decode(bytes.subarray(at + 46, at + 46 + nameLength));
-      at += 46 + nameLength + extra + comment;
-      // Folders, and the resource forks that macOS puts into its zips beside each file.
-      if (name.endsWith("/") || /^__MACOSX\//.test(name)) continue;
-      if (local + 30 > bytes.length) throw new Error("damaged zip entry");
-      const data = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
-      if (data + packed > bytes.length) throw new Error("damaged zip entry");
-      entries.push({ name, method, data: bytes.subarray(data, data + packed) });
-    }
-    return entries;
-  }
-  async function unzip(bytes) {
-    const files = [];
-    for (const e of readZipEntries(bytes)) {
-      let data;
-      if (e.method === 0) data = e.data;
-      else if (e.method === 8) {
-        const stream = new Blob([e.data]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
-        data = new Uint8Array(await new Response(stream).arrayBuffer());
-      } else throw new Error(`${e.name}: unsupported zip compression`);
-      files.push({ path: e.name, bytes: data });
-    }
-    return files;
-  }
   // Folder contents arrive with the folder's own name in front; the issue is what is inside.
   function stripCommonFolder(files) {
     for (;;) {
@@ -217,13 +183,19 @@
   async function issueFromDisk(list) {  // list of { path, file }
     let files = [];
     for (const { path, file } of list) files.push({ path, bytes: new Uint8Array(await file.arrayBuffer()) });
-    if (files.length === 1 && /\.zip$/i.test(files[0].path)) files = await unzip(files[0].bytes);
+    if (files.length === 1 && /\.zip$/i.test(files[0].path)) files = unzip(files[0].bytes);
     files = stripCommonFolder(files.map((f) => ({ ...f, path: safePath(f.path) })).filter((f) => f.path));
     // A vork.dat given alone or beside vork.cfg goes where the reader looks first.
     files = files.map((f) => (/^vork\.dat$/i.test(f.path) ? { ...f, path: "data/vork.dat" } : f));
-    if (!files.some((f) => /^(vork\.cfg|data\/vork\.dat)$/i.test(f.path)))
+    const hasConfig = files.some((f) => /^vork\.cfg$/i.test(f.path));
+    if (!hasConfig && !files.some((f) => /^data\/vork\.dat$/i.test(f.path)))
       throw new Error("This is not an issue: it holds no vork.cfg and no vork.dat. Open an issue's folder, " +
         "its vork.dat and vork.cfg, or a zip of the folder.");
+    // The reader needs the issue's data file, whatever lies loose beside it.
+    if (!files.some((f) => /^data\/vork\.dat$/i.test(f.path)))
+      throw new Error("This issue has no vork.dat, its data file: its vork.cfg and loose files alone cannot be " +
+        "read. Open the folder that holds vork.dat (or data/vork.dat) beside vork.cfg, or give vork.dat with " +
+        "the other files.");
     return files;
   }
   function walkEntry(entry, prefix, out) {
@@ -252,9 +224,11 @@
     else for (const file of e.dataTransfer.files) list.push({ path: file.name, file });
     openFromDisk(list);
   });
-  for (const id of ["pick-folder", "pick-files"]) {
-    $(id).addEventListener("change", (e) => {
+  for (const [button, input] of [["open-folder", "pick-folder"], ["open-files", "pick-files"]]) {
+    $(button).addEventListener("click", () => $(input).click());
+    $(input).addEventListener("change", (e) => {
       openFromDisk([...e.target.files].map((file) => ({ path: file.webkitRelativePath || file.name, file })));
+      e.target.value = "";
     });
   }
   async function openFromDisk(list) {
@@ -270,51 +244,6 @@
   }
 
   // ---- saved articles: the page and its pictures as one zip download ----
-  const crcTable = new Uint32Array(256).map((_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  function crc32(bytes) {
-    let c = 0xffffffff;
-    for (let i = 0; i < bytes.length; i++) c = crcTable[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  }
-  function makeZip(files) {  // stored entries: pictures are compressed already
-    const parts = [], central = [];
-    let offset = 0;
-    for (const { name, bytes } of files) {
-      const nameBytes = new TextEncoder().encode(name);
-      const header = new DataView(new ArrayBuffer(30));
-      const crc = crc32(bytes);
-      header.setUint32(0, 0x04034b50, true);
-      header.setUint16(4, 20, true);
-      header.setUint32(14, crc, true);
-      header.setUint32(18, bytes.length, true);
-      header.setUint32(22, bytes.length, true);
-      header.setUint16(26, nameBytes.length, true);
-      const entry = new DataView(new ArrayBuffer(46));
-      entry.setUint32(0, 0x02014b50, true);
-      entry.setUint16(4, 20, true);
-      entry.setUint16(6, 20, true);
-      entry.setUint32(16, crc, true);
-      entry.setUint32(20, bytes.length, true);
-      entry.setUint32(24, bytes.length, true);
-      entry.setUint16(28, nameBytes.length, true);
-      entry.setUint32(42, offset, true);
-      parts.push(new Uint8Array(header.buffer), nameBytes, bytes);
-      central.push(new Uint8Array(entry.buffer), nameBytes);
-      offset += 30 + nameBytes.length + bytes.length;
-    }
-    const size = central.reduce((n, p) => n + p.length, 0);
-    const end = new DataView(new ArrayBuffer(22));
-    end.setUint32(0, 0x06054b50, true);
-    end.setUint16(8, files.length, true);
-    end.setUint16(10, files.length, true);
-    end.setUint32(12, size, true);
-    end.setUint32(16, offset, true);
-    return new Blob([...parts, ...central, new Uint8Array(end.buffer)], { type: "application/zip" });
-  }
   function listFiles(FS, dir, out) {
     let names;
     try { names = FS.readdir(dir); } catch (e) { return out; }
@@ -341,7 +270,7 @@
       const pages = fresh.filter((p) => /\.html?$/i.test(p));
       if (!pages.length) return;
       const name = pages[0].split("/").pop().replace(/\.html?$/i, "");
-      const zip = makeZip(fresh.map((p) => ({ name: p.split("/").pop(), bytes: FS.readFile(p) })));
+      const zip = zipFiles(fresh.map((p) => ({ name: p.split("/").pop(), bytes: FS.readFile(p) })));
       const a = document.createElement("a");
       a.href = URL.createObjectURL(zip);
       a.download = `${name}.zip`;
@@ -355,7 +284,16 @@
   // ---- the reader ----
   // Only the table of fonts comes first; the reader fetches a face when it needs it.
   const fontsPromise = fetchBytes("fonts/fonts.txt").then((table) => [{ path: "fonts.txt", bytes: table }]);
-  const wasmPromise = fetchBytes("vork.wasm");
+  // The reader is compiled while it downloads, and the browser keeps the compiled code with
+  // its cached copy; a server that does not call it application/wasm gets it compiled whole.
+  const wasmPromise = (async () => {
+    const response = await fetch("vork.wasm");
+    if (!response.ok) throw new Error(`vork.wasm: ${response.status} ${response.statusText}`);
+    countDownload(response.clone()).catch(() => {});
+    if (WebAssembly.compileStreaming && /^application\/wasm\b/.test(response.headers.get("Content-Type") || ""))
+      return WebAssembly.compileStreaming(response);
+    return WebAssembly.compile(await response.arrayBuffer());
+  })();
   fontsPromise.catch(() => {});
   wasmPromise.catch(() => {});
 
@@ -386,7 +324,11 @@
     }
     const Module = (window.Module = {
       canvas,
-      wasmBinary: wasm,
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm),
+          (err) => messageBox("Vork error", `The reader could not be started: ${err.message || err}`));
+        return {};
+      },
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
       vorkMessageBox: messageBox,
@@ -395,6 +337,9 @@
         showSettings();
       },
       vorkLinkOpened: (target) => page.links.push(target),
+      // What the picture shows in words (an article's page, the menu's topics), for
+      // screen readers.
+      vorkShowWords: (text) => { $("words").textContent = text; },
       vorkFrameShown: () => {
         page.lastFrameAt = performance.now();
         if (!page.frames++) page.firstFrameAt = page.lastFrameAt;
@@ -411,6 +356,8 @@
       },
       onExit: (code) => {
         page.state = "ended";
+        document.body.classList.remove("reading");
+        $("back").hidden = true;
         page.exitCode = code;
         setFullscreen(false);
         $("status").textContent = "The reader has ended. Reload the page to read again.";
@@ -435,6 +382,8 @@
         $("loading").hidden = true;
         page.state = "running";
         page.startedAt = performance.now();
+        document.body.classList.add("reading");
+        $("back").hidden = false;
         canvas.focus();
         watchSaves(Module.FS);
         Module.callMain([]);
@@ -446,6 +395,26 @@
     document.body.appendChild(script);
   }
   canvas.addEventListener("mousedown", () => canvas.focus());
+
+  // The page's controls keep their keys (Space on a switch is not a key for the reader);
+  // Tab leaves the picture, except in the setup dialog, whose controls it walks through.
+  const keysForTheReader = (e) => {
+    const own = e.target !== canvas && e.target !== document.body && e.target !== document.documentElement;
+    if (own || (e.key === "Tab" && canvas.classList.contains("scaled"))) e.stopPropagation();
+  };
+  for (const type of ["keydown", "keyup", "keypress"]) document.addEventListener(type, keysForTheReader);
+  // Back: Escape for the reader, from the page (the way back on a touch screen).
+  $("back").addEventListener("click", () => {
+    pressKey(canvas, "Escape");
+    canvas.focus({ preventScroll: true });
+  });
+  readByTouch(stage, canvas, () => page.state === "running", () => document.body.classList.add("touch"));
+
+  // A published issue comes with a service worker that keeps it for reading offline.
+  if (document.body.dataset.offline && "serviceWorker" in navigator) {
+    navigator.serviceWorker.register(document.body.dataset.offline).catch((err) =>
+      console.info(`Vork: this issue will not be kept for reading offline (${err.message || err}).`));
+  }
   // The setup dialog and the splash use the canvas at their own size; the reader's
   // 640 x 480 picture is scaled to the page.
   new MutationObserver(() => {
@@ -462,4 +431,4 @@
   } else {
     stage.classList.add("idle");
   }
-})();
+}
