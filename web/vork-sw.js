@@ -29,9 +29,7 @@ self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET" || !request.url.startsWith(SCOPE)) return;
   event.respondWith((async () => {
-    const cache = await caches.open(CACHE);
-    const kept = (await cache.match(request)) ||
-      (request.mode === "navigate" ? await cache.match("./", { ignoreSearch: true }) : undefined);
+    const kept = await (await caches.open(CACHE)).match(request);
     return kept || fetch(request);
   })());
 });

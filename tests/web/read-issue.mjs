@@ -269,6 +269,8 @@ await sleep(200);
 const back = await buffersIn(600);
 if (muted !== 0 || back === 0) await fail(`the sound switch: ${muted} buffers switched off, ${back} on again`);
 stage("sound switched off and on");
+// The switch kept the keys it was given; the reader has them again from its picture.
+await page.focus("#canvas");
 await key("Escape", 300);
 await key("Escape", 300);
 await waitFor("the reader's end", async () => (await state()) === "ended", 20000);
@@ -319,15 +321,15 @@ const drop = async (files) => {
   const data = { items: [], files, dragOperationsMask: 1 };
   for (const type of ["dragEnter", "dragOver", "drop"]) await cdp.send("Input.dispatchDragEvent", { type, x, y, data });
 };
-const pick = async (input, files) => {
-  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click(`label:has(${input})`)]);
+const pick = async (button, files) => {
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click(button)]);
   await chooser.accept(files);
 };
 const waysIn = [
   ["its folder dropped", () => drop([path.join(disk, "issue")])],
   ["a zip of its folder, as macOS makes it, dropped", () => drop([path.join(disk, "issue.zip")])],
-  ["its folder picked", () => pick("#pick-folder", [path.join(disk, "issue")])],
-  ["its vork.dat and vork.cfg picked", () => pick("#pick-files", ["vork.dat", "vork.cfg"].map((f) => path.join(disk, "loose", f)))],
+  ["its folder picked", () => pick("#open-folder", [path.join(disk, "issue")])],
+  ["its vork.dat and vork.cfg picked", () => pick("#open-files", ["vork.dat", "vork.cfg"].map((f) => path.join(disk, "loose", f)))],
 ];
 const switches = () => page.evaluate(() => ({ sound: document.getElementById("sound").checked,
   smooth: document.getElementById("smooth").checked, rendering: getComputedStyle(canvas).imageRendering }));

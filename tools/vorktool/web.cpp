@@ -30,20 +30,13 @@ const char* const kBundleFiles[] = {"vork.js", "vork.wasm", "vork-page.js", "vor
 void PrintHelp() {
     std::printf(
         "usage: %s\n\n"
-        "Writes a folder that any static web server can serve: the browser reader, what the
-"
-        "reader reads of ISSUE_DIR (vork.cfg, the data file and the loose files beside them
-"
-        "and in data/, never other folders such as the source) under issue/ with
-"
-        "issue/manifest.txt, the list of those files, and an index.html that opens it.
-"
-        "A service worker (sw.js) keeps it for reading offline after the first visit and the
-"
-        "web manifest makes it installable as an app; both change with the published files.
-"
-        "vorktool check runs first; its errors stop the publishing.
-"
+        "Writes a folder that any static web server can serve: the browser reader, what the\n"
+        "reader reads of ISSUE_DIR (vork.cfg, the data file and the loose files beside them\n"
+        "and in data/, never other folders such as the source) under issue/ with\n"
+        "issue/manifest.txt, the list of those files, and an index.html that opens it.\n"
+        "A service worker (sw.js) keeps it for reading offline after the first visit and the\n"
+        "web manifest makes it installable as an app; both change with the published files.\n"
+        "vorktool check runs first; its errors stop the publishing.\n"
         "OUT_DIR must be new, empty, or an earlier publication.\n"
         "  --bundle DIR  the reader bundle (scripts/build-web); by default the one installed\n"
         "                beside vorktool (share/vork/web) or built in the source tree\n",
