@@ -25,6 +25,7 @@
 #include "data/vfile.h"
 #include "display/pixels.h"
 #include "platform/system.h"
+#include "scratch.h"
 #include "screens/article_doc.h"
 #include "screens/clock.h"
 #include "screens/menu.h"
@@ -43,9 +44,8 @@ struct Issue {
     std::vector<unsigned char> surface = std::vector<unsigned char>(kPixels * 4);
 
     Issue() {
-        const fs::path dir = fs::temp_directory_path() / "vork-bench-budget";
+        const fs::path dir = vtest::MakeScratchFolder("vork-bench", "budget");
         std::error_code ec;
-        fs::remove_all(dir, ec);
         fs::copy(VORK_DEMO_ISSUE, dir, fs::copy_options::recursive, ec);
         if (ec) return;
         std::ifstream in(dir / "vork.cfg");

@@ -18,6 +18,7 @@
 #include "data/image.h"
 #include "data/image_encode.h"
 #include "data/lzrw3.h"
+#include "scratch.h"
 
 // The expander and compressor as they were before the tuning, word for word: the yardstick
 // of the figures, run in the same process.
@@ -391,7 +392,7 @@ std::string WriteTestJpeg() {
             pixels[y * 640 + x] = (x / 3) << 16 | (y / 2) << 8 | (rng() % 32 + ((x / 40 + y / 40) % 2) * 160);
     std::vector<unsigned char> bytes;
     EncodeJPEG(pixels.data(), 640, 480, 85, &bytes);
-    std::string path = (std::filesystem::temp_directory_path() / "vork-bench-640x480.jpg").string();
+    std::string path = (vtest::MakeScratchFolder("vork-bench", "data") / "640x480.jpg").string();
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f) {
         std::fwrite(bytes.data(), 1, bytes.size(), f);

@@ -22,6 +22,8 @@
 
 // The tests' 3DS writer builds the scene file.
 #include "scene/tds_writer.h"
+#include "scratch.h"
+#include "test_fonts.h"
 
 namespace {
 
@@ -94,14 +96,12 @@ struct Bench {
 
     Bench() {
         previous = fs::current_path();
-        dir = fs::temp_directory_path() / ("vork-bench-scene-" + std::to_string(std::rand()));
-        fs::create_directories(dir);
+        dir = vtest::MakeScratchFolder("vork-bench", "scene");
         fs::current_path(dir);
         SetDataFile("no-data-file.dat");
         WriteJpeg("wood.jpg", 256);
         WriteJpeg("rock.jpg", 128);
-        std::error_code ec;
-        fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "verdana.ttf", ec);
+        vtest::CopyTestFonts(dir);
 
         tds::MaterialDesc a, b;
         a.name = "wood";

@@ -10,8 +10,10 @@
 #include "core/app_state.h"
 #include "core/config.h"
 #include "display/pixels.h"
+#include "scratch.h"
 #include "screens/article_doc.h"
 #include "screens/viewer.h"
+#include "test_fonts.h"
 #include "text/font.h"
 
 namespace fs = std::filesystem;
@@ -23,14 +25,9 @@ constexpr int kPixels = 640 * 480;
 struct Setup {
     ArticleDoc doc;
     Setup() {
-        const fs::path dir = fs::temp_directory_path() / "vork_bench_screens";
-        fs::create_directories(dir);
+        const fs::path dir = vtest::MakeScratchFolder("vork-bench", "screens");
         fs::current_path(dir);
-        const fs::path fonts = "/usr/share/fonts/truetype/dejavu";
-        const char* copies[][2] = {{"DejaVuSans.ttf", "verdana.ttf"},
-                                   {"DejaVuSans-Bold.ttf", "verdanab.ttf"},
-                                   {"DejaVuSans-Oblique.ttf", "verdanai.ttf"}};
-        for (auto& c : copies) fs::copy_file(fonts / c[0], dir / c[1], fs::copy_options::overwrite_existing);
+        vtest::CopyTestFonts(dir);
         std::string article;
         const char* words[] = {"reading",        "diskmag", "<b>bold</b>", "pages",
                                "<i>slanted</i>", "words",   "music"};

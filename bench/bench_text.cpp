@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch.h"
+#include "test_fonts.h"
 #include "text/aua.h"
 #include "text/font.h"
 #include "text/layout.h"
@@ -43,13 +45,8 @@ void WriteBMP(const fs::path& path, int w, int h) {
 // A folder with the fonts and the picture, entered for the whole run.
 struct Workspace {
     Workspace() {
-        dir = fs::temp_directory_path() / "vork_bench_text";
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-        const fs::path dejavu = "/usr/share/fonts/truetype/dejavu";
-        fs::copy_file(dejavu / "DejaVuSans.ttf", dir / "data" / "verdana.ttf");
-        fs::copy_file(dejavu / "DejaVuSans-Bold.ttf", dir / "data" / "verdanab.ttf");
-        fs::copy_file(dejavu / "DejaVuSans-Oblique.ttf", dir / "data" / "verdanai.ttf");
+        dir = vtest::MakeScratchFolder("vork-bench", "text");
+        vtest::CopyTestFonts(dir / "data");
         WriteBMP(dir / "pic.bmp", 160, 100);
         fs::current_path(dir);
         SetTextErrorSink(Quiet);

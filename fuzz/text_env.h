@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "../tests/support/test_fonts.h"
 #include "input_file.h"
 #include "text/font.h"
 
@@ -19,19 +20,7 @@ inline void IgnoreTextReport(const char*, const char*) {}
 inline void StartTextEngine() {
     static bool started = false;
     if (started) return;
-    namespace fs = std::filesystem;
-    const fs::path from = "/usr/share/fonts/truetype/dejavu";
-    const struct {
-        const char* source;
-        const char* name;
-    } fonts[] = {{"DejaVuSans.ttf", "verdana.ttf"},
-                 {"DejaVuSans-Bold.ttf", "verdanab.ttf"},
-                 {"DejaVuSans-Oblique.ttf", "verdanai.ttf"},
-                 {"DejaVuSans-BoldOblique.ttf", "verdanaz.ttf"},
-                 {"DejaVuSansMono.ttf", "cour.ttf"}};
-    fs::create_directories("data");
-    for (const auto& f : fonts)
-        fs::copy_file(from / f.source, fs::path("data") / f.name, fs::copy_options::overwrite_existing);
+    vtest::CopyTestFonts("data");
     SetTextErrorSink(IgnoreTextReport);
     if (!InitTextEngine()) std::abort();
     started = true;

@@ -24,9 +24,7 @@ namespace {
 class SettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / vtest::ScratchFolderName("vork-settings");
-        fs::remove_all(root_);
-        fs::create_directories(root_);
+        root_ = vtest::MakeScratchFolder("vork-settings");
         // The settings folder is XDG_CONFIG_HOME/vork, or %APPDATA%\\vork on Windows.
         setenv("XDG_CONFIG_HOME", root_.string().c_str(), 1);
         setenv("APPDATA", root_.string().c_str(), 1);

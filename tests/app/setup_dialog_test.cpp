@@ -1,7 +1,6 @@
 #include "app/setup_dialog.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "app/settings.h"
 #include "core/app_state.h"
 #include "platform/aux_window.h"
+#include "test_support.h"
 #include "text/font.h"
 
 namespace fs = std::filesystem;
@@ -40,9 +40,7 @@ void Click(SetupDialog& d, int id) {
 class SetupDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("vork-dialog-" + std::to_string(getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        root_ = vtest::MakeScratchFolder("vork-dialog");
         fs::create_directories(root_ / "vork");
         setenv("XDG_CONFIG_HOME", root_.string().c_str(), 1);
         setenv("APPDATA", root_.string().c_str(), 1);

@@ -1,7 +1,6 @@
 #include "app/splash.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -33,9 +32,7 @@ class SplashTest : public vtest::HeadlessTest {
     void SetUp() override {
         vtest::HeadlessTest::SetUp();
         old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("vork-splash-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = vtest::MakeScratchFolder("vork-splash");
         fs::current_path(dir_);
         g_config.splashFile[0] = 0;
         g_config.splashPause = 5;

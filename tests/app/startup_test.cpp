@@ -85,8 +85,7 @@ TEST_F(StartupTest, PartialLoadAllIsReportedAndFreedSafely) {
 TEST_F(StartupTest, MissingDataFileEndsStartUpWithItsMessage) {
     namespace fs = std::filesystem;
     fs::path before = fs::current_path();
-    fs::path empty =
-        fs::temp_directory_path() / ("vork-startup-" + std::to_string(reinterpret_cast<uintptr_t>(&before)));
+    fs::path empty = vtest::MakeScratchFolder("vork-startup");
     fs::create_directories(empty / "data");
     std::string dir = empty.string();
     std::string shown = fs::canonical(empty).string();

@@ -1,20 +1,21 @@
 // Sound files made by the tests themselves: a tiny MOD, WAV files and an MP3 via lame.
 #pragma once
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <numbers>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "../support/portable.h"
+#include "../support/scratch.h"
 
 namespace audio_fixtures {
 
@@ -130,18 +131,16 @@ inline void WriteFileBytes(const std::string& path, const Bytes& bytes) {
 // `frames` stereo frames at `rate` Hz of `value(frame, channel)` encoded by lame at that
 // rate, constant bit rate; empty when lame is missing.
 inline Bytes EncodeMp3(int rate, int frames, const std::function<double(int, int)>& value, int kbps = 128) {
-    char dir[] = "/tmp/vork-mp3-XXXXXX";
-    if (!mkdtemp(dir)) return {};
-    std::string wav = std::string(dir) + "/tone.wav", mp3 = std::string(dir) + "/tone.mp3";
+    const std::string dir = vtest::MakeScratchFolder("vork-mp3", "lame").string();
+    std::string wav = dir + "/tone.wav", mp3 = dir + "/tone.mp3";
     WriteFileBytes(wav, MakeWav(16, 2, rate, frames, value));
     char khz[16];
     std::snprintf(khz, sizeof khz, "%g", rate / 1000.0);
     std::string command =
         "lame --quiet -b " + std::to_string(kbps) + " --resample " + khz + " '" + wav + "' '" + mp3 + "'";
     Bytes bytes = std::system(command.c_str()) == 0 ? ReadFileBytes(mp3) : Bytes();
-    std::remove(wav.c_str());
-    std::remove(mp3.c_str());
-    rmdir(dir);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
     return bytes;
 }
 

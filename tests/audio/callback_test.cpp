@@ -15,6 +15,7 @@
 #include "../support/portable.h"
 #include "audio/mixer.h"
 #include "audio_fixtures.h"
+#include "test_support.h"
 
 namespace {
 std::atomic<bool> g_watching{false};
@@ -72,9 +73,8 @@ using namespace audio_fixtures;
 
 TEST(AudioCallback, MixesWithoutAllocating) {
     if (!VORK_OWN_ALLOCATOR) GTEST_SKIP() << "the sanitizer's allocator cannot be counted";
-    char pattern[] = "/tmp/vork-callback-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string raw = std::string(pattern) + "/out.raw";
+    const std::string dir = vtest::MakeScratchFolder("vork-callback").string();
+    std::string raw = dir + "/out.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
     ASSERT_EQ(AudioInit(), 1);
@@ -102,7 +102,7 @@ TEST(AudioCallback, MixesWithoutAllocating) {
 
     EXPECT_EQ(g_callbackAllocations.load(), 0);
     EXPECT_GT(std::filesystem::file_size(raw), size_t(44100 * 8));  // the callback did run
-    std::filesystem::remove_all(pattern);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Music decoded ahead by the decoder thread or by the main loop's pump reaches the device
 // exactly as the offline mixer renders it: SDL's disk driver records the device's output.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "../support/portable.h"
 #include "audio/mixer.h"
 #include "audio_fixtures.h"
+#include "test_support.h"
 
 using namespace audio_fixtures;
 
@@ -43,9 +43,8 @@ std::vector<float> RenderOffline(Kind kind, const Bytes& bytes, int frames) {
 // real time so that a busy machine cannot make the pump or the thread fall behind; the
 // recording runs until it holds `frames` frames past the first sound, or gives up.
 std::vector<float> Record(AudioDecoding decoding, Kind kind, const Bytes& bytes, int frames) {
-    char pattern[] = "/tmp/vork-decoding-XXXXXX";
-    if (!mkdtemp(pattern)) return {};
-    std::string raw = std::string(pattern) + "/out.raw";
+    const std::string dir = vtest::MakeScratchFolder("vork-decoding").string();
+    std::string raw = dir + "/out.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "100", 1);  // ms per 2048-frame buffer of 46 ms
@@ -63,7 +62,7 @@ std::vector<float> Record(AudioDecoding decoding, Kind kind, const Bytes& bytes,
     unsetenv("SDL_DISKAUDIODELAY");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Bytes file = ReadFileBytes(raw);
-    std::filesystem::remove_all(pattern);
+    std::filesystem::remove_all(dir);
     std::vector<float> out(file.size() / sizeof(float));
     std::memcpy(out.data(), file.data(), out.size() * sizeof(float));
     size_t first = 0;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "audio_fixtures.h"
+#include "test_support.h"
 
 using namespace audio_fixtures;
 
@@ -53,9 +54,8 @@ double Correlation(const std::vector<float>& a, const std::vector<float>& b, siz
 // An 8-bit 4 kHz game sound, a rising square wave with its harmonics up to the edge of
 // the band, brought to 44.1 kHz as sox's high-quality rate effect does it offline.
 TEST(AudioWav, ResamplesLikeAHighQualityResampler) {
-    char dir[] = "/tmp/vork-wav-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string wav = std::string(dir) + "/zap.wav", raw = std::string(dir) + "/zap.raw";
+    const std::string dir = vtest::MakeScratchFolder("vork-wav").string();
+    std::string wav = dir + "/zap.wav", raw = dir + "/zap.raw";
     std::string make =
         "sox -n -r 4000 -b 8 -c 1 '" + wav + "' synth 0.3 square 1300:1900 vol 0.5 2>/dev/null";
     std::string rate = "sox '" + wav + "' -e floating-point -b 32 -r 44100 -t raw '" + raw + "' rate -h";

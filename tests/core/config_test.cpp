@@ -1,9 +1,7 @@
 #include "core/config.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include "data/cr_container.h"
 #include "data/file_names.h"
 #include "data/vfile.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -25,11 +24,8 @@ enum class Source { Loose, Container };
 class Config : public ::testing::TestWithParam<Source> {
   protected:
     void SetUp() override {
-        static std::atomic<int> counter{0};
         previous_ = fs::current_path();
-        dir_ = fs::temp_directory_path() /
-               ("vork-config-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(dir_);
+        dir_ = vtest::MakeScratchFolder("vork-config");
         fs::current_path(dir_);
         SetDataFile("vork.dat");
     }
@@ -220,8 +216,7 @@ INSTANTIATE_TEST_SUITE_P(BothKinds, Config, ::testing::Values(Source::Loose, Sou
 
 TEST(ConfigMissing, ReadConfigFailsWithoutTheFile) {
     fs::path previous = fs::current_path();
-    fs::path dir = fs::temp_directory_path() / ("vork-config-missing-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    fs::path dir = vtest::MakeScratchFolder("vork-config");
     fs::current_path(dir);
     SetDataFile("no-such-file.dat");
     EXPECT_EQ(ReadConfig(), 0);

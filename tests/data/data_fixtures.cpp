@@ -1,9 +1,7 @@
 #include "data_fixtures.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -12,6 +10,7 @@
 #include "data/crc32.h"
 #include "data/lzrw3.h"
 #include "data/vfile.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -35,12 +34,8 @@ void WriteDiskFile(const fs::path& path, const std::string& text) {
 }
 
 ScopedWorkDir::ScopedWorkDir() {
-    static std::atomic<int> counter{0};
     previous_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("vork-data-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = vtest::MakeScratchFolder("vork-data");
     fs::current_path(dir_);
     ResetDataFile();
 }

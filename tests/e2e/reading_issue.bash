@@ -23,18 +23,14 @@ grey_bmp() {
 }
 
 e2e_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source "$e2e_root/tests/support/test_fonts.bash"
 
 make_reading_issue() {
   local work=$1 build=$2
   issue=$work/issue
   files=$work/files
   mkdir -p "$issue/data" "$files"
-  fonts=/usr/share/fonts/truetype/dejavu
-  cp "$fonts/DejaVuSansMono.ttf" "$issue/cour.ttf"
-  cp "$fonts/DejaVuSans.ttf" "$issue/verdana.ttf"
-  cp "$fonts/DejaVuSans-Bold.ttf" "$issue/verdanab.ttf"
-  cp "$fonts/DejaVuSans-Oblique.ttf" "$issue/verdanai.ttf"
-  cp "$fonts/DejaVuSans-BoldOblique.ttf" "$issue/verdanaz.ttf"
+  copy_test_fonts "$issue" || fail "the DejaVu fonts are missing"
 
   grey_bmp 640 480 100 "$files/_full.jpg"
   grey_bmp 640 80 040 "$files/_help1.jpg"

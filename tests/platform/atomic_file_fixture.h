@@ -27,11 +27,7 @@ inline void Put(const fs::path& path, const std::string& text) {
 
 class AtomicFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / vtest::ScratchFolderName("vork-atomic");
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
+    void SetUp() override { dir_ = vtest::MakeScratchFolder("vork-atomic"); }
     void TearDown() override {
         SetWriteFaultForTest(-1, 0);
         fs::remove_all(dir_);

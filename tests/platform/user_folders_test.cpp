@@ -45,8 +45,7 @@ class UserFolderTest : public ::testing::Test {
     void SetUp() override {
         // Named by process and test: tests run side by side, and gtest's time-based seed may be
         // the same for two programs started in the same millisecond.
-        root_ = fs::temp_directory_path() / vtest::ScratchFolderName("vork-user-folders");
-        fs::remove_all(root_);
+        root_ = vtest::MakeScratchFolder("vork-user-folders");
         fs::create_directories(root_ / "config");
         Keep("HOME");
         Keep("USERPROFILE");

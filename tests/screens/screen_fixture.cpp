@@ -6,6 +6,7 @@
 #include "core/app_state.h"
 #include "core/config.h"
 #include "screens/floaters.h"
+#include "test_fonts.h"
 #include "text/font.h"
 
 namespace fs = std::filesystem;
@@ -60,26 +61,14 @@ ImagePtr Plain(int width, int height, uint32_t color) {
     return image;
 }
 
-void CopyFont(const fs::path& dir, const char* from, const char* to) {
-    fs::copy_file(fs::path("/usr/share/fonts/truetype/dejavu") / from, dir / to,
-                  fs::copy_options::overwrite_existing);
-}
-
 }  // namespace
 
 void ScreenTest::SetUp() {
     vtest::HeadlessTest::SetUp();
     saved_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("vork_screens_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = vtest::MakeScratchFolder("vork-screens");
     fs::current_path(dir_);
-    CopyFont(dir_, "DejaVuSans.ttf", "verdana.ttf");
-    CopyFont(dir_, "DejaVuSans-Bold.ttf", "verdanab.ttf");
-    CopyFont(dir_, "DejaVuSans-Oblique.ttf", "verdanai.ttf");
-    CopyFont(dir_, "DejaVuSans-BoldOblique.ttf", "verdanaz.ttf");
-    CopyFont(dir_, "DejaVuSansMono.ttf", "cour.ttf");
+    vtest::CopyTestFonts(dir_);
     ASSERT_TRUE(InitTextEngine());
 
     const size_t pixels = static_cast<size_t>(g_app.screenWidth) * g_app.screenHeight;

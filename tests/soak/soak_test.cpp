@@ -270,9 +270,8 @@ TEST_F(SoakTest, AnHourOfUseOnTheDemoIssue) {
     const fs::path demo = VORK_DEMO_ISSUE_DIR;
     ASSERT_TRUE(fs::exists(demo / "data" / "vork.dat")) << "build the target demo-issue";
     const fs::path saved = fs::current_path();
-    const fs::path issue = fs::temp_directory_path() / ("vork-soak-" + std::to_string(::getpid()));
+    const fs::path issue = vtest::MakeScratchFolder("vork-soak");
     const fs::path saveRoot = issue.string() + "-saved";
-    fs::remove_all(issue);
     fs::copy(demo, issue, fs::copy_options::recursive);
     ASSERT_EQ(1, WriteSettingsFile({{"Show setup", "0"}, {"bpp", "32"}, {"windowed", "1"}, {"sound", "1"}}));
     g_opened = 0;

@@ -16,6 +16,7 @@
 #include "audio/mixer.h"
 #include "core/app_state.h"
 #include "sound/music.h"
+#include "test_support.h"
 
 namespace {
 
@@ -69,9 +70,8 @@ TEST(DiskRecording, MusicIsHeardAndFadesToSilenceInTheOutroTime) {
 #ifndef _WIN32
     if (std::system("sox --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
 #endif
-    char pattern[] = "/tmp/vork-disk-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string dir = pattern, raw = dir + "/out.raw", old = std::filesystem::current_path().string();
+    std::string dir = vtest::MakeScratchFolder("vork-disk").string(), raw = dir + "/out.raw",
+                old = std::filesystem::current_path().string();
     std::filesystem::current_path(dir);
     audio_fixtures::WriteFileBytes("song.mod", audio_fixtures::MakeTestMod());
     std::snprintf(g_config.musicFile[0], kConfigTextSize, "song.mod");

@@ -2,8 +2,6 @@
 // directory, the test clock and a recorder for the "Now playing:" message.
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,9 +31,7 @@ class SoundTest : public vtest::HeadlessTest {
   protected:
     void SetUp() override {
         vtest::HeadlessTest::SetUp();
-        char pattern[] = "/tmp/vork-sound-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = vtest::MakeScratchFolder("vork-sound");
         old_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
         g_shown.clear();

@@ -1,7 +1,5 @@
 #include "test_support.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "app/program_state.h"
@@ -174,10 +172,22 @@ void SetSurfacePitch(int pitch) {
     SurfaceSetTestPitch(pitch);
 }
 
+namespace {
+
+// The running test's suite and name; "main" outside a test (a fixture writer's own program).
+std::string RunningTestLabel() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return test ? std::string(test->test_suite_name()) + "." + test->name() : "main";
+}
+
+}  // namespace
+
 std::string ScratchFolderName(const std::string& prefix) {
-    const char* parent = std::getenv(kParentPidVariable);
-    const std::string pid = parent && parent[0] ? parent : std::to_string(getpid());
-    return prefix + "-" + pid + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return ScratchName(prefix, RunningTestLabel());
+}
+
+std::filesystem::path MakeScratchFolder(const std::string& prefix) {
+    return MakeScratchFolder(prefix, RunningTestLabel());
 }
 
 }  // namespace vtest

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "scratch.h"
 
 namespace vtest {
 
@@ -97,10 +100,10 @@ void SetSurfacePitch(int pitch);
 // scratch folder named by ScratchFolderName.
 int KilledDuringWrite(long long bytes, const std::function<void()>& save);
 
-// The name of a test's scratch folder: prefix, the test program's process id and the test's
-// name. The child of KilledDuringWrite gets its parent's name.
+// The name of the running test's scratch folder: prefix, the test program's process id and
+// the test's suite and name (ScratchName). The child of KilledDuringWrite gets its parent's.
 std::string ScratchFolderName(const std::string& prefix);
-// Where the child of KilledDuringWrite finds its parent's process id.
-inline constexpr char kParentPidVariable[] = "VORK_TEST_PARENT_PID";
+// The running test's scratch folder under the system's temporary folder, made empty.
+std::filesystem::path MakeScratchFolder(const std::string& prefix);
 
 }  // namespace vtest

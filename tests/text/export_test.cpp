@@ -34,9 +34,7 @@ class ExportTest : public ::testing::Test {
   protected:
     void SetUp() override {
         saved_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / vtest::ScratchFolderName("vork-export");
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = vtest::MakeScratchFolder("vork-export");
         fs::current_path(dir_);
     }
     void TearDown() override {

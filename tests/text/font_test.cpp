@@ -69,7 +69,7 @@ TEST_F(FontTest, FontFileNames) {
 
 TEST_F(FontTest, BoldItalicLoadsTheZFileFromDataFirstThenTheNameAlone) {
     // A different face under the same name beside the issue tells the two places apart.
-    texttest::fs::copy_file(texttest::DejaVu("DejaVuSansMono.ttf"), dir_ / "verdanaz.ttf");
+    texttest::fs::copy_file(vtest::DejaVuFace("DejaVuSansMono.ttf"), dir_ / "verdanaz.ttf");
     ASSERT_EQ(1, SelectFont("verdana", 1, 1, 0));
     int fromData = TextWidth("iiii");
     DoneTextEngine();
@@ -215,7 +215,7 @@ TEST_F(FontTest, AnEleventhSizeOfOneCharacterReplacesAnIndexEntry) {
 
 TEST_F(FontTest, AnEleventhFontFileIsRefused) {
     for (int i = 0; i < 11; i++) {
-        texttest::fs::copy_file(texttest::DejaVu("DejaVuSans.ttf"),
+        texttest::fs::copy_file(vtest::DejaVuFace("DejaVuSans.ttf"),
                                 dir_ / ("f" + std::to_string(i) + ".ttf"));
     }
     int handle = -1;
@@ -250,7 +250,7 @@ void RecordMissing(const char* fontFile, int character) {
 // DejaVu with every character map marked as a Macintosh Roman one and its glyph names
 // hidden (FreeType would make a Unicode table of them): no Unicode table.
 std::string WithoutUnicodeTable(const char* file) {
-    std::ifstream in(texttest::DejaVu(file), std::ios::binary);
+    std::ifstream in(vtest::DejaVuFace(file), std::ios::binary);
     std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto u16 = [&](size_t at) {
         return (static_cast<unsigned char>(font[at]) << 8) | static_cast<unsigned char>(font[at + 1]);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "data/image_encode.h"
+#include "test_fonts.h"
+#include "test_support.h"
 #include "text/font.h"
 
 namespace texttest {
@@ -24,12 +26,6 @@ inline std::vector<std::string>& Messages() {
 
 inline void Record(const char*, const char* message) {
     Messages().push_back(message);
-}
-
-inline const char* DejaVu(const char* file) {
-    static std::string path;
-    path = std::string("/usr/share/fonts/truetype/dejavu/") + file;
-    return path.c_str();
 }
 
 inline void WriteFile(const fs::path& path, const std::string& bytes) {
@@ -52,16 +48,8 @@ class TextTest : public ::testing::Test {
   protected:
     void SetUp() override {
         saved_ = fs::current_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               (std::string("vork_text_") + info->test_suite_name() + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "data");
-        fs::copy_file(DejaVu("DejaVuSans.ttf"), dir_ / "data" / "verdana.ttf");
-        fs::copy_file(DejaVu("DejaVuSans-Bold.ttf"), dir_ / "data" / "verdanab.ttf");
-        fs::copy_file(DejaVu("DejaVuSans-Oblique.ttf"), dir_ / "data" / "verdanai.ttf");
-        fs::copy_file(DejaVu("DejaVuSans-BoldOblique.ttf"), dir_ / "data" / "verdanaz.ttf");
-        fs::copy_file(DejaVu("DejaVuSansMono.ttf"), dir_ / "data" / "cour.ttf");
+        dir_ = vtest::MakeScratchFolder("vork-text");
+        vtest::CopyTestFonts(dir_ / "data");
         fs::current_path(dir_);
         Messages().clear();
         SetTextErrorSink(Record);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -45,11 +47,7 @@ class TextScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
         saved_ = fs::current_path();
-        dir_ = fs::temp_directory_path() /
-               ("vork_textscreen_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = vtest::MakeScratchFolder("vork-textscreen");
         fs::current_path(dir_);
         // Only the bare name: the "DATA\" try fails first.
         WriteFile(dir_ / "dos.fnt", DosFont());
