@@ -1,6 +1,8 @@
 // Processor time of the mixer per second of output. Each iteration mixes one second at
 // 44100 Hz in device-sized blocks; "percent_of_real_time" is that time as a share of the
-// second it plays for, on one core.
+// second it plays for, on one core. OpenStream times opening an MP3 stream, also one whose
+// info header claims about two billion frames (which took 15 s and more while the decoder
+// trusted the count).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -70,7 +72,31 @@ void MixOneSecond(benchmark::State& state) {
     AudioFree();
 }
 
+enum FrameCount { HONEST, HUGE };
+
+void OpenStream(benchmark::State& state) {
+    AudioInitOffline();
+    Bytes mp3 = MakeMp3(0.5, 441.0);
+    if (state.range(0) == HUGE) mp3 = WithHugeFrameCount(mp3);
+    if (mp3.empty()) {
+        state.SkipWithError("lame is not installed or wrote no info header");
+        AudioFree();
+        return;
+    }
+    for (auto _ : state) {
+        int stream = AudioStreamCreate(mp3.data(), mp3.size());
+        if (!stream) {
+            state.SkipWithError("the stream did not open");
+            break;
+        }
+        AudioChannelFree(stream);
+    }
+    AudioFree();
+}
+
 }  // namespace
+
+BENCHMARK(OpenStream)->ArgName("frame_count")->Arg(HONEST)->Arg(HUGE)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(MixOneSecond)
     ->ArgName("load")

@@ -1,6 +1,7 @@
 // Sound files made by the tests themselves: a tiny MOD, WAV files and an MP3 via lame.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -148,6 +149,16 @@ inline Bytes EncodeMp3(int rate, int frames, const std::function<double(int, int
 inline Bytes MakeMp3(double seconds, double hz, int rate = 44100) {
     return EncodeMp3(rate, int(seconds * rate),
                      [&](int f, int) { return 0.5 * std::sin(2 * std::numbers::pi * hz * f / rate); });
+}
+
+// The MP3 with the frame count of its lame info header made about two billion: a stream
+// that trusts it would scan far past its end. Empty when it has no such header.
+inline Bytes WithHugeFrameCount(Bytes mp3) {
+    std::string text(mp3.begin(), mp3.begin() + std::min<size_t>(mp3.size(), 200));
+    size_t tag = text.find("Info");
+    if (tag == std::string::npos || tag + 12 > mp3.size() || !(mp3[tag + 7] & 1)) return {};
+    for (int i = 0; i < 4; ++i) mp3[tag + 8 + i] = i == 0 ? 0x7F : 0xFF;
+    return mp3;
 }
 
 // Root mean square of one channel of interleaved stereo over [from, to) frames.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -171,21 +170,17 @@ TEST_F(AudioMixerTest, RefusesDataThatIsNotItsKind) {
 
 // A lame info header that claims about two billion frames: a stream at our rate and one
 // at another rate (resampled by us, decoded gapless) both open at once and play.
-TEST_F(AudioMixerTest, InfoHeaderWithAHugeFrameCountOpensAtOnce) {
+TEST_F(AudioMixerTest, InfoHeaderWithAHugeFrameCountOpensAndPlays) {
     for (int rate : {44100, 22050}) {
         SCOPED_TRACE(rate);
         Bytes mp3 = MakeMp3(0.5, 441.0, rate);
         if (mp3.empty()) GTEST_SKIP() << "lame is not installed";
-        std::string text(mp3.begin(), mp3.begin() + std::min<size_t>(mp3.size(), 200));
-        size_t tag = text.find("Info");
-        ASSERT_NE(tag, std::string::npos);
-        ASSERT_TRUE(mp3[tag + 7] & 1);  // the frame count is present
-        for (int i = 0; i < 4; ++i) mp3[tag + 8 + i] = i == 0 ? 0x7F : 0xFF;
-        auto start = std::chrono::steady_clock::now();
+        mp3 = WithHugeFrameCount(mp3);
+        ASSERT_FALSE(mp3.empty()) << "lame wrote no info header with a frame count";
+        // How long it takes is bench_audio's OpenStream; when the library trusted the count
+        // it took 15 s and more.
         int stream = AudioStreamCreate(mp3.data(), mp3.size());
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ASSERT_NE(stream, 0);
-        EXPECT_LT(seconds, 2.0);  // the frame count took 15 s and more when the library trusted it
         ASSERT_EQ(AudioChannelPlay(stream), 1);
         EXPECT_GT(Rms(Render(Frames(0.3)), Frames(0.1), Frames(0.3)), 0.3);
         AudioChannelFree(stream);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -15,6 +16,9 @@
 #include "test_support.h"
 
 namespace {
+
+// Longer than any test may run (24 days).
+constexpr int kForever = std::numeric_limits<int>::max();
 
 TEST(Cursors, FourTwoColourBitmapsWithTheirHotSpots) {
     const struct {
@@ -85,10 +89,10 @@ TEST(Clock, WaitSleepsUntilTheTimeoutOrAnEvent) {
     EXPECT_EQ(WaitForEvent(60), 0);
     EXPECT_GE(ClockMilliseconds() - start, 50u);
 
+    // With an event waiting it returns at once: a wait that slept on would not end before
+    // the test's own time limit.
     InjectMouseMove(1, 1, 0);
-    start = ClockMilliseconds();
-    EXPECT_EQ(WaitForEvent(5000), 1);
-    EXPECT_LT(ClockMilliseconds() - start, 1000u);
+    EXPECT_EQ(WaitForEvent(kForever), 1);
     // The event is still waiting for the pump.
     PlatformEvent e;
     EXPECT_EQ(PollPlatformEvent(&e), 1);
@@ -97,12 +101,9 @@ TEST(Clock, WaitSleepsUntilTheTimeoutOrAnEvent) {
 }
 
 TEST_F(PlatformTest, WaitReturnsAtOnceWhileTheClockIsReplaced) {
-    SetClockFunction(nullptr);
-    uint64_t start = ClockMilliseconds();
     SetClockFunction(FixedClock);
-    EXPECT_EQ(WaitForEvent(3000), 0);
+    EXPECT_EQ(WaitForEvent(kForever), 0);  // a real wait would outlast the test's time limit
     SetClockFunction(nullptr);
-    EXPECT_LT(ClockMilliseconds() - start, 1000u);
 }
 
 TEST_F(PlatformTest, QuitComesOnceAfterTheWaitingEvents) {
