@@ -44,7 +44,7 @@ function(vork_test_folder folder)
   # variable would be set. This also gives the test listing the same environment.
   find_program(VORK_ENV_PROGRAM env REQUIRED)
   set(emulator ${VORK_ENV_PROGRAM} SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-      XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/xdg)
+      XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/xdg FONTCONFIG_FILE=${VORK_FIXED_FONTCONFIG})
   # A cross build runs its tests through the emulator (Wine), behind the same environment.
   list(APPEND emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")

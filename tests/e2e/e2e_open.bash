@@ -3,11 +3,16 @@
 #   source "$(dirname "$(realpath "$0")")/e2e_open.bash" NAME "$@"
 # It sets vork, build and work (a scratch folder under the build folder, removed at the
 # end unless VORK_E2E_KEEP=1), defines fail, run_in_x, x_result and heard, and exports
-# E2E_DIR for the script that runs under X, which sources "$E2E_DIR/inside_x.bash". A
+# E2E_DIR for the script that runs under X, which sources "$E2E_DIR/inside_x.bash", and
+# FONTCONFIG_FILE (tests/support/fonts.conf). A
 # script's own e2e_at_exit, if it defines one, runs at the end as well.
 
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export E2E_DIR
+# Text is set with the DejaVu faces only, whatever else the machine has installed: the
+# frames are compared with the browser's and the Windows build's.
+FONTCONFIG_FILE=$(cd "$E2E_DIR/../support" && pwd)/fonts.conf
+export FONTCONFIG_FILE
 vork=$(realpath "$2")
 build=$(realpath "$3")
 work=$(mktemp -d "$build/e2e-$1.XXXXXX")

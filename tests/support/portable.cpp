@@ -29,7 +29,10 @@ std::string Redirect(const char* stream, const std::string& file) {
 
 int RunProgram(const std::string& program, const std::string& args, const std::string& outFile,
                const std::string& errFile, const std::string& envName, const std::string& envValue) {
-    std::string redirects = Redirect("", outFile) + Redirect("2", errFile);
+    // Both thrown away: one open of the null device for both. cmd opens NUL without write
+    // sharing, so a second "2> NUL" on the same line fails ("Sharing violation." under Wine).
+    const bool bothAway = outFile.empty() && errFile.empty();
+    std::string redirects = Redirect("", outFile) + (bothAway ? " 2>&1" : Redirect("2", errFile));
 #ifdef _WIN32
     // cmd.exe: the variable set for this line only, the program by its Windows path, and the
     // whole line in one more pair of quotes, which cmd /c takes off again.

@@ -20,19 +20,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The two browsers the page is read in, both Debian's own (no browser downloads).
-browsers=()
-for p in chromium firefox-esr; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || browsers+=("$p")
-done
-if [ ${#browsers[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then AS_ROOT=(); else AS_ROOT=(sudo); fi
-  DEBIAN_FRONTEND=noninteractive "${AS_ROOT[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
-    --no-install-recommends "${browsers[@]}" ||
-    { "${AS_ROOT[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq &&
-      DEBIAN_FRONTEND=noninteractive "${AS_ROOT[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
-        --no-install-recommends "${browsers[@]}"; }
-fi
+"$root/scripts/install-deps" browser
 # puppeteer-core as pinned in package-lock.json; it drives the system's Chromium.
 if [ ! -d "$here/node_modules/puppeteer-core" ]; then
   (cd "$here" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
@@ -46,6 +34,16 @@ if [ -z "$native" ] || [ ! -f "$native/menu.png" ] || [ ! -f "$native/article.pn
   VORK_E2E_SHOTS=$native "$root/tests/e2e/demo.sh" "$build/vork" "$build" >"$work/native.log" 2>&1 ||
     fail "the desktop reader's run failed: $(tail -5 "$work/native.log")"
 fi
+
+# The page sets text with the faces of its bundle, which scripts/build-web takes from this
+# machine's fontconfig; the copy read here carries the fixed DejaVu faces that the desktop
+# reader's frames are set with, whatever else the machine has installed.
+export FONTCONFIG_FILE=$root/tests/support/fonts.conf
+mkdir -p "$work/bundle"
+cp -r "$bundle/." "$work/bundle/"
+rm -rf "$work/bundle/fonts"
+"$root/scripts/web/fonts" "$work/bundle/fonts" || fail "the bundle's fonts"
+bundle=$work/bundle
 
 site=$work/site
 "$build/tools/vorktool" web "$build/demo-issue" "$site" --bundle "$bundle" >"$work/publish.log" ||
