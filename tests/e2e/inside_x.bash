@@ -29,7 +29,41 @@ wait_window() {  # pattern tenths what
   return 1
 }
 shot() { import -window "$win" "$work/$1.png" 2>/dev/null || note "$1: no screenshot"; }
-key() { xdotool windowfocus --sync "$win" 2>/dev/null; xdotool key --clearmodifiers "$1"; sleep "${2:-1}"; }
+# Types one key into the window; then waits SECONDS (none by default: the callers wait for
+# what the screen shows instead).
+key() { xdotool windowfocus --sync "$win" 2>/dev/null; xdotool key --clearmodifiers "$1"; sleep "${2:-0}"; }
+now_ms() { date +%s%3N; }
+# Runs CONDITION (a command) a tenth of a second apart until it holds, for up to TENTHS
+# tenths of a second and while vork runs; 1 when it never held.
+await() {  # tenths condition...
+  local until=$(($(now_ms) + $1 * 100))
+  shift
+  while :; do
+    "$@" && return 0
+    [ "$(now_ms)" -lt "$until" ] && kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+}
+# Takes screenshots NAME until CONDITION holds for the last one, as await does; the one
+# before stays as NAME-before, for settled.
+await_shot() {  # name tenths condition...
+  local name=$1 tenths=$2
+  shift 2
+  await "$tenths" shot_then "$name" "$@"
+}
+shot_then() {
+  local name=$1 ext=${SHOT_EXT:-png}
+  shift
+  [ -f "$work/$name.$ext" ] && mv -f "$work/$name.$ext" "$work/$name-before.$ext"
+  shot "$name"
+  "$@"
+}
+# The last two screenshots NAME are equal: the picture stands still (a fade has ended).
+settled() { [ -f "$work/$1-before.${SHOT_EXT:-png}" ] && same_shot "$1" "$1-before"; }
+differs() { ! same_shot "$1" "$2"; }
+same_shot() {
+  if [ "${SHOT_EXT:-png}" = png ]; then same_png "$1" "$2"; else cmp -s "$work/$1.$SHOT_EXT" "$work/$2.$SHOT_EXT"; fi
+}
 # Normalised RMSE between a region of a screenshot and a region of a reference picture.
 rmse() {  # shot geometry reference reference-geometry
   convert "$work/$1.png" -crop "$2" +repage "$work/a.png"
@@ -38,14 +72,17 @@ rmse() {  # shot geometry reference reference-geometry
 }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a != "" && a < b) }'; }
 same_png() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = 0 ]; }
-# The splash picture in the middle of the screen.
+# The splash picture in the middle of the screen, waited for up to ten seconds.
 splash_shown() {  # reference
-  import -window root "$work/root.png" 2>/dev/null
-  local sw sh rw rh d
+  await 100 splash_on_screen "$1" || note "splash not shown (difference $splash_difference)"
+}
+splash_on_screen() {  # reference
+  import -window root "$work/root.png" 2>/dev/null || return 1
+  local sw sh rw rh
   read -r sw sh < <(identify -format '%w %h' "$1")
   read -r rw rh < <(identify -format '%w %h' "$work/root.png")
-  d=$(rmse root "${sw}x${sh}+$(((rw - sw) / 2))+$(((rh - sh) / 2))" "$1" "${sw}x${sh}+0+0")
-  below "$d" 0.08 || note "splash not shown (difference $d)"
+  splash_difference=$(rmse root "${sw}x${sh}+$(((rw - sw) / 2))+$(((rh - sh) / 2))" "$1" "${sw}x${sh}+0+0")
+  below "$splash_difference" 0.08
 }
 # Waits up to TENTHS tenths of a second for vork to end, stops it if it does not, and
 # leaves its exit code in $work/x.rc.

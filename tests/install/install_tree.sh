@@ -121,11 +121,20 @@ echo "$result" | grep -qx 'main Icon (64 x 64)' || fail "main window without the
 # A real launcher (rofi) finds the installed desktop entry and shows it with the icon (the
 # system's hicolor theme index, from hicolor-icon-theme, makes the folder a theme).
 # With VORK_E2E_SHOTS=DIR its window is kept as DIR/desktop-entry.png (the README's picture).
+# The icon's label with its V (opaque, so the row's colour does not matter) must be
+# somewhere in the window.
+convert "$prefix/share/icons/hicolor/64x64/apps/vork.png" -crop 40x26+12+31 +repage \
+  -background white -flatten "$work/icon.png"
 cat >"$work/launcher.sh" <<'INNER'
 #!/usr/bin/env bash
 set -uo pipefail
 prefix=$1
 work=$2
+# How far the closest spot of the launcher's window is from the icon (RMSE).
+icon_distance() {
+  compare -metric RMSE -subimage-search "$work/launcher.png" "$work/icon.png" null: 2>&1 |
+    sed -n 's/.*(\([0-9.e-]*\)).*/\1/p' | head -1
+}
 XDG_DATA_DIRS=$prefix/share:/usr/share XDG_DATA_HOME=$work/data-home XDG_CONFIG_HOME=$work/config \
   XDG_CACHE_HOME=$work/cache rofi -show drun -show-icons -filter vork \
   -theme-str 'window {width: 360px;} listview {lines: 1;} element-icon {size: 64px;}' &
@@ -136,20 +145,23 @@ for _ in $(seq 1 100); do
   [ -n "$w" ] && break
   sleep 0.1
 done
-sleep 1  # the icon is loaded after the window is shown
-[ -n "$w" ] && import -window "$w" "$work/launcher.png" 2>/dev/null
+# The icon is loaded after the window is shown: shots until it is there, for up to 10 s.
+if [ -n "$w" ]; then
+  for _ in $(seq 1 50); do
+    import -window "$w" "$work/launcher.png" 2>/dev/null || continue
+    d=$(icon_distance)
+    echo "$d" >"$work/icon.distance"
+    awk -v d="$d" 'BEGIN { exit !(d != "" && d < 0.12) }' && break
+    sleep 0.1
+  done
+fi
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 exit 0
 INNER
 timeout 60 "$(dirname "$(realpath "$0")")/../e2e/with-xvfb" 800x600x24 bash "$work/launcher.sh" "$prefix" "$work" || fail "the run under Xvfb failed"
 if [ -f "$work/launcher.png" ]; then
-  # The icon's label with its V (opaque, so the row's colour does not matter) must be
-  # somewhere in the window.
-  convert "$prefix/share/icons/hicolor/64x64/apps/vork.png" -crop 40x26+12+31 +repage \
-    -background white -flatten "$work/icon.png"
-  d=$(compare -metric RMSE -subimage-search "$work/launcher.png" "$work/icon.png" null: 2>&1 |
-    sed -n 's/.*(\([0-9.e-]*\)).*/\1/p' | head -1 || true)
+  d=$(cat "$work/icon.distance" 2>/dev/null || true)
   echo "  launcher: the closest spot to the icon differs by ${d:-?}"
   awk -v d="$d" 'BEGIN { exit !(d != "" && d < 0.12) }' || fail "the launcher does not show the icon"
   [ -z "${VORK_E2E_SHOTS:-}" ] || { mkdir -p "$VORK_E2E_SHOTS" && cp "$work/launcher.png" "$VORK_E2E_SHOTS/desktop-entry.png"; }

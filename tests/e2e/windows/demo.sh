@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The Windows build read end to end under Wine and Xvfb on the demo issue: setup dialog,
-# splash, title, menu, an article, S (saved), the outro and exit code 0. The menu and the
-# article page must equal the native build's frames pixel for pixel outside the clock
+# The Windows build read end to end under Wine and Xvfb on the demo issue, with the native
+# run's steps (tests/e2e/demo_steps.bash): setup dialog, splash, title, menu, an article, a
+# hovered link, S (saved), the next page, the hidden mode, the text screens, the outro and
+# exit code 0. The menu and the article page must equal the native build's frames pixel for
+# pixel outside the clock
 # (VORK_NATIVE_SHOTS names the folder where tests/e2e/demo.sh left them with
 # VORK_E2E_SHOTS); the sound, recorded through ALSA's file plugin, must not be silent.
 # Usage: demo.sh <path of vork.exe> <build dir>; WINEPREFIX names the prepared Wine prefix.
@@ -19,7 +21,7 @@ issue=$work/issue
 cp -r "$demo" "$issue"
 refs=$work/refs
 mkdir -p "$refs"
-for name in splash.jpg title.jpg _help1.jpg _help2.jpg _full.jpg; do
+for name in splash.jpg title.jpg _full.jpg _help1.jpg _help2.jpg _topbar.jpg; do
   wine "$build/tools/vorktool.exe" extract "$demo/data/vork.dat" "$name" -o "$refs/$name" >/dev/null 2>&1 ||
     fail "extract $name"
 done
@@ -29,7 +31,7 @@ appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')" 2
 [ -d "$appdata" ] || fail "no APPDATA folder in the prefix ($appdata)"
 mkdir -p "$appdata/vork"
 printf 'Show setup=1\nbpp=32\nwindowed=1\nsound=1\n' >"$appdata/vork/settings"
-# Saved articles go to Documents; the demo's saved page is looked for there and here.
+# Saved articles go to Documents\Vork\<issue name>.
 documents=$(winepath -u 'C:\users\'"$(wine cmd /c echo %USERNAME% 2>/dev/null | tr -d '\r')"'\Documents' 2>/dev/null)
 
 # No sound card: WASAPI plays into ALSA's null device through the file plugin, which keeps
@@ -51,74 +53,12 @@ cp -a "$shared"/*.reg "$shared/.update-timestamp" "$shared/dosdevices" "$WINEPRE
 ln -s "$shared/drive_c" "$WINEPREFIX/drive_c"
 e2e_at_exit() { WINEPREFIX=$work/wine wineserver -k 2>/dev/null || true; }
 
-cat >"$work/inside-x.sh" <<'INNER'
-#!/usr/bin/env bash
-set -uo pipefail
-source "$E2E_DIR/inside_x.bash" "$@"
-issue=$work/issue
-refs=$work/refs
-unset SDL_VIDEODRIVER SDL_AUDIODRIVER
-
-cd "$issue"
-wine "$vork" 2>"$work/vork.err" &
-pid=$!
-
-wait_window '^Vork Config$' 300 "setup dialog" || exit 0
-shot setup
-stage "setup dialog answered"
-key Return 1
-xdotool mousemove 0 0
-# Wine closes the dialog's window a little later than the native build does.
-for _ in $(seq 1 100); do
-  [ -z "$(xdotool search --onlyvisible --name '^Vork Config$' 2>/dev/null)" ] && break
-  sleep 0.1
-done
-sleep 0.5
-
-splash_shown "$refs/splash.jpg"
-stage "splash"
-
-wait_window '^Vork$' 300 "main window" || exit 0
-xdotool mousemove 0 0
-sleep 2
-shot title
-d=$(rmse title 640x480+0+0 "$refs/title.jpg" 640x480+0+0)
-below "$d" 0.08 || note "title picture not shown (difference $d)"
-stage "title"
-
-sleep 6
-for _ in 1 2 3 4 5; do key Up 0.2; done
-shot menu
-d=$(rmse menu 640x80+0+400 "$refs/_help1.jpg" 640x80+0+0)
-below "$d" 0.08 || note "menu strip not shown (difference $d)"
-stage "menu"
-
-key Return 2
-shot article1
-d=$(rmse article1 150x80+0+400 "$refs/_help2.jpg" 150x80+0+0)
-below "$d" 0.08 || note "viewer strip not shown (difference $d)"
-stage "article opened"
-
-key s 2
-stage "article saved"
-
-key Escape 2
-key Escape 4
-shot outro1
-sleep 2
-shot outro2
-same_png outro1 outro2 && note "outro: the picture does not move"
-stage "outro"
-key Escape 1
-await_exit 150 "after the outro"
-INNER
-
-run_in_x 300 1024x768x24 "$work/inside-x.sh"
+rm -rf "$documents/Vork"
+export DEMO_RUN=wine DEMO_SAVED=$documents/Vork/issue
+run_in_x 300 1024x768x24 "$E2E_DIR/demo_steps.bash"
 x_result exit
 
-# Saved articles go to Documents\Vork\<issue name>.
-saved=$(find "$documents/Vork" -name Welcome.htm 2>/dev/null | head -n 1)
-[ -n "$saved" ] || fail "S saved no Welcome.htm under $documents/Vork"
+# Saved articles went to Documents\Vork\<issue name> (the steps checked the page).
 rm -rf "$documents/Vork"
 
 heard "$work/audio.raw"
