@@ -31,7 +31,7 @@ class SoundTest : public vtest::HeadlessTest {
   protected:
     void SetUp() override {
         vtest::HeadlessTest::SetUp();
-        dir_ = vtest::MakeScratchFolder("vork-sound");
+        dir_ = vtest::MakeScratchFolder("vork-sound").string();
         old_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
         g_shown.clear();
