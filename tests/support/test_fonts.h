@@ -14,10 +14,8 @@ struct TestFont {
     const char* name;  // the name the reader looks for
 };
 inline constexpr TestFont kTestFonts[] = {
-    {"DejaVuSans.ttf", "verdana.ttf"},
-    {"DejaVuSans-Bold.ttf", "verdanab.ttf"},
-    {"DejaVuSans-Oblique.ttf", "verdanai.ttf"},
-    {"DejaVuSans-BoldOblique.ttf", "verdanaz.ttf"},
+    {"DejaVuSans.ttf", "verdana.ttf"},          {"DejaVuSans-Bold.ttf", "verdanab.ttf"},
+    {"DejaVuSans-Oblique.ttf", "verdanai.ttf"}, {"DejaVuSans-BoldOblique.ttf", "verdanaz.ttf"},
     {"DejaVuSansMono.ttf", "cour.ttf"},
 };
 
