@@ -38,8 +38,12 @@ class NewIssueTest : public vtest::HeadlessTest {
     int Tool(const std::string& arguments) {
         const std::string log = dir_.string() + ".log";
         int rc = vtest::RunProgram(VORKTOOL, arguments, log, "&1");
-        std::ifstream in(log, std::ios::binary);
-        out_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        {
+            // Closed before the remove: Windows removes no open file.
+            std::ifstream in(log, std::ios::binary);
+            out_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        std::erase(out_, '\r');  // the console's line ends
         fs::remove(log);
         return rc;
     }
