@@ -256,8 +256,10 @@ int VorkMain(int argc, char** argv) {
     ApplyCommandLineOverrides(g_commandLine);
     if (!CheckDataFilePassword()) return 1;
     ChooseSaveFolder(startFolder);
-    if (!ReadConfig()) {
-        FatalError("- config not loaded!");
+    std::string configProblem;
+    if (!ReadConfig(&configProblem)) {
+        FatalError(configProblem.empty() ? "- config not loaded!"
+                                         : ("- config not loaded! (" + configProblem + ")").c_str());
         return 1;
     }
     SetOverflowNotice(g_config.auaOverflowMessage);

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/file_names.h"
+#include "data/text_encoding.h"
 #include "data/text_scan.h"
 #include "data/vfile.h"
 
@@ -131,9 +133,26 @@ int GetConfigValue(char* out, const char* section, const char* key) {
     return 0;
 }
 
-int ReadConfig() {
+int ReadConfig(std::string* problem) {
+    if (problem) problem->clear();
     VFilePtr file(VOpen("vork.cfg", "rb"));
     if (!file) return 0;
+    // A file in UTF-8 with its mark is read from its Windows-1252 form; one in UTF-16 not at all.
+    unsigned char start[4] = {};
+    int got = VRead(start, 1, sizeof start, file.get());
+    TextEncoding encoding = DetectTextEncoding(start, got > 0 ? size_t(got) : 0);
+    VSeek(file.get(), 0, SEEK_SET);
+    if (encoding == TEXT_UTF16) {
+        if (problem) *problem = std::string("vork.cfg ") + kUtf16Refusal;
+        return 0;
+    }
+    if (encoding == TEXT_UTF8_BOM) {
+        std::vector<unsigned char> bytes;
+        file.reset();
+        if (!VLoadFile("vork.cfg", &bytes) || !ReaderTextOf(&bytes)) return 0;
+        file.reset(VOpenMemory(bytes));
+        if (!file) return 0;
+    }
     VFile* f = file.get();
     bool disk = f->kind == VFILE_STDIO;
     g_config.count = 0;

@@ -1,6 +1,8 @@
 // vork.cfg: the settings and table of contents, read once at start-up.
 #pragma once
 
+#include <string>
+
 constexpr int kConfigMaxLines = 512;
 constexpr int kConfigTextSize = 64;  // 63 characters and a zero
 constexpr int kConfigMaxTracks = 8;
@@ -74,8 +76,9 @@ extern ConfigSettings& g_settings;
 // An empty table and every setting at its default, as before ReadConfig.
 void ResetConfigState();
 
-// Reads vork.cfg through the file layer and applies it; 0 only when it does not open.
-int ReadConfig();
+// Reads vork.cfg through the file layer and applies it; 0 when it does not open or is in
+// an encoding the reader does not read (UTF-16), which problem then names.
+int ReadConfig(std::string* problem = nullptr);
 // First line whose section and key match without case: 1 and its value in out (which
 // holds kConfigTextSize bytes); else out is empty and the result 0.
 int GetConfigValue(char* out, const char* section, const char* key);

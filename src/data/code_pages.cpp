@@ -98,22 +98,18 @@ void AppendUtf8(std::string* out, uint32_t c) {
     }
 }
 
-namespace {
-
-// Length of the strict UTF-8 sequence at text[i] and its code point in *c; 0 when the
-// bytes there are not one.
-size_t Utf8SequenceAt(const std::string& text, size_t i, uint32_t* c) {
-    const size_t n = text.size();
-    unsigned char lead = static_cast<unsigned char>(text[i]);
+size_t Utf8SequenceAt(const unsigned char* bytes, size_t size, uint32_t* c) {
+    if (size == 0) return 0;
+    unsigned char lead = bytes[0];
     int extra = lead < 0x80             ? 0
                 : (lead & 0xE0) == 0xC0 ? 1
                 : (lead & 0xF0) == 0xE0 ? 2
                 : (lead & 0xF8) == 0xF0 ? 3
                                         : -1;
-    if (extra < 0 || n - i <= static_cast<size_t>(extra)) return 0;
+    if (extra < 0 || size <= static_cast<size_t>(extra)) return 0;
     uint32_t value = extra == 0 ? lead : lead & (0x3F >> extra);
     for (int k = 1; k <= extra; ++k) {
-        unsigned char next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+        unsigned char next = bytes[k];
         if ((next & 0xC0) != 0x80) return 0;
         value = (value << 6) | (next & 0x3F);
     }
@@ -123,13 +119,19 @@ size_t Utf8SequenceAt(const std::string& text, size_t i, uint32_t* c) {
     return static_cast<size_t>(extra) + 1;
 }
 
+namespace {
+
+size_t SequenceInText(const std::string& text, size_t i, uint32_t* c) {
+    return Utf8SequenceAt(reinterpret_cast<const unsigned char*>(text.data()) + i, text.size() - i, c);
+}
+
 }  // namespace
 
 bool DecodeUtf8(const std::string& text, std::vector<uint32_t>* codePoints) {
     codePoints->clear();
     for (size_t i = 0; i < text.size();) {
         uint32_t c = 0;
-        size_t length = Utf8SequenceAt(text, i, &c);
+        size_t length = SequenceInText(text, i, &c);
         if (length == 0) return false;
         codePoints->push_back(c);
         i += length;
@@ -144,7 +146,7 @@ uint32_t NextMixedCodePoint(const std::string& text, size_t* i) {
         return first;
     }
     uint32_t c = 0;
-    size_t length = Utf8SequenceAt(text, *i, &c);
+    size_t length = SequenceInText(text, *i, &c);
     if (length == 0) {
         c = CodePointOfByte(first);
         length = 1;

@@ -3,6 +3,7 @@
 // sign), every other byte is Latin-1. Names in DOS-made archives are in an OEM code page.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ uint32_t CodePointOfScreenByte(unsigned char byte);
 int ScreenByteOfCodePoint(uint32_t codePoint);
 
 void AppendUtf8(std::string* out, uint32_t codePoint);
+// Length of the strict UTF-8 sequence that bytes start with, its code point in *codePoint;
+// 0 when they start with none.
+size_t Utf8SequenceAt(const unsigned char* bytes, size_t size, uint32_t* codePoint);
 // Strict UTF-8 (no overlong forms, no surrogates); false and nothing usable otherwise.
 bool DecodeUtf8(const std::string& text, std::vector<uint32_t>* codePoints);
 

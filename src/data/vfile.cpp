@@ -1,6 +1,7 @@
 #include "data/vfile.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -196,6 +197,17 @@ VFile* VOpenExact(const char* name, const char* mode) {
     ByteBuffer bytes;
     if (!ReadEntry("a" + FoldedName(name), &bytes, extract)) return nullptr;
     return NewMemoryFile(std::move(bytes), static_cast<int>(bytes.size()) - 1);
+}
+
+VFile* VOpenMemory(const std::vector<unsigned char>& bytes) {
+    if (bytes.size() >= static_cast<size_t>(INT_MAX)) return nullptr;
+    try {
+        ByteBuffer copy(bytes.begin(), bytes.end());
+        copy.push_back(0);
+        return NewMemoryFile(std::move(copy), static_cast<int>(bytes.size()));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 VFile* VOpen(const char* name, const char* mode) {

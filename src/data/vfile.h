@@ -35,6 +35,8 @@ void ResetVFileState();
 
 VFile* VOpen(const char* name, const char* mode);
 VFile* VOpenExact(const char* name, const char* mode);
+// A memory file holding a copy of bytes, read like any other.
+VFile* VOpenMemory(const std::vector<unsigned char>& bytes);
 int VClose(VFile* file);
 int VGetc(VFile* file);
 int VRead(void* destination, int elementSize, int elementCount, VFile* file);

@@ -1,12 +1,14 @@
 #include "screens/outro.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/app_state.h"
-#include "scene/scene_startup.h"
 #include "core/config.h"
 #include "core/input.h"
+#include "data/code_pages.h"
+#include "data/text_encoding.h"
 #include "data/vfile.h"
 #include "display/main_window.h"
 #include "display/pixels.h"
@@ -14,6 +16,7 @@
 #include "scene/keyframe.h"
 #include "scene/renderer.h"
 #include "scene/scene3ds.h"
+#include "scene/scene_startup.h"
 #include "sound/effects.h"
 #include "sound/music.h"
 #include "text/font.h"
@@ -95,6 +98,11 @@ int ReadTextLines(const char* name, std::vector<TextLine>* lines) {
     if (!name || !name[0]) return 0;
     std::vector<unsigned char> bytes;
     if (!VLoadFile(name, &bytes)) return 0;
+    if (!ReaderTextOf(&bytes)) {
+        std::fprintf(stderr, "vork: credits '%s' %s; the outro shows none\n", Utf8OfMixedText(name).c_str(),
+                     kUtf16Refusal);
+        return 0;
+    }
     size_t feeds = size_t(std::count(bytes.begin(), bytes.end(), '\n'));
     lines->assign(feeds + 1, TextLine{});
     size_t line = 0, length = 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "data/file_names.h"
+#include "data/text_encoding.h"
 #include "data/vfile.h"
 
 namespace {
@@ -325,6 +326,13 @@ int ParseAUA(const char* name, const unsigned char* bytes, int size, AuaArticle*
         article->right = width;
         article->bottom = height;
         article->source.assign(bytes, bytes + size);
+        if (!ReaderTextOf(&article->source)) {
+            g_errorOffset = 0;
+            AuaException(("file '" + std::string(article->name) + "' " + kUtf16Refusal).c_str());
+            FreeAUA(article);
+            return 0;
+        }
+        size = static_cast<int>(article->source.size());
         article->size = size;
         article->pages.emplace_back();
         article->pageCount = 1;

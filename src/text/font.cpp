@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_TRUETYPE_IDS_H
 
 #include <cstdio>
 #include <cstdlib>
@@ -140,25 +141,50 @@ bool FaceFromBytes(std::vector<unsigned char>& bytes, std::vector<unsigned char>
 }
 
 // FreeType itself would open the path in the ANSI code page on Windows; the platform reads it.
-bool OpenDiskFace(const char* path, std::vector<unsigned char>& memory, FT_Face* face) {
+bool OpenDiskFace(const char* path, std::vector<unsigned char>& memory, FT_Face* face, std::string* source) {
     std::vector<unsigned char> bytes;
-    return LoadWholeFile(path, &bytes) && FaceFromBytes(bytes, memory, face);
+    if (!LoadWholeFile(path, &bytes) || !FaceFromBytes(bytes, memory, face)) return false;
+    *source = path;
+    return true;
 }
 
-FT_Face OpenFace(const char* name, std::vector<unsigned char>& memory) {
+// source receives the disk path or data file entry that the face came from.
+FT_Face OpenFace(const char* name, std::vector<unsigned char>& memory, std::string* source) {
     std::string dataName = std::string("DATA\\") + name;
     char path[2048];
     FT_Face face = nullptr;
-    if (FindFontFile(dataName.c_str(), path, sizeof path) && OpenDiskFace(path, memory, &face)) return face;
-    if (FindFontFile(name, path, sizeof path) && OpenDiskFace(path, memory, &face)) return face;
-    if (FindSystemFontFile(name, path, sizeof path) && OpenDiskFace(path, memory, &face)) return face;
+    if (FindFontFile(dataName.c_str(), path, sizeof path) && OpenDiskFace(path, memory, &face, source))
+        return face;
+    if (FindFontFile(name, path, sizeof path) && OpenDiskFace(path, memory, &face, source)) return face;
+    if (FindSystemFontFile(name, path, sizeof path) && OpenDiskFace(path, memory, &face, source)) return face;
     // The start-up check accepts fonts packed into the data file as well, so load them
     // from there too rather than fail later on a font the check passed.
     for (const std::string& candidate : {dataName, std::string(name)}) {
         std::vector<unsigned char> bytes;
-        if (VLoadFile(candidate.c_str(), &bytes) && FaceFromBytes(bytes, memory, &face)) return face;
+        if (VLoadFile(candidate.c_str(), &bytes) && FaceFromBytes(bytes, memory, &face)) {
+            *source = candidate;
+            return face;
+        }
     }
     return nullptr;
+}
+
+// Unicode maps of either platform: Unicode's own (platform 0, any encoding but the
+// variation sequences of 5) and Windows' BMP (3/1) and full-repertoire (3/10) maps.
+bool IsUnicodeMap(const FT_CharMap map) {
+    if (map->platform_id == TT_PLATFORM_APPLE_UNICODE)
+        return map->encoding_id != TT_APPLE_ID_VARIANT_SELECTOR;
+    return map->platform_id == TT_PLATFORM_MICROSOFT &&
+           (map->encoding_id == TT_MS_ID_UNICODE_CS || map->encoding_id == TT_MS_ID_UCS_4);
+}
+
+// Bitmap-only faces (fixed pixel sizes, no outlines) cannot be drawn at any point size.
+std::string NoOutlinesMessage(const char* fileName, FT_Face face, const std::string& source) {
+    std::string family = face->family_name ? face->family_name : "";
+    return "font '" + std::string(fileName) + "' (" + (family.empty() ? "" : "'" + family + "' from ") + "'" +
+           source +
+           "') has no outlines, only bitmaps of fixed sizes: the reader needs a scalable TrueType "
+           "or OpenType face";
 }
 
 int RegistryIndex(const char* fileName) {
@@ -237,13 +263,8 @@ int RenderGlyph(int fontIndex, int character) {
     int yPpem = face->size->metrics.y_ppem;
 
     FT_CharMap unicode = nullptr;
-    for (int m = 0; m < face->num_charmaps; m++) {
-        FT_CharMap map = face->charmaps[m];
-        if ((map->platform_id == 3 && map->encoding_id == 1) ||
-            (map->platform_id == 0 && map->encoding_id == 0)) {
-            unicode = map;
-            break;
-        }
+    for (int m = 0; m < face->num_charmaps && !unicode; m++) {
+        if (IsUnicodeMap(face->charmaps[m])) unicode = face->charmaps[m];
     }
     if (!unicode || FT_Set_Charmap(face, unicode)) {
         // Every glyph of every text would say it again.
@@ -544,10 +565,18 @@ int LoadFontFile(const char* fileName, int* handle) {
     }
     if (!g_text.library) return 0;
     FontEntry& entry = g_text.fonts[g_text.fontCount];
-    FT_Face face = OpenFace(fileName, entry.memory);
+    std::string source;
+    FT_Face face = OpenFace(fileName, entry.memory, &source);
     if (!face) {
         entry = FontEntry{};
         AuaException("Couldn't load font");
+        return 0;
+    }
+    if (!FT_IS_SCALABLE(face)) {
+        std::string message = NoOutlinesMessage(fileName, face, source);
+        FT_Done_Face(face);
+        entry = FontEntry{};
+        TtfError(message.c_str());
         return 0;
     }
     entry.face = face;

@@ -212,6 +212,20 @@ TEST_P(Config, EmptyFileGivesNoLinesAndDefaults) {
     EXPECT_EQ(g_config.menuX, 320);
 }
 
+TEST_P(Config, Utf8WithItsMarkIsReadAsWindows1252AndUtf16IsNamed) {
+    ASSERT_EQ(Read("\xEF\xBB\xBF!music file1 a.mod\n!music title1 Caf\xC3\xA9\n"), 1);
+    EXPECT_EQ(Value("!music", "file1"), "a.mod");  // the first line is not lost to the mark
+    EXPECT_EQ(Value("!music", "title1"), "Caf\xE9");
+    EXPECT_EQ(g_config.trackCount, 1);
+
+    Read(std::string("\xFF\xFEt\0o\0p\0i\0c\0", 12));
+    std::string problem;
+    EXPECT_EQ(ReadConfig(&problem), 0);
+    EXPECT_EQ(problem,
+              "vork.cfg is saved as UTF-16, which the reader does not read: save it as UTF-8 or as ANSI "
+              "(Windows-1252)");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, Config, ::testing::Values(Source::Loose, Source::Container));
 
 TEST(ConfigMissing, ReadConfigFailsWithoutTheFile) {

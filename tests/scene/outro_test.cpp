@@ -12,8 +12,8 @@
 #include "scene/renderer.h"
 #include "scene/scene3ds.h"
 #include "scene/scene_startup.h"
-#include "scene_fixtures.h"
 #include "scene/tds_writer.h"
+#include "scene_fixtures.h"
 #include "test_support.h"
 
 using namespace tds;
@@ -69,8 +69,8 @@ class OutroTest : public vtest::HeadlessTest {
         g_scene.sceneRenderer.reset(new rend3ds);
         auto bytes = OutroScene(frames);
         ASSERT_TRUE(load3ds(*g_scene.scene, bytes.data(), bytes.size(), "outro.3ds"));
-        ASSERT_TRUE(
-            import3ds(*g_scene.sceneRenderer, g_app.device.get(), g_app.textureManager.get(), *g_scene.scene));
+        ASSERT_TRUE(import3ds(*g_scene.sceneRenderer, g_app.device.get(), g_app.textureManager.get(),
+                              *g_scene.scene));
     }
     // Ticks (one per frame) that the outro ran.
     int Run() {
@@ -101,6 +101,18 @@ TEST(OutroParts, CreditLines) {
     EXPECT_STREQ(lines[3].data(), "");  // the final line feed gives an empty last line
     EXPECT_EQ(ReadTextLines("", &lines), 0);
     EXPECT_EQ(ReadTextLines("absent.txt", &lines), 0);
+}
+
+TEST(OutroParts, CreditsInUtf8WithItsMarkShowTheirLettersAndUtf16NoLines) {
+    ScopedWorkDir dir;
+    WriteFile("credits.txt", ToBytes("\xEF\xBB\xBFMusic: Caf\xC3\xA9\r\nCode: \xC5\x91"));
+    std::vector<TextLine> lines;
+    ASSERT_EQ(ReadTextLines("credits.txt", &lines), 2);
+    EXPECT_STREQ(lines[0].data(), "Music: Caf\xE9");
+    EXPECT_STREQ(lines[1].data(), "Code: ?");
+    WriteFile("utf16.txt", ToBytes(std::string("\xFF\xFEM\0u\0", 6)));
+    EXPECT_EQ(ReadTextLines("utf16.txt", &lines), 0);
+    EXPECT_TRUE(lines.empty());
 }
 
 TEST(OutroParts, ScreenTextureIsStoredBottomRowFirst) {

@@ -25,6 +25,27 @@ class AuaTest : public TextTest {
     AuaArticle article_;
 };
 
+// Editors save UTF-8 with a mark; the article keeps the Windows-1252 bytes the reader draws.
+TEST_F(AuaTest, AnArticleInUtf8WithItsMarkIsReadAsTheCharactersItShows) {
+    ASSERT_EQ(1, Parse("\xEF\xBB\xBF"
+                       "caf\xC3\xA9 na\xC3\xAFve"));
+    ASSERT_EQ(2u, Page().blocks.size());
+    EXPECT_STREQ("caf\xE9", Atom(0, 0).text);
+    EXPECT_STREQ("na\xEFve", Atom(1, 0).text);
+    EXPECT_EQ("caf\xE9 na\xEFve", std::string(article_.source.begin(), article_.source.end()));
+    EXPECT_EQ(static_cast<int>(article_.source.size()), article_.size);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(AuaTest, AnArticleInUtf16IsRefusedSayingSo) {
+    EXPECT_EQ(0, Parse(std::string("\xFF\xFE<\0f\0o\0n\0t\0", 12)));
+    ASSERT_EQ(1u, Messages().size());
+    EXPECT_EQ(
+        "file 'test.aua' is saved as UTF-16, which the reader does not read: save it as UTF-8 or as ANSI "
+        "(Windows-1252)",
+        Messages()[0]);
+}
+
 TEST_F(AuaTest, BlanksSplitBlocksAndTagsDoNot) {
     ASSERT_EQ(1, Parse("one two <b>bold</b>plain"));
     ASSERT_EQ(3u, Page().blocks.size());

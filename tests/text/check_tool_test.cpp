@@ -30,6 +30,69 @@ TEST_F(CheckToolTest, WarnsOfCharactersTheArticleFontsLack) {
     EXPECT_EQ(out_.find("'verdana.TTF' has no glyph"), out_.rfind("'verdana.TTF' has no glyph")) << out_;
 }
 
+TEST_F(CheckToolTest, AFontWithBitmapsOnlyIsAnErrorThatNamesIt) {
+    texttest::WriteFile(dir_ / "vork.cfg", "topic news News\nnews a.aua First\n");
+    texttest::WriteFile(dir_ / "a.aua", "words");
+    texttest::fs::copy_file(VORK_BITMAP_FONT, dir_ / "data" / "cour.ttf",
+                            texttest::fs::copy_options::overwrite_existing);
+    EXPECT_EQ(1, Check());
+    EXPECT_NE(out_.find("cour.ttf: error: font 'cour.ttf' ('Vork Bitmap Sample' from 'data/cour.ttf') has no "
+                        "outlines, only bitmaps of fixed sizes"),
+              std::string::npos)
+        << out_;
+}
+
+// Text saved by today's editors: what check says of each encoding, with the line.
+TEST_F(CheckToolTest, NamesTheEncodingsOfArticlesConfigurationAndCredits) {
+    const std::string cfg = "topic news News\nnews a.aua First\n!outro scroller credits.txt\n";
+    const std::string utf16(std::string("\xFF\xFEt\0o\0p\0i\0c\0", 12));
+    const struct {
+        const char* file;
+        std::string bytes;
+        const char* said;  // in the report; null: no word of encodings
+    } cases[] = {
+        {"a.aua", "first line\nwords <b>caf\xC3\xA9</b>",
+         "a.aua:2: warning: 'caf\xC3\xA9' looks like UTF-8 saved without its byte-order mark: the reader "
+         "reads "
+         "Windows-1252 and shows 'caf\xC3\x83\xC2\xA9'"},
+        {"a.aua",
+         "\xEF\xBB\xBF"
+         "caf\xC3\xA9\nK\xC5\x91r and \xE2\x86\x92",
+         "a.aua:2: warning: '\xC5\x91' (U+0151) and 1 more character(s) of this UTF-8 file are not among the "
+         "characters the reader draws (Windows-1252): they show as '?'"},
+        {"a.aua",
+         "\xEF\xBB\xBF"
+         "caf\xC3\xA9 \xE2\x80\x93 fine",
+         nullptr},
+        {"a.aua", "Windows-1252 caf\xE9", nullptr},
+        {"a.aua", utf16,
+         "a.aua: error: is saved as UTF-16, which the reader does not read: save it as UTF-8 or as ANSI"},
+        {"vork.cfg", "\xFF\xFE" + std::string("t\0o\0p\0i\0c\0", 10),
+         "vork.cfg: error: is saved as UTF-16, which the reader does not read"},
+        {"credits.txt", utf16, "credits.txt: warning: is saved as UTF-16, which the reader does not read"},
+        {"credits.txt", "Code\rMusic\rGraphics\r",
+         "credits.txt: warning: its lines end in CR alone (old Macintosh line ends): the reader splits "
+         "credits "
+         "at line feeds only, so they show as one line cut at 255 characters"},
+        {"credits.txt", "Code\r\nMusic\r\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        texttest::WriteFile(dir_ / "vork.cfg", cfg);
+        texttest::WriteFile(dir_ / "a.aua", "words");
+        texttest::WriteFile(dir_ / "credits.txt", "Code");
+        texttest::WriteFile(dir_ / c.file, c.bytes);
+        Check();
+        if (c.said) {
+            EXPECT_NE(out_.find(c.said), std::string::npos) << c.file << ": " << c.said << "\n" << out_;
+        } else {
+            for (const char* word : {"UTF", "CR alone"})
+                EXPECT_EQ(out_.find(word), std::string::npos) << c.file << ": " << out_;
+        }
+    }
+    // The article in UTF-8 with its mark draws: no error of its own.
+    EXPECT_EQ(out_.find("a.aua: error"), std::string::npos) << out_;
+}
+
 // vorktool pack of a folder below the test's folder into data/vork.dat.
 void Pack(const std::filesystem::path& dir, const char* folder) {
     ASSERT_EQ(vtest::RunProgram(VORKTOOL, "pack \"" + (dir / "data" / "vork.dat").string() + "\" \"" +

@@ -247,9 +247,10 @@ void RecordMissing(const char* fontFile, int character) {
 
 // Articles written on Windows use 0x80-0x9F for quotes, dashes, the euro sign and
 // ellipses; they draw as those characters, not as the box of a missing glyph.
-// DejaVu with every character map marked as a Macintosh Roman one and its glyph names
-// hidden (FreeType would make a Unicode table of them): no Unicode table.
-std::string WithoutUnicodeTable(const char* file) {
+// DejaVu with every character map but the one of keepPlatform/keepEncoding marked as a
+// Macintosh Roman one and its glyph names hidden (FreeType would make a Unicode table of
+// them). DejaVu has the maps 0/3, 0/4, 1/0, 3/1 and 3/10; -1 keeps none.
+std::string WithOnlyUnicodeMap(const char* file, int keepPlatform, int keepEncoding) {
     std::ifstream in(vtest::DejaVuFace(file), std::ios::binary);
     std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto u16 = [&](size_t at) {
@@ -259,6 +260,7 @@ std::string WithoutUnicodeTable(const char* file) {
         return (static_cast<size_t>(u16(at)) << 16) | static_cast<size_t>(u16(at + 2));
     };
     const int tables = u16(4);
+    int kept = 0;
     for (int t = 0; t < tables; t++) {
         const size_t record = 12 + 16 * static_cast<size_t>(t);
         if (font.compare(record, 4, "post") == 0) font[record] = 'x';
@@ -267,13 +269,60 @@ std::string WithoutUnicodeTable(const char* file) {
         const int maps = u16(cmap + 2);
         for (int m = 0; m < maps; m++) {
             const size_t entry = cmap + 4 + 8 * static_cast<size_t>(m);
+            if (u16(entry) == keepPlatform && u16(entry + 2) == keepEncoding) {
+                kept++;
+                continue;
+            }
             font[entry] = 0;
             font[entry + 1] = 1;  // Macintosh
             font[entry + 2] = 0;
             font[entry + 3] = 0;  // Roman
         }
     }
+    EXPECT_EQ(keepPlatform < 0 ? 0 : 1, kept) << "DejaVu's maps changed";
     return font;
+}
+
+std::string WithoutUnicodeTable(const char* file) {
+    return WithOnlyUnicodeMap(file, -1, -1);
+}
+
+TEST_F(FontTest, EveryKindOfUnicodeMapIsTaken) {
+    ASSERT_EQ(1, SelectFont("verdana", 0, 0, 0));
+    const int width = TextWidth("Caf\xE9 na\xEFve");
+    struct Case {
+        int platform, encoding;
+    } cases[] = {{3, 1}, {3, 10}, {0, 3}, {0, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.platform) + "/" + std::to_string(c.encoding));
+        DoneTextEngine();
+        ASSERT_EQ(1, InitTextEngine());
+        texttest::WriteFile(dir_ / "data" / "verdana.ttf",
+                            WithOnlyUnicodeMap("DejaVuSans.ttf", c.platform, c.encoding));
+        Fill(0);
+        ASSERT_EQ(1, SelectFont("verdana", 0, 0, 0));
+        EXPECT_EQ(width, TextWidth("Caf\xE9 na\xEFve"));
+        Write("Caf\xE9", 10, 50);
+        EXPECT_GT(InkCount(0), 0);
+        EXPECT_TRUE(Messages().empty()) << Messages()[0];
+    }
+}
+
+// Faces with bitmaps of fixed sizes and no outlines, as X11 and terminal fonts ship.
+TEST_F(FontTest, ABitmapOnlyFontIsNamedAndSaidToHaveNoOutlines) {
+    texttest::fs::copy_file(VORK_BITMAP_FONT, dir_ / "data" / "verdana.ttf",
+                            texttest::fs::copy_options::overwrite_existing);
+    EXPECT_EQ(0, SelectFont("verdana", 0, 0, 0));
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(
+        "font 'verdana.TTF' ('Vork Bitmap Sample' from 'data/verdana.ttf') has no outlines, only bitmaps "
+        "of fixed sizes: the reader needs a scalable TrueType or OpenType face",
+        Messages()[0]);
+    // The other faces are untouched.
+    Messages().clear();
+    EXPECT_EQ(1, SelectFont("verdana", 1, 0, 0));
+    EXPECT_GT(TextWidth("bold"), 0);
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(FontTest, AFontWithoutAUnicodeTableIsReportedOnce) {

@@ -16,6 +16,7 @@
 #include "audio/module.h"
 #include "audio/mp3.h"
 #include "audio/wav.h"
+#include "check_encodings.h"
 #include "check_issue_files.h"
 #include "command.h"
 #include "core/app_state.h"
@@ -24,6 +25,7 @@
 #include "data/code_pages.h"
 #include "data/data_file.h"
 #include "data/image.h"
+#include "data/text_encoding.h"
 #include "data/vfile.h"
 #include "scene/description3vs.h"
 #include "scene/scene3ds.h"
@@ -75,6 +77,21 @@ void WarnMissingGlyphs(Report& report, const std::string& article) {
         report.Warning(article, text);
     }
     g_missingGlyphs.clear();
+}
+
+// Says what the encoding findings say; true when the reader refuses the file. A refusal
+// is an error where the reader cannot do without the file, else a warning.
+bool ReportEncodings(Report& report, const std::vector<EncodingFinding>& findings,
+                     bool refusalIsError = true) {
+    bool refused = false;
+    for (const EncodingFinding& f : findings) {
+        refused |= f.error;
+        if (f.error && refusalIsError)
+            report.Error(f.where, f.message);
+        else
+            report.Warning(f.where, f.message);
+    }
+    return refused;
 }
 
 std::string Lower(std::string s) {
@@ -432,6 +449,8 @@ void CheckArticle(Issue& issue, const std::string& name) {
             FreeTextScreens(&screen);
         return;
     }
+    if (ReportEncodings(issue.report, TextEncodingFindings(name, source))) return;
+    ReaderTextOf(&source);  // places in the text as the reader counts them
     g_textMessages.clear();
     AuaArticle article;
     if (!ParseAUA(name.c_str(), source.data(), int(source.size()), &article)) {
@@ -615,8 +634,10 @@ int RunCheck(const std::vector<std::string>& args) {
     }
 
     std::vector<unsigned char> cfgText;
-    if (!ReadVFile("vork.cfg", cfgText) || !ReadConfig()) {
-        r.Error("vork.cfg", "not found or not readable");
+    bool cfgFound = ReadVFile("vork.cfg", cfgText);
+    bool cfgRefused = cfgFound && ReportEncodings(r, TextEncodingFindings("vork.cfg", cfgText));
+    if (!cfgFound || cfgRefused || !ReadConfig()) {
+        if (!cfgRefused) r.Error("vork.cfg", "not found or not readable");
         std::printf("%d error(s), %d warning(s)\n", r.errors, r.warnings);
         return 1;
     }
@@ -643,6 +664,15 @@ int RunCheck(const std::vector<std::string>& args) {
     bool text = fontsFound && InitTextEngine();
     if (fontsFound && !text)
         r.Error("fonts", g_textMessages.empty() ? "text engine does not start" : g_textMessages[0]);
+    // A font that is there but cannot draw (one with bitmaps only, say) stops the reader at
+    // its first text in that font.
+    for (const char* f : fonts) {
+        if (!text) break;
+        g_textMessages.clear();
+        int handle = -1;
+        if (!LoadFontFile(f, &handle))
+            r.Error(f, g_textMessages.empty() ? "cannot be loaded" : g_textMessages[0]);
+    }
     if (text) SetOverflowNotice(0);
 
     // Topics and articles.
@@ -710,8 +740,12 @@ int RunCheck(const std::vector<std::string>& args) {
     CheckBitmapNames3vs(issue);
     if (c.outroScroller[0]) {
         std::vector<unsigned char> credits;
-        if (!ReadVFile(c.outroScroller, credits))
+        if (!ReadVFile(c.outroScroller, credits)) {
             r.Warning("vork.cfg", std::string("credits '") + c.outroScroller + "' not found: no credits");
+        } else {
+            ReportEncodings(r, TextEncodingFindings(c.outroScroller, credits), false);
+            ReportEncodings(r, CreditsLineEndFindings(c.outroScroller, credits));
+        }
     }
 
     if (text) DoneTextEngine();
