@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/wav.h"
+
 namespace {
 // Decoded frames at the stream's own rate waiting for the resampler: a few MP3 frames.
 const int kPendingFrames = 4096;
@@ -128,6 +130,14 @@ bool SetUpResampler(Mp3Stream* s) {
 
 }  // namespace
 
+const char* Mp3RefusalOfWav(const unsigned char* bytes, size_t size) {
+    const WavLayout wav = ReadWavLayout(bytes, size);
+    if (!wav.wave || wav.format == kWavFormatMpeg || wav.format == kWavFormatMp3) return "";
+    return "is a WAV file, not an MP3 stream (the music plays tracker modules and MP3 streams; WAV files "
+           "serve "
+           "as sound effects)";
+}
+
 void Mp3StreamDeleter::operator()(Mp3Stream* stream) const {
     if (stream->handle) {
         mpg123_close(stream->handle);
@@ -139,6 +149,9 @@ void Mp3StreamDeleter::operator()(Mp3Stream* stream) const {
 
 Mp3StreamPtr Mp3Open(const unsigned char* bytes, size_t size, int rate) {
     if (!bytes || size == 0 || rate <= 0 || !LibraryReady()) return nullptr;
+    // The library finds false frame syncs in PCM samples and plays them as silence; only
+    // a WAV that wraps MPEG audio is a stream.
+    if (Mp3RefusalOfWav(bytes, size)[0]) return nullptr;
     Mp3StreamPtr s(new Mp3Stream);
     s->bytes = bytes;
     s->size = size;

@@ -3,6 +3,7 @@
 #include <soxr.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -15,49 +16,99 @@ uint16_t Le16(const unsigned char* p) {
 }
 
 const int kMaxSeconds = 600;  // a sound effect longer than ten minutes is not a sound effect
+const uint32_t kMinRate = 1000;
+const uint32_t kMaxRate = 384000;
 
 }  // namespace
 
-int DecodeWav(const unsigned char* bytes, size_t size, int rate, AudioSampleData& out) {
-    if (!bytes || size < 12 || rate <= 0) return 0;
-    if (Le32(bytes) != 0x46464952u || Le32(bytes + 8) != 0x45564157u) return 0;  // "RIFF", "WAVE"
-
-    int format = 0, channels = 0, bits = 0, blockAlign = 0;
-    uint32_t sourceRate = 0;
-    const unsigned char* data = nullptr;
-    size_t dataSize = 0;
+WavLayout ReadWavLayout(const unsigned char* bytes, size_t size) {
+    WavLayout w;
+    if (!bytes || size < 12) return w;
+    if (Le32(bytes) != 0x46464952u || Le32(bytes + 8) != 0x45564157u) return w;  // "RIFF", "WAVE"
+    w.wave = true;
+    // Writers put "data" before "fmt " too: walk on until both are seen.
     size_t pos = 12;
-    while (pos + 8 <= size) {
+    while (pos + 8 <= size && !(w.hasFormat && w.data)) {
         uint32_t id = Le32(bytes + pos);
         size_t chunk = Le32(bytes + pos + 4);
         size_t body = pos + 8;
         size_t avail = size - body;
-        if (id == 0x20746d66u) {  // "fmt "
-            if (chunk < 16 || avail < 16) return 0;
-            format = Le16(bytes + body);
-            channels = Le16(bytes + body + 2);
-            sourceRate = Le32(bytes + body + 4);
-            blockAlign = Le16(bytes + body + 12);
-            bits = Le16(bytes + body + 14);
+        if (id == 0x20746d66u && !w.hasFormat) {  // "fmt "
+            if (chunk < 16 || avail < 16) break;
+            w.hasFormat = true;
+            w.format = Le16(bytes + body);
+            w.channels = Le16(bytes + body + 2);
+            w.rate = Le32(bytes + body + 4);
+            w.blockAlign = Le16(bytes + body + 12);
+            w.bits = Le16(bytes + body + 14);
             // WAVE_FORMAT_EXTENSIBLE: the sub-format's first two bytes carry the real tag.
-            if (format == 0xFFFE && chunk >= 40 && avail >= 40) format = Le16(bytes + body + 24);
-        } else if (id == 0x61746164u) {  // "data"; a truncated file keeps what it has
-            data = bytes + body;
-            dataSize = chunk < avail ? chunk : avail;
-            break;
+            if (w.format == 0xFFFE && chunk >= 40 && avail >= 40) {
+                w.extensible = true;
+                w.format = Le16(bytes + body + 24);
+            }
+        } else if (id == 0x61746164u && !w.data) {  // "data"; a truncated file keeps what it has
+            w.data = bytes + body;
+            w.dataSize = chunk < avail ? chunk : avail;
         }
         if (chunk > avail) break;
         pos = body + chunk + (chunk & 1);
     }
-    if (format != 1 || !data) return 0;
-    if (channels != 1 && channels != 2) return 0;
-    if (bits != 8 && bits != 16) return 0;
-    if (sourceRate < 1000 || sourceRate > 384000) return 0;
-    int frameBytes = channels * bits / 8;
-    if (blockAlign != frameBytes) return 0;
+    return w;
+}
 
-    size_t sourceFrames = dataSize / frameBytes;
-    if (sourceFrames > size_t(kMaxSeconds) * sourceRate) return 0;
+std::string WavRefusal(const unsigned char* bytes, size_t size) {
+    const WavLayout w = ReadWavLayout(bytes, size);
+    if (!w.wave) {
+        if (size >= 3 && bytes[0] == 'I' && bytes[1] == 'D' && bytes[2] == '3')
+            return "is an MP3 file, not a WAV";
+        if (size >= 4 && bytes[0] == 'O' && bytes[1] == 'g' && bytes[2] == 'g' && bytes[3] == 'S')
+            return "is an Ogg file, not a WAV";
+        return "is not a WAV file";
+    }
+    if (!w.hasFormat) return "is a WAV file without its format chunk";
+    if (!w.data) return "is a WAV file without sound data";
+    const std::string depth = std::to_string(w.bits) + "-bit";
+    if (w.format == 3)
+        return w.bits == 32 || w.bits == 64
+                   ? "holds " + depth + " floating-point samples"
+                   : "is " +
+                         std::string(w.extensible ? "an extensible WAV whose sub-format"
+                                                  : "a WAV whose format") +
+                         " marks its " + depth + " samples as floating point, which they cannot be at " +
+                         std::to_string(w.bits) + " bits";
+    if (w.format != 1) {
+        static const struct {
+            int tag;
+            const char* name;
+        } kCompressed[] = {{2, "Microsoft ADPCM"}, {6, "A-law"},   {7, "mu-law"}, {0x11, "IMA ADPCM"},
+                           {0x31, "GSM 6.10"}, {kWavFormatMpeg, "MPEG"}, {kWavFormatMp3, "MP3"}};
+        for (const auto& c : kCompressed)
+            if (c.tag == w.format) return "is a compressed WAV (" + std::string(c.name) + ")";
+        char tag[16];
+        std::snprintf(tag, sizeof tag, "0x%04X", unsigned(w.format));
+        return "is a compressed WAV (format " + std::string(tag) + ")";
+    }
+    if ((w.channels != 1 && w.channels != 2) || (w.bits != 8 && w.bits != 16))
+        return "is " + depth + " with " + std::to_string(w.channels) + " channel(s)";
+    if (w.rate < kMinRate || w.rate > kMaxRate)
+        return "has a sample rate of " + std::to_string(w.rate) + " Hz";
+    const int frameBytes = w.channels * w.bits / 8;
+    if (w.blockAlign != frameBytes)
+        return "says its frames are " + std::to_string(w.blockAlign) + " bytes long, where " + depth +
+               " with " + std::to_string(w.channels) + " channel(s) makes " + std::to_string(frameBytes);
+    if (w.dataSize / size_t(frameBytes) > size_t(kMaxSeconds) * w.rate)
+        return "is longer than " + std::to_string(kMaxSeconds / 60) + " minutes";
+    return "";
+}
+
+int DecodeWav(const unsigned char* bytes, size_t size, int rate, AudioSampleData& out) {
+    if (rate <= 0 || !WavRefusal(bytes, size).empty()) return 0;
+    const WavLayout w = ReadWavLayout(bytes, size);
+    const int channels = w.channels, bits = w.bits;
+    const uint32_t sourceRate = w.rate;
+    const unsigned char* data = w.data;
+    const int frameBytes = channels * bits / 8;
+    size_t sourceFrames = w.dataSize / size_t(frameBytes);
     auto read = [&](size_t frame, int ch) -> float {
         const unsigned char* p = data + frame * frameBytes + ch * (bits / 8);
         if (bits == 8) return (int(p[0]) - 128) / 128.0f;

@@ -140,7 +140,7 @@ int ReadConfig(std::string* problem) {
     // A file in UTF-8 with its mark is read from its Windows-1252 form; one in UTF-16 not at all.
     unsigned char start[4] = {};
     int got = VRead(start, 1, sizeof start, file.get());
-    TextEncoding encoding = DetectTextEncoding(start, got > 0 ? size_t(got) : 0);
+    TextEncoding encoding = TextFileEncoding(start, got > 0 ? size_t(got) : 0);
     VSeek(file.get(), 0, SEEK_SET);
     if (encoding == TEXT_UTF16) {
         if (problem) *problem = std::string("vork.cfg ") + kUtf16Refusal;

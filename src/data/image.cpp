@@ -3,6 +3,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -49,11 +50,22 @@ struct JpegError {
     char message[JMSG_LENGTH_MAX];
 };
 
+// libjpeg's own words go into the refusal, not raw onto standard error.
 void JpegErrorExit(j_common_ptr cinfo) {
-    (*cinfo->err->output_message)(cinfo);
     JpegError* error = reinterpret_cast<JpegError*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, error->message);
     longjmp(error->back, 1);
+}
+
+struct JpegSource;
+void NoteDataRanOut(j_decompress_ptr cinfo);
+
+// Warnings are the caller's to tell, not printed. The one that matters: the entropy
+// decoder needed more data than the file has (a file cut short, not one that only lacks
+// its end marker, whose decoder is given the marker early but never needs more).
+void JpegEmitMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER && cinfo->is_decompressor)
+        NoteDataRanOut(reinterpret_cast<j_decompress_ptr>(cinfo));
 }
 
 // The whole file at once; past its end a lone end-of-image marker, so that a truncated
@@ -63,7 +75,15 @@ struct JpegSource {
     const unsigned char* data;
     size_t size;
     bool handedOver;
+    bool cutShort;       // the data ran out before the picture was whole
+    unsigned rowsAtCut;  // rows already decoded then
 };
+
+void NoteDataRanOut(j_decompress_ptr cinfo) {
+    JpegSource* src = reinterpret_cast<JpegSource*>(cinfo->src);
+    if (!src->cutShort) src->rowsAtCut = cinfo->output_scanline;
+    src->cutShort = true;
+}
 
 const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
 
@@ -108,6 +128,7 @@ struct JpegDecoder {
     JpegError error;
     JpegSource source;
     bool created = false;
+    bool progressive = false;
     ~JpegDecoder() {
         if (created) jpeg_destroy_decompress(&cinfo);
     }
@@ -132,6 +153,7 @@ bool DecodeJpegInto(JpegDecoder* d, const unsigned char* data, size_t size, int 
     jpeg_decompress_struct* cinfo = &d->cinfo;
     cinfo->err = jpeg_std_error(&d->error.manager);
     d->error.manager.error_exit = JpegErrorExit;
+    d->error.manager.emit_message = JpegEmitMessage;
     d->error.message[0] = 0;
     if (setjmp(d->error.back)) {
         Fail(IMAGE_REFUSED,
@@ -144,6 +166,8 @@ bool DecodeJpegInto(JpegDecoder* d, const unsigned char* data, size_t size, int 
     d->source.data = data;
     d->source.size = size;
     d->source.handedOver = false;
+    d->source.cutShort = false;
+    d->source.rowsAtCut = 0;
     d->source.manager.init_source = SourceInit;
     d->source.manager.fill_input_buffer = SourceFill;
     d->source.manager.skip_input_data = SourceSkip;
@@ -192,8 +216,42 @@ bool DecodeJpegInto(JpegDecoder* d, const unsigned char* data, size_t size, int 
                 out[x] = CmykToPixel(s, inverted);
         }
     }
+    d->progressive = jpeg_has_multiple_scans(cinfo);
     jpeg_finish_decompress(cinfo);
     return true;
+}
+
+// Pictures of other kinds, named as the JPEG reader meets them under a JPEG's name.
+const char* OtherPictureKind(const unsigned char* data, size_t size) {
+    if (size >= 2 && data[0] == 'B' && data[1] == 'M') return "is a BMP picture, not a JPEG";
+    if (size >= 4 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G')
+        return "is a PNG picture, not a JPEG (the reader reads BMP and JPEG pictures)";
+    if (size >= 4 && std::memcmp(data, "GIF8", 4) == 0)
+        return "is a GIF picture, not a JPEG (the reader reads BMP and JPEG pictures)";
+    return nullptr;
+}
+
+// The decoder's work, with what it met on the way; null and the failure noted when there is no picture.
+ImagePtr DecodeJpegNoting(const unsigned char* data, size_t size, int bottomUp, JpegSource* met,
+                          bool* progressive) {
+    if (const char* kind = data ? OtherPictureKind(data, size) : nullptr) {
+        Fail(IMAGE_REFUSED, kind);
+        return nullptr;
+    }
+    Fail(IMAGE_REFUSED, "is not a JPEG picture the reader can read");
+    if (!data) return nullptr;
+    ImagePtr result;
+    try {
+        auto decoder = std::make_unique<JpegDecoder>();
+        if (!DecodeJpegInto(decoder.get(), data, size, bottomUp, &result)) return nullptr;
+        *met = decoder->source;
+        *progressive = decoder->progressive;
+    } catch (const std::bad_alloc&) {
+        Fail(IMAGE_REFUSED, "does not fit into memory");
+        return nullptr;
+    }
+    Fail(IMAGE_LOADED, "");
+    return result;
 }
 
 }  // namespace
@@ -225,18 +283,32 @@ ImagePtr DecodeBMP(const unsigned char* data, size_t size) {
 }
 
 ImagePtr DecodeJPEG(const unsigned char* data, size_t size, int bottomUp) {
-    Fail(IMAGE_REFUSED, "is not a JPEG picture the reader can read");
-    if (!data) return nullptr;
-    ImagePtr result;
-    try {
-        auto decoder = std::make_unique<JpegDecoder>();
-        if (!DecodeJpegInto(decoder.get(), data, size, bottomUp, &result)) return nullptr;
-    } catch (const std::bad_alloc&) {
-        Fail(IMAGE_REFUSED, "does not fit into memory");
-        return nullptr;
-    }
-    Fail(IMAGE_LOADED, "");
-    return result;
+    JpegSource met{};
+    bool progressive = false;
+    return DecodeJpegNoting(data, size, bottomUp, &met, &progressive);
+}
+
+std::vector<std::string> JpegDifferences(const unsigned char* data, size_t size) {
+    std::vector<std::string> notes;
+    JpegSource met{};
+    bool progressive = false;
+    ImagePtr image = DecodeJpegNoting(data, size, 0, &met, &progressive);
+    if (!image || !met.cutShort) return notes;
+    const unsigned height = static_cast<unsigned>(image->height);
+    if (progressive)
+        notes.push_back(
+            "is cut short: the file ends inside one of its scans, so the picture shows coarser or in part "
+            "grey");
+    else
+        notes.push_back("is cut short: " + std::to_string(height - std::min(met.rowsAtCut, height)) +
+                        " of its " + std::to_string(height) +
+                        " rows are missing or incomplete, and show grey");
+    return notes;
+}
+
+std::vector<std::string> PictureDifferences(const unsigned char* data, size_t size) {
+    bool bmp = data && size >= 2 && data[0] == 'B' && data[1] == 'M';
+    return bmp ? BmpDifferences(data, size) : JpegDifferences(data, size);
 }
 
 namespace {

@@ -37,3 +37,8 @@ ImagePtr LoadJPEG(const char* name, int bottomUp);
 // The same decoders on bytes already in memory.
 ImagePtr DecodeBMP(const unsigned char* data, size_t size);
 ImagePtr DecodeJPEG(const unsigned char* data, size_t size, int bottomUp);
+// What the reader shows differently from a JPEG's own meaning (a file cut short shows in
+// part grey), one sentence each; empty when it shows the file whole or cannot read it.
+std::vector<std::string> JpegDifferences(const unsigned char* data, size_t size);
+// The same for a BMP or a JPEG, by the file's first bytes.
+std::vector<std::string> PictureDifferences(const unsigned char* data, size_t size);

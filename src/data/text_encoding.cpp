@@ -25,7 +25,7 @@ bool AllPlainAt(const unsigned char* bytes, size_t size, size_t parity) {
 
 }  // namespace
 
-TextEncoding DetectTextEncoding(const unsigned char* bytes, size_t size) {
+TextEncoding TextFileEncoding(const unsigned char* bytes, size_t size) {
     if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) return TEXT_UTF8_BOM;
     if (size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF)))
         return TEXT_UTF16;
@@ -40,7 +40,7 @@ bool ReaderTextOf(std::vector<unsigned char>* bytes, Utf8Conversion* conversion)
     Utf8Conversion local;
     Utf8Conversion& info = conversion ? *conversion : local;
     info = Utf8Conversion{};
-    switch (DetectTextEncoding(bytes->data(), bytes->size())) {
+    switch (TextFileEncoding(bytes->data(), bytes->size())) {
         case TEXT_SINGLE_BYTE:
             return true;
         case TEXT_UTF16:
@@ -82,7 +82,7 @@ bool ReaderTextOf(std::vector<unsigned char>* bytes, Utf8Conversion* conversion)
 }
 
 int Utf8WithoutMarkLine(const unsigned char* bytes, size_t size, std::string* word) {
-    if (DetectTextEncoding(bytes, size) != TEXT_SINGLE_BYTE) return 0;
+    if (TextFileEncoding(bytes, size) != TEXT_SINGLE_BYTE) return 0;
     int line = 1, firstLine = 0;
     size_t firstAt = 0;
     for (size_t i = 0; i < size;) {

@@ -13,7 +13,7 @@ enum TextEncoding { TEXT_SINGLE_BYTE = 0, TEXT_UTF8_BOM = 1, TEXT_UTF16 = 2 };
 
 // From the file's first bytes: the UTF-8 mark, the UTF-16 marks, or UTF-16 without a mark
 // (plain letters each followed or preceded by a zero byte).
-TextEncoding DetectTextEncoding(const unsigned char* bytes, size_t size);
+TextEncoding TextFileEncoding(const unsigned char* bytes, size_t size);
 
 // What the conversion of UTF-8 met that Windows-1252 cannot hold.
 struct Utf8Conversion {

@@ -58,9 +58,13 @@ int LoadSoundEffects() {
     };
     for (const Entry& e : entries) {
         if (LoadSample(*e.effect, e.name)) continue;
+        std::vector<unsigned char> bytes;
+        std::string refusal = ReadFileBytes(e.name, bytes) ? WavRefusal(bytes.data(), bytes.size()) : "";
         std::string why = !e.name[0]           ? "no file named in vork.cfg"
                           : !FileFound(e.name) ? std::string("file '") + e.name + "' not found"
-                                               : std::string("'") + e.name + "' is not " + kWavFormsTaken;
+                          : refusal.empty()    ? std::string("'") + e.name + "' is not " + kWavFormsTaken
+                                               : std::string("'") + e.name + "' " + refusal +
+                                                  "; samples have to be " + kWavFormsTaken;
         FatalError(("- error loading sfx(" + std::string(e.what) + ")! (" + why + ")").c_str());
         return 0;
     }

@@ -3,10 +3,12 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "audio/mixer.h"
+#include "audio/mp3.h"
 #include "core/app_state.h"
 #include "core/input.h"
 #include "sound/file_bytes.h"
@@ -153,7 +155,11 @@ int PlayNextTrack(int showMessage) {
     SetMusicFade(1.0f);
     const ReverbSetting& reverb = g_playlist.trackReverb[std::min(m.nextTrack, kPlaylistTracks - 1)];
     m.channel = StartMusicFile(g_playlist.trackFile[m.nextTrack], reverb);
-    if (m.channel.type == CHANNEL_FAILED) return 0;
+    if (m.channel.type == CHANNEL_FAILED) {
+        // The first track's failure is the start-up's message; a later one only silences the music.
+        if (showMessage) std::fprintf(stderr, "vork: %s; the music stops\n", MusicFailureText().c_str());
+        return 0;
+    }
     m.trackStart = StartTick(GetTicks());
     m.currentTrack = m.nextTrack;
     if (showMessage == 1) {
@@ -169,9 +175,15 @@ std::string MusicFailureText() {
     const char* name = g_playlist.trackFile[std::clamp(g_music.nextTrack, 0, kPlaylistTracks)];
     if (!name[0]) return "Couldn't load module: vork.cfg names no music";
     const char* separator = std::strpbrk(name, "\\/");
-    bool found = FileFound(name) || (separator && FileFound(separator + 1));
-    return std::string("Couldn't load module '") + name +
-           "': " + (found ? "not a tracker module or MP3 stream that can be played" : "file not found");
+    const char* used = FileFound(name)                         ? name
+                       : separator && FileFound(separator + 1) ? separator + 1
+                                                               : nullptr;
+    std::string why = used ? "not a tracker module or MP3 stream that can be played" : "file not found";
+    std::vector<unsigned char> bytes;
+    if (used && IsMp3Name(used) && ReadFileBytes(used, bytes) &&
+        Mp3RefusalOfWav(bytes.data(), bytes.size())[0])
+        why = Mp3RefusalOfWav(bytes.data(), bytes.size());
+    return std::string("Couldn't load module '") + name + "': " + why;
 }
 
 void StopMusic() {

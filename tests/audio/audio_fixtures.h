@@ -119,6 +119,38 @@ inline Bytes MakeWav(int bits, int channels, int rate, int frames,
     return b;
 }
 
+// WAVE_FORMAT_EXTENSIBLE, with the sub-format GUID of PCM or of floating point.
+inline Bytes MakeExtensibleWav(int subFormat, int bits) {
+    Bytes wav = MakeWav(bits == 8 ? 8 : 16, 2, 44100, 10, [](int, int) { return 0.25; });
+    Bytes fmt;
+    Put16le(fmt, 0xFFFE);
+    Put16le(fmt, 2);
+    Put32le(fmt, 44100);
+    Put32le(fmt, 44100 * 2 * bits / 8);
+    Put16le(fmt, 2 * bits / 8);
+    Put16le(fmt, bits);
+    Put16le(fmt, 22);    // extension size
+    Put16le(fmt, bits);  // valid bits
+    Put32le(fmt, 3);     // front left and right
+    Put16le(fmt, subFormat);
+    for (int b : {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71})
+        fmt.push_back(b);
+    Bytes out(wav.begin(), wav.begin() + 12);
+    for (char c : std::string("fmt ")) out.push_back(c);
+    Put32le(out, uint32_t(fmt.size()));
+    out.insert(out.end(), fmt.begin(), fmt.end());
+    out.insert(out.end(), wav.begin() + 36, wav.end());
+    return out;
+}
+
+// A canonical WAV of MakeWav with its data chunk moved before its format chunk.
+inline Bytes DataBeforeFormat(const Bytes& wav) {
+    Bytes out(wav.begin(), wav.begin() + 12);
+    out.insert(out.end(), wav.begin() + 36, wav.end());         // data
+    out.insert(out.end(), wav.begin() + 12, wav.begin() + 36);  // fmt
+    return out;
+}
+
 inline Bytes ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "audio/mixer.h"
@@ -40,6 +41,21 @@ int BestLag(const std::vector<float>& out, int at, const float* ref, int n, int 
     for (int lag = center - 3; lag <= center + 3; ++lag)
         if (lag >= from && lag <= to && score(lag) > score(best)) best = lag;
     return best;
+}
+
+// A WAV file named .mp3: the library would find false frame syncs in its samples.
+TEST(AudioMp3, AWavFileIsNoStreamAndIsSaidToBeAWav) {
+    Bytes wav = MakeWav(16, 2, 44100, 44100, [](int f, int) { return std::sin(f * 0.05); });
+    EXPECT_EQ(Mp3Open(wav.data(), wav.size(), 44100), nullptr);
+    EXPECT_EQ(std::string(Mp3RefusalOfWav(wav.data(), wav.size())),
+              "is a WAV file, not an MP3 stream (the music plays tracker modules and MP3 streams; WAV files "
+              "serve as sound effects)");
+    Bytes wrapped = wav;
+    wrapped[20] = 0x55;  // a WAV that wraps MP3 frames is a stream
+    EXPECT_STREQ(Mp3RefusalOfWav(wrapped.data(), wrapped.size()), "");
+    Bytes mp3 = MakeMp3(0.2, 440);
+    if (mp3.empty()) GTEST_SKIP() << "lame is not installed";
+    EXPECT_STREQ(Mp3RefusalOfWav(mp3.data(), mp3.size()), "");
 }
 
 // Every rate lame writes, decoded gapless at its own rate and resampled by us: the sweep
@@ -79,7 +95,8 @@ TEST(AudioMp3, EveryRateStartsOnTimeAndLoopsSeamlessly) {
 TEST(AudioMp3, JoinedFilesOfTwoRatesKeepTheirPitch) {
     auto tone = [](int rate, double hz) {
         return EncodeMp3(
-            rate, rate / 2, [=](int f, int) { return 0.5 * std::sin(2 * std::numbers::pi * hz * f / rate); }, 64);
+            rate, rate / 2, [=](int f, int) { return 0.5 * std::sin(2 * std::numbers::pi * hz * f / rate); },
+            64);
     };
     Bytes joined = tone(22050, 440.0), second = tone(44100, 880.0);
     if (joined.empty() || second.empty()) GTEST_SKIP() << "lame is not installed";

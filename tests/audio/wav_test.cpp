@@ -81,33 +81,74 @@ TEST(AudioWav, KeepsWhatATruncatedFileHas) {
     EXPECT_EQ(d.FrameCount(), 600);
 }
 
-TEST(AudioWav, RefusesWhatItCannotPlay) {
+TEST(AudioWav, RefusesWhatItCannotPlaySayingWhy) {
     Bytes good = MakeWav(8, 1, 44100, 100, [](int, int) { return 0.0; });
     AudioSampleData d;
     struct Case {
         const char* name;
         size_t offset;
         std::vector<unsigned char> bytes;
+        const char* refusal;
     };
     // Offsets into the canonical 44-byte header.
     Case cases[] = {
-        {"not RIFF", 0, {'R', 'I', 'F', 'X'}},
-        {"not WAVE", 8, {'A', 'V', 'I', ' '}},
-        {"compressed", 20, {2, 0}},
-        {"six channels", 22, {6, 0}},
-        {"24 bits", 34, {24, 0}},
-        {"zero rate", 24, {0, 0, 0, 0}},
-        {"bad block align", 32, {3, 0}},
-        {"no data chunk", 36, {'j', 'u', 'n', 'k'}},
-        {"huge fmt chunk", 16, {0xFF, 0xFF, 0xFF, 0x7F}},
+        {"not RIFF", 0, {'R', 'I', 'F', 'X'}, "is not a WAV file"},
+        {"not WAVE", 8, {'A', 'V', 'I', ' '}, "is not a WAV file"},
+        {"an MP3 file", 0, {'I', 'D', '3', 3}, "is an MP3 file, not a WAV"},
+        {"compressed", 20, {2, 0}, "is a compressed WAV (Microsoft ADPCM)"},
+        {"unknown compression", 20, {0x34, 0x12}, "is a compressed WAV (format 0x1234)"},
+        {"float",
+         20,
+         {3, 0},
+         "is a WAV whose format marks its 8-bit samples as floating point, which they "
+         "cannot be at 8 bits"},
+        {"six channels", 22, {6, 0}, "is 8-bit with 6 channel(s)"},
+        {"24 bits", 34, {24, 0}, "is 24-bit with 1 channel(s)"},
+        {"zero rate", 24, {0, 0, 0, 0}, "has a sample rate of 0 Hz"},
+        {"bad block align",
+         32,
+         {3, 0},
+         "says its frames are 3 bytes long, where 8-bit with 1 channel(s) makes 1"},
+        {"no data chunk", 36, {'j', 'u', 'n', 'k'}, "is a WAV file without sound data"},
+        {"huge fmt chunk", 16, {0xFF, 0xFF, 0xFF, 0x7F}, "is a WAV file without sound data"},
+        {"short fmt chunk", 16, {8, 0, 0, 0}, "is a WAV file without its format chunk"},
     };
     for (const Case& c : cases) {
         Bytes b = good;
         std::copy(c.bytes.begin(), c.bytes.end(), b.begin() + c.offset);
         EXPECT_EQ(DecodeWav(b.data(), b.size(), 44100, d), 0) << c.name;
+        EXPECT_EQ(WavRefusal(b.data(), b.size()), c.refusal) << c.name;
     }
+    EXPECT_EQ(WavRefusal(good.data(), good.size()), "");
     for (size_t cut = 0; cut < 44; ++cut) EXPECT_EQ(DecodeWav(good.data(), cut, 44100, d), 0) << cut;
     EXPECT_EQ(DecodeWav(nullptr, 0, 44100, d), 0);
+}
+
+// Writers may put the samples before their format.
+TEST(AudioWav, ReadsADataChunkThatComesBeforeTheFormat) {
+    Bytes wav = MakeWav(16, 2, 22050, 50, [](int f, int ch) { return ch ? -f / 50.0 : f / 50.0; });
+    Bytes reordered = DataBeforeFormat(wav);
+    AudioSampleData expected, got;
+    ASSERT_EQ(DecodeWav(wav.data(), wav.size(), 22050, expected), 1);
+    ASSERT_EQ(DecodeWav(reordered.data(), reordered.size(), 22050, got), 1)
+        << WavRefusal(reordered.data(), reordered.size());
+    EXPECT_EQ(got.channels, 2);
+    EXPECT_EQ(got.frames, expected.frames);
+}
+
+TEST(AudioWav, ExtensibleFilesAreTakenByTheirSubFormat) {
+    AudioSampleData d;
+    Bytes pcm = MakeExtensibleWav(1, 16);
+    EXPECT_EQ(DecodeWav(pcm.data(), pcm.size(), 44100, d), 1) << WavRefusal(pcm.data(), pcm.size());
+    EXPECT_EQ(d.FrameCount(), 10);
+    Bytes float16 = MakeExtensibleWav(3, 16);
+    EXPECT_EQ(DecodeWav(float16.data(), float16.size(), 44100, d), 0);
+    EXPECT_EQ(
+        WavRefusal(float16.data(), float16.size()),
+        "is an extensible WAV whose sub-format marks its 16-bit samples as floating point, which they cannot "
+        "be at 16 bits");
+    Bytes float32 = MakeExtensibleWav(3, 32);
+    EXPECT_EQ(WavRefusal(float32.data(), float32.size()), "holds 32-bit floating-point samples");
 }
 
 TEST(AudioWav, SkipsUnknownChunksWithPadding) {

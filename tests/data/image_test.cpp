@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "data_fixtures.h"
 
@@ -99,7 +102,7 @@ TEST(Bmp, RefusesHeadersThatCannotBeRight) {
 
 // Encodes a picture whose left half is one colour and right half another.
 Bytes MakeJpeg(int width, int height, J_COLOR_SPACE space, int components, const unsigned char* left,
-               const unsigned char* right) {
+               const unsigned char* right, bool progressive = false) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -113,6 +116,7 @@ Bytes MakeJpeg(int width, int height, J_COLOR_SPACE space, int components, const
     cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 100, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<unsigned char> row(width * components);
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -201,6 +205,79 @@ TEST(Jpeg, TruncatedFilesEndAsIfCompleteAndGarbageFails) {
     Bytes text = ToBytes("not a picture at all");
     EXPECT_FALSE(DecodeJPEG(text.data(), text.size(), 0));
     EXPECT_FALSE(DecodeJPEG(file.data(), 0, 0));
+}
+
+// A cut file decodes, and what it lacks is said the way a cut BMP's is; libjpeg's own
+// warnings are not printed.
+TEST(Jpeg, ACutFileIsSaidToBeCutShort) {
+    const unsigned char red[] = {220, 0, 0}, blue[] = {0, 0, 220};
+    Bytes file = MakeJpeg(64, 64, JCS_RGB, 3, red, blue);
+    Bytes progressive = MakeJpeg(64, 64, JCS_RGB, 3, red, blue, true);
+    // Halfway through the file's longest scan.
+    auto half = [](const Bytes& b) {
+        std::vector<size_t> scans;
+        for (size_t i = 0; i + 1 < b.size(); ++i)
+            if (b[i] == 0xFF && b[i + 1] == 0xDA) scans.push_back(i);
+        scans.push_back(b.size());
+        size_t from = 0, length = 0;
+        for (size_t k = 0; k + 1 < scans.size(); ++k)
+            if (scans[k + 1] - scans[k] > length) from = scans[k], length = scans[k + 1] - scans[k];
+        return Bytes(b.begin(), b.begin() + long(from + length / 2));
+    };
+    const struct {
+        const char* what;
+        Bytes bytes;
+        const char* note;  // its start; null for none
+    } cases[] = {
+        {"whole", file, nullptr},
+        {"without its end marker", Bytes(file.begin(), file.end() - 2), nullptr},
+        {"cut", half(file), "is cut short: "},
+        {"progressive, cut", half(progressive),
+         "is cut short: the file ends inside one of its scans, so the picture shows coarser or in part grey"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        std::vector<std::string> notes = JpegDifferences(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        EXPECT_TRUE(DecodeJPEG(c.bytes.data(), c.bytes.size(), 0))
+            << c.what << ": " << LastImageFailureText();
+        if (!c.note) {
+            EXPECT_TRUE(notes.empty()) << c.what << ": " << notes[0];
+            continue;
+        }
+        ASSERT_EQ(notes.size(), 1u) << c.what;
+        EXPECT_EQ(notes[0].rfind(c.note, 0), 0u) << c.what << ": " << notes[0];
+        EXPECT_EQ(PictureDifferences(c.bytes.data(), c.bytes.size()), notes) << c.what;
+    }
+    // The rows after the cut are the grey that libjpeg fills in, and the note counts them.
+    Bytes cut = half(file);
+    std::string note = JpegDifferences(cut.data(), cut.size())[0];
+    int missing = std::atoi(note.c_str() + std::strlen("is cut short: "));
+    EXPECT_GT(missing, 0);
+    EXPECT_LT(missing, 64);
+    EXPECT_NE(note.find(" of its 64 rows are missing or incomplete, and show grey"), std::string::npos)
+        << note;
+    ImagePtr image = DecodeJPEG(cut.data(), cut.size(), 0);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(Near(image->pixels[0], 0xDC0000, 12));
+    EXPECT_FALSE(Near(image->pixels[63 * 64], 0xFFFFFF, 12));  // the white bottom quarter is lost
+}
+
+TEST(Jpeg, OtherPicturesUnderAJpegNameAreNamedForWhatTheyAre) {
+    const struct {
+        Bytes bytes;
+        const char* text;
+    } cases[] = {
+        {MakeBmp(3, 2, Pattern), "is a BMP picture, not a JPEG"},
+        {ToBytes("\x89PNG\r\n\x1A\n...."),
+         "is a PNG picture, not a JPEG (the reader reads BMP and JPEG pictures)"},
+        {ToBytes("GIF89a......"), "is a GIF picture, not a JPEG (the reader reads BMP and JPEG pictures)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(DecodeJPEG(c.bytes.data(), c.bytes.size(), 0)) << c.text;
+        EXPECT_EQ(LastImageFailure(), IMAGE_REFUSED);
+        EXPECT_STREQ(LastImageFailureText(), c.text);
+    }
 }
 
 TEST(LoadImage, PicksTheDecoderByContentNotByName) {

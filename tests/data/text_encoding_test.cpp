@@ -35,7 +35,7 @@ TEST(TextEncoding, TheFirstBytesTellTheEncoding) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.encoding,
-                  DetectTextEncoding(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()))
+                  TextFileEncoding(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()))
             << c.bytes;
 }
 

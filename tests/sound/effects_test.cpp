@@ -68,9 +68,12 @@ TEST_F(EffectsTest, AMissingOrBadEffectNamesItself) {
     Case cases[] = {
         {g_config.soundArticle, "none.wav", "- error loading sfx(article)! (file 'none.wav' not found)"},
         {g_config.soundPage, "notes.txt",
-         "- error loading sfx(page)! ('notes.txt' is not a PCM wav of 8 or 16 bits, mono or stereo)"},
+         "- error loading sfx(page)! ('notes.txt' is not a WAV file; samples have to be a PCM wav of 8 or 16 "
+         "bits, mono or stereo)"},
         {g_config.soundPage, "wide.wav",
-         "- error loading sfx(page)! ('wide.wav' is not a PCM wav of 8 or 16 bits, mono or stereo)"},
+         "- error loading sfx(page)! ('wide.wav' is 24-bit with 1 channel(s); samples have to be a PCM wav "
+         "of 8 "
+         "or 16 bits, mono or stereo)"},
         {g_config.soundBack, "", "- error loading sfx(back)! (no file named in vork.cfg)"},
     };
     for (const Case& c : cases) {

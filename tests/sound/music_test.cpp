@@ -203,6 +203,8 @@ TEST_F(MusicTest, NoMusicConfiguredFailsTheStart) {
 TEST_F(MusicTest, AFirstTrackThatFailsIsNamedWithTheReason) {
     Write("notes.txt", {'h', 'i'});
     Write("song.mp3", {'n', 'o', 't', ' ', 'm', 'p', '3'});
+    Write("sound.mp3",
+          audio_fixtures::MakeWav(16, 2, 44100, 44100, [](int f, int) { return (f % 100) / 100.0; }));
     struct Case {
         const char* file;
         const char* text;
@@ -213,6 +215,10 @@ TEST_F(MusicTest, AFirstTrackThatFailsIsNamedWithTheReason) {
          "Couldn't load module 'notes.txt': not a tracker module or MP3 stream that can be played"},
         {"music\\song.mp3",
          "Couldn't load module 'music\\song.mp3': not a tracker module or MP3 stream that can be played"},
+        {"sound.mp3",
+         "Couldn't load module 'sound.mp3': is a WAV file, not an MP3 stream (the music plays tracker "
+         "modules "
+         "and MP3 streams; WAV files serve as sound effects)"},
     };
     for (const Case& c : cases) {
         g_music = MusicState{};

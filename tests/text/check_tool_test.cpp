@@ -6,7 +6,9 @@
 #include <iterator>
 #include <string>
 
+#include "../audio/audio_fixtures.h"
 #include "check_tool_fixture.h"
+#include "data/image_encode.h"
 #include "platform/files.h"
 #include "portable.h"
 #include "text_fixture.h"
@@ -91,6 +93,43 @@ TEST_F(CheckToolTest, NamesTheEncodingsOfArticlesConfigurationAndCredits) {
     }
     // The article in UTF-8 with its mark draws: no error of its own.
     EXPECT_EQ(out_.find("a.aua: error"), std::string::npos) << out_;
+}
+
+// Sounds and pictures whose names or forms mislead the reader.
+TEST_F(CheckToolTest, SaysWhatSoundsAndPicturesAreWhenTheReaderRefusesOrCutsThem) {
+    using audio_fixtures::MakeWav;
+    auto wavBytes = [](const audio_fixtures::Bytes& b) { return std::string(b.begin(), b.end()); };
+    const auto stereo = MakeWav(16, 2, 22050, 2000, [](int f, int) { return (f % 50) / 50.0; });
+    std::vector<uint32_t> pixels(64 * 64, 0xC08040);
+    std::vector<unsigned char> jpeg, bmp;
+    ASSERT_EQ(1, EncodeJPEG(pixels.data(), 64, 64, 90, &jpeg));
+    size_t scan = 0;
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) scan = i;
+    EncodeBMP(pixels.data(), 64, 64, &bmp);
+    texttest::WriteFile(dir_ / "vork.cfg",
+                        "topic news News\nnews a.aua First\n!music file1 song.mp3\n!music title1 Song\n"
+                        "!sound page page.wav\n!sound article article.wav\n!sound back back.wav\n");
+    texttest::WriteFile(dir_ / "a.aua", "<image cut.jpg><br><image pic.jpg>");
+    texttest::WriteFile(dir_ / "song.mp3", wavBytes(stereo));
+    texttest::WriteFile(dir_ / "page.wav", wavBytes(audio_fixtures::MakeExtensibleWav(3, 16)));
+    texttest::WriteFile(dir_ / "article.wav", wavBytes(audio_fixtures::DataBeforeFormat(stereo)));
+    texttest::WriteFile(dir_ / "cut.jpg",
+                        std::string(jpeg.begin(), jpeg.begin() + long(scan + (jpeg.size() - scan) / 2)));
+    texttest::WriteFile(dir_ / "pic.jpg", std::string(bmp.begin(), bmp.end()));
+    Check();
+    for (const char* line :
+         {"song.mp3: error: is a WAV file, not an MP3 stream (the music plays tracker modules and MP3 "
+          "streams; "
+          "WAV files serve as sound effects)",
+          "page.wav: error: is an extensible WAV whose sub-format marks its 16-bit samples as floating "
+          "point, which "
+          "they cannot be at 16 bits; samples have to be a PCM wav of 8 or 16 bits, mono or stereo",
+          "cut.jpg: warning: is cut short: ", " of its 64 rows are missing or incomplete, and show grey",
+          "error: Image: file 'pic.jpg' is a BMP picture, not a JPEG! (article 'a.aua')"})
+        EXPECT_NE(out_.find(line), std::string::npos) << line << "\n" << out_;
+    for (const char* absent : {"article.wav", "Premature end", "0x42 0x4d"})
+        EXPECT_EQ(out_.find(absent), std::string::npos) << absent << "\n" << out_;
 }
 
 // vorktool pack of a folder below the test's folder into data/vork.dat.

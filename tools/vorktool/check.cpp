@@ -302,7 +302,7 @@ bool NeedFile(Issue& issue, const std::string& where, const std::string& name,
 
 void WarnPictureDifferences(Report& report, const std::string& name,
                             const std::vector<unsigned char>& bytes) {
-    for (const std::string& note : BmpDifferences(bytes.data(), bytes.size())) report.Warning(name, note);
+    for (const std::string& note : PictureDifferences(bytes.data(), bytes.size())) report.Warning(name, note);
 }
 
 void CheckPicture(Issue& issue, const std::string& where, const std::string& name, int width, int height,
@@ -339,30 +339,8 @@ void CheckSample(Issue& issue, const std::string& where, const std::string& name
             issue.report.Warning(where, "sound '" + name + "' not found; it stays silent");
         return;
     }
-    auto u16 = [&](size_t at) { return unsigned(b[at] | b[at + 1] << 8); };
-    auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
-    int channels = 0, bits = 0, format = 0;
-    if (b.size() >= 12 && !std::memcmp(b.data(), "RIFF", 4) && !std::memcmp(b.data() + 8, "WAVE", 4)) {
-        for (size_t at = 12; at + 8 <= b.size();) {
-            uint32_t len = u32(at + 4);
-            if (!std::memcmp(b.data() + at, "fmt ", 4) && at + 24 <= b.size()) {
-                format = int(u16(at + 8));
-                channels = int(u16(at + 10));
-                bits = int(u16(at + 22));
-                break;
-            }
-            if (len > b.size()) break;
-            at += 8 + len + (len & 1);
-        }
-    }
-    AudioSampleData data;
-    if (DecodeWav(b.data(), b.size(), 44100, data)) return;
-    if (format != 1 && format != 0xFFFE) {
-        issue.report.Error(name, "not a PCM WAV file");
-        return;
-    }
-    issue.report.Error(name, "is " + std::to_string(bits) + "-bit with " + std::to_string(channels) +
-                                 " channel(s); samples have to be " + kWavFormsTaken);
+    std::string refusal = WavRefusal(b.data(), b.size());
+    if (!refusal.empty()) issue.report.Error(name, refusal + "; samples have to be " + kWavFormsTaken);
 }
 
 void CheckMusicFile(Issue& issue, const std::string& where, const std::string& name) {
@@ -381,7 +359,8 @@ void CheckMusicFile(Issue& issue, const std::string& where, const std::string& n
     if (mp3) {
         Mp3StreamPtr s = Mp3Open(bytes.data(), bytes.size(), 44100);
         if (!s) {
-            issue.report.Error(used, "not an MP3 stream");
+            const char* wav = Mp3RefusalOfWav(bytes.data(), bytes.size());
+            issue.report.Error(used, wav[0] ? wav : "not an MP3 stream");
             return;
         }
         Mp3Render(s.get(), probe, 1024);

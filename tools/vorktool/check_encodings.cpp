@@ -24,7 +24,7 @@ std::string AsReaderShows(const std::string& bytes) {
 std::vector<EncodingFinding> TextEncodingFindings(const std::string& name,
                                                   const std::vector<unsigned char>& bytes) {
     std::vector<EncodingFinding> findings;
-    switch (DetectTextEncoding(bytes.data(), bytes.size())) {
+    switch (TextFileEncoding(bytes.data(), bytes.size())) {
         case TEXT_UTF16:
             findings.push_back({true, name, kUtf16Refusal});
             break;
