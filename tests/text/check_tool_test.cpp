@@ -35,12 +35,13 @@ TEST_F(CheckToolTest, WarnsOfCharactersTheArticleFontsLack) {
 TEST_F(CheckToolTest, AFontWithBitmapsOnlyIsAnErrorThatNamesIt) {
     texttest::WriteFile(dir_ / "vork.cfg", "topic news News\nnews a.aua First\n");
     texttest::WriteFile(dir_ / "a.aua", "words");
-    texttest::fs::copy_file(VORK_BITMAP_FONT, dir_ / "data" / "cour.ttf",
-                            texttest::fs::copy_options::overwrite_existing);
+    texttest::WriteFile(dir_ / "data" / "cour.ttf", texttest::ReadFile(VORK_BITMAP_FONT));
     EXPECT_EQ(1, Check());
-    EXPECT_NE(out_.find("cour.ttf: error: font 'cour.ttf' ('Vork Bitmap Sample' from 'data/cour.ttf') has no "
-                        "outlines, only bitmaps of fixed sizes"),
+    // The folder's separator is the system's.
+    EXPECT_NE(out_.find("cour.ttf: error: font 'cour.ttf' ('Vork Bitmap Sample' from 'data"),
               std::string::npos)
+        << out_;
+    EXPECT_NE(out_.find("cour.ttf') has no outlines, only bitmaps of fixed sizes"), std::string::npos)
         << out_;
 }
 

@@ -310,14 +310,14 @@ TEST_F(FontTest, EveryKindOfUnicodeMapIsTaken) {
 
 // Faces with bitmaps of fixed sizes and no outlines, as X11 and terminal fonts ship.
 TEST_F(FontTest, ABitmapOnlyFontIsNamedAndSaidToHaveNoOutlines) {
-    texttest::fs::copy_file(VORK_BITMAP_FONT, dir_ / "data" / "verdana.ttf",
-                            texttest::fs::copy_options::overwrite_existing);
+    texttest::WriteFile(dir_ / "data" / "verdana.ttf", texttest::ReadFile(VORK_BITMAP_FONT));
     EXPECT_EQ(0, SelectFont("verdana", 0, 0, 0));
     ASSERT_FALSE(Messages().empty());
-    EXPECT_EQ(
-        "font 'verdana.TTF' ('Vork Bitmap Sample' from 'data/verdana.ttf') has no outlines, only bitmaps "
-        "of fixed sizes: the reader needs a scalable TrueType or OpenType face",
-        Messages()[0]);
+    const std::string from = (texttest::fs::path("data") / "verdana.ttf").string();
+    EXPECT_EQ("font 'verdana.TTF' ('Vork Bitmap Sample' from '" + from +
+                  "') has no outlines, only bitmaps of fixed sizes: the reader needs a scalable TrueType or "
+                  "OpenType face",
+              Messages()[0]);
     // The other faces are untouched.
     Messages().clear();
     EXPECT_EQ(1, SelectFont("verdana", 1, 0, 0));
