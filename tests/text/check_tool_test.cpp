@@ -37,9 +37,8 @@ TEST_F(CheckToolTest, AFontWithBitmapsOnlyIsAnErrorThatNamesIt) {
     texttest::WriteFile(dir_ / "a.aua", "words");
     texttest::WriteFile(dir_ / "data" / "cour.ttf", texttest::ReadFile(VORK_BITMAP_FONT));
     EXPECT_EQ(1, Check());
-    // The folder's separator is the system's.
-    EXPECT_NE(out_.find("cour.ttf: error: font 'cour.ttf' ('Vork Bitmap Sample' from 'data"),
-              std::string::npos)
+    // The path is the one found on disk, in the letters and separators of the system.
+    EXPECT_NE(out_.find("cour.ttf: error: font 'cour.ttf' ('Vork Bitmap Sample' from '"), std::string::npos)
         << out_;
     EXPECT_NE(out_.find("cour.ttf') has no outlines, only bitmaps of fixed sizes"), std::string::npos)
         << out_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -313,11 +314,18 @@ TEST_F(FontTest, ABitmapOnlyFontIsNamedAndSaidToHaveNoOutlines) {
     texttest::WriteFile(dir_ / "data" / "verdana.ttf", texttest::ReadFile(VORK_BITMAP_FONT));
     EXPECT_EQ(0, SelectFont("verdana", 0, 0, 0));
     ASSERT_FALSE(Messages().empty());
-    const std::string from = (texttest::fs::path("data") / "verdana.ttf").string();
-    EXPECT_EQ("font 'verdana.TTF' ('Vork Bitmap Sample' from '" + from +
-                  "') has no outlines, only bitmaps of fixed sizes: the reader needs a scalable TrueType or "
-                  "OpenType face",
-              Messages()[0]);
+    // The path is the one found on disk, in the letters and separators of the system.
+    const std::string& message = Messages()[0];
+    const std::string start = "font 'verdana.TTF' ('Vork Bitmap Sample' from '";
+    const std::string end =
+        "') has no outlines, only bitmaps of fixed sizes: the reader needs a scalable TrueType "
+        "or OpenType face";
+    ASSERT_EQ(message.rfind(start, 0), 0u) << message;
+    ASSERT_GT(message.size(), start.size() + end.size()) << message;
+    EXPECT_EQ(message.substr(message.size() - end.size()), end) << message;
+    std::string path = message.substr(start.size(), message.size() - start.size() - end.size());
+    for (char& c : path) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(path == "data/verdana.ttf" || path == "data\\verdana.ttf") << path;
     // The other faces are untouched.
     Messages().clear();
     EXPECT_EQ(1, SelectFont("verdana", 1, 0, 0));
