@@ -55,7 +55,3 @@ int WriteNamedOutput(const char* path, const void* data, size_t size, std::strin
 // Removes temporaries of path's own name ("NAME.tmp.PID") that a killed run left behind:
 // those whose process no longer runs.
 void RemoveStaleTemporaries(const char* path);
-
-// Test hook: after this many more bytes, every write fails as on a full disk (kill = 0) or
-// the process kills itself in the middle of the write (kill = 1). A negative count disarms.
-void SetWriteFaultForTest(long long bytesBeforeFault, int kill);

@@ -5,7 +5,15 @@
 
 struct AuxWindow;
 
-enum AuxEventType { AUX_NONE = 0, AUX_MOUSE_DOWN, AUX_MOUSE_UP, AUX_MOUSE_MOVE, AUX_KEY, AUX_CLOSE, AUX_EXPOSE };
+enum AuxEventType {
+    AUX_NONE = 0,
+    AUX_MOUSE_DOWN,
+    AUX_MOUSE_UP,
+    AUX_MOUSE_MOVE,
+    AUX_KEY,
+    AUX_CLOSE,
+    AUX_EXPOSE
+};
 
 struct AuxEvent {
     int type = AUX_NONE;
@@ -27,8 +35,8 @@ void AuxWindowRedraw(AuxWindow* window);
 // Takes the next event of this window; waits up to timeoutMs (0 = do not wait).
 // Returns 0 when there was none.
 int AuxWindowNextEvent(AuxWindow* window, AuxEvent* event, int timeoutMs);
-// Queues an event for the window as if the person had made it (tests drive windows so).
-void AuxWindowInjectEvent(AuxWindow* window, const AuxEvent& event);
+// The window system's id of the window, which its events carry; 0 for none.
+unsigned AuxWindowSystemId(const AuxWindow* window);
 // Handles the events of every open aux window that the main pump meets (redraws);
 // returns 1 when the event belonged to one. `sdlEvent` is an SDL_Event.
 int AuxWindowsHandleEvent(const void* sdlEvent);

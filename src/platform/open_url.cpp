@@ -3,21 +3,14 @@
 #include "platform/open_url.h"
 
 #include "platform/platform_seam.h"
-
-namespace {
-
-OpenUrlHandler g_handler = SystemOpenUrl;
-
-}  // namespace
+#include "platform/seams.h"
 
 int OpenUrl(const char* target) {
     if (!target || !target[0]) return 0;
     // The desktop's opener takes its argument list from us: a target that starts with a
     // dash would be read as one of its options, so such a target opens nothing.
     if (target[0] == '-') return 0;
-    return g_handler(target);
-}
-
-void SetOpenUrlHandler(OpenUrlHandler handler) {
-    g_handler = handler ? handler : SystemOpenUrl;
+    int accepted = 0;
+    if (OpenUrlTaken(target, &accepted)) return accepted;
+    return SystemOpenUrl(target);
 }

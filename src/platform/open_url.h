@@ -4,7 +4,3 @@
 // Hands the target to the desktop as it is, never through a shell. 1 if the system
 // accepted it; a target it cannot open does nothing, nor does one that begins with "-".
 int OpenUrl(const char* target);
-
-// Tests see the targets instead of starting programs; null restores the desktop.
-using OpenUrlHandler = int (*)(const char* target);
-void SetOpenUrlHandler(OpenUrlHandler handler);

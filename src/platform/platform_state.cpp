@@ -3,7 +3,6 @@
 #include "platform/audio_device.h"
 #include "platform/clock.h"
 #include "platform/cursors.h"
-#include "platform/open_url.h"
 #include "platform/video_state.h"
 #include "platform/window.h"
 #include "platform/window_icon.h"
@@ -15,6 +14,5 @@ void ResetPlatformState() {
     FreeCursors();
     Video() = VideoState{};
     SetClockFunction(nullptr);
-    SetOpenUrlHandler(nullptr);
     SetProgramIcon(nullptr, 0);
 }

@@ -1,9 +1,8 @@
-// State shared by the platform's window, event and cursor modules (never included elsewhere).
+// State shared by the platform's window, event and cursor modules (and the test support's
+// injected events and read-back frames; never included by the program elsewhere).
 #pragma once
 
 #include <SDL.h>
-
-#include <vector>
 
 #include "platform/frame_pacing.h"
 #include "platform/window.h"
@@ -23,17 +22,9 @@ struct VideoState {
     unsigned buttons = 0;
     int quitPosted = 0;
 
-    int testPitch = 0;
-    std::vector<unsigned char> staging;
     unsigned char* lockedPixels = nullptr;
     int lockedPitch = 0;
-    int capture = 0;
-    std::vector<unsigned char> captured;
-    int capturedPitch = 0;
-    int showCount = 0;
-    int failStep = 0;
-    int fakeDesktop = 0;
-    PixelFormatInfo desktop;
+    int lockedReplaced = 0;  // the rows locked are a test's (seams.h), not the texture's
 };
 
 VideoState& Video();

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/cursors.h"
 #include "platform/frame_pacing.h"
+#include "platform/seams.h"
 #include "platform/system.h"
 #include "platform/video_state.h"
 
@@ -93,8 +94,8 @@ int SdlVideoInit(Uint32 subsystems) {
 
 int VideoStart() {
     VideoState& v = Video();
-    if (v.failStep == VIDEO_FAIL_START) {
-        SDL_SetError("video start refused by the test");
+    if (const char* refusal = VideoStepRefusal(VIDEO_STEP_START)) {
+        SDL_SetError("%s", refusal);
         return 0;
     }
     if (v.started) return 1;
@@ -119,10 +120,7 @@ int VideoStarted() {
 }
 
 int DesktopPixelFormat(PixelFormatInfo* format) {
-    if (Video().fakeDesktop) {
-        *format = Video().desktop;
-        return 1;
-    }
+    if (DesktopFormatReplaced(format)) return 1;
     SDL_DisplayMode mode;
     if (!Video().started || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
     Describe(mode.format, format);
@@ -131,7 +129,11 @@ int DesktopPixelFormat(PixelFormatInfo* format) {
 
 int WindowCreate(const char* title, int width, int height, int fullscreen) {
     VideoState& v = Video();
-    if (!VideoStart() || v.window || v.failStep == VIDEO_FAIL_WINDOW) return 0;
+    if (!VideoStart() || v.window) return 0;
+    if (const char* refusal = VideoStepRefusal(VIDEO_STEP_WINDOW)) {
+        SDL_SetError("%s", refusal);
+        return 0;
+    }
     v.windowWidth = width;
     v.windowHeight = height;
     SDL_Rect desk{0, 0, width, height};
@@ -171,8 +173,8 @@ int SurfaceCreate(int width, int height, int depth, PixelFormatInfo* reported) {
     VideoState& v = Video();
     if (!v.window || width <= 0 || height <= 0) return 0;
     SurfaceRelease();
-    if (v.failStep == VIDEO_FAIL_RENDERER) {
-        SDL_SetError("renderer refused by the test");
+    if (const char* refusal = VideoStepRefusal(VIDEO_STEP_RENDERER)) {
+        SDL_SetError("%s", refusal);
         return SURFACE_NO_RENDERER;
     }
     v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_PRESENTVSYNC);
@@ -182,8 +184,9 @@ int SurfaceCreate(int width, int height, int depth, PixelFormatInfo* reported) {
     v.width = width;
     v.height = height;
     v.depth = depth == 15 || depth == 16 || depth == 24 ? depth : 32;
-    if (v.failStep == VIDEO_FAIL_BUFFER || !SurfaceRestore()) {
-        if (v.failStep == VIDEO_FAIL_BUFFER) SDL_SetError("frame buffer refused by the test");
+    const char* refusal = VideoStepRefusal(VIDEO_STEP_BUFFER);
+    if (refusal || !SurfaceRestore()) {
+        if (refusal) SDL_SetError("%s", refusal);
         SurfaceRelease();
         return SURFACE_NO_BUFFER;
     }
@@ -225,11 +228,11 @@ void SurfaceSetSmooth(int smooth) {
 int SurfaceLock(void** pixels, int* pitch) {
     VideoState& v = Video();
     if (!v.texture || v.lockedPixels) return 0;
-    if (v.testPitch > PackedRow(v)) {
-        size_t size = static_cast<size_t>(v.testPitch) * v.height;
-        if (v.staging.size() != size) v.staging.assign(size, 0xAA);
-        v.lockedPixels = v.staging.data();
-        v.lockedPitch = v.testPitch;
+    int replacedPitch = 0;
+    if (unsigned char* rows = SurfaceRowsReplaced(PackedRow(v), v.height, &replacedPitch)) {
+        v.lockedPixels = rows;
+        v.lockedPitch = replacedPitch;
+        v.lockedReplaced = 1;
     } else {
         void* p = nullptr;
         int pt = 0;
@@ -245,12 +248,10 @@ int SurfaceLock(void** pixels, int* pitch) {
 void SurfaceUnlock() {
     VideoState& v = Video();
     if (!v.lockedPixels) return;
-    if (v.capture) {
-        v.captured.assign(v.lockedPixels, v.lockedPixels + static_cast<size_t>(v.lockedPitch) * v.height);
-        v.capturedPitch = v.lockedPitch;
-    }
-    if (v.lockedPixels == v.staging.data()) {
-        SDL_UpdateTexture(v.texture, nullptr, v.staging.data(), v.lockedPitch);
+    SurfaceUnlocked(v.lockedPixels, v.lockedPitch, v.height);
+    if (v.lockedReplaced) {
+        SDL_UpdateTexture(v.texture, nullptr, v.lockedPixels, v.lockedPitch);
+        v.lockedReplaced = 0;
     } else {
         SDL_UnlockTexture(v.texture);
     }
@@ -266,54 +267,12 @@ int SurfaceShow(int x, int y, int width, int height) {
     int ok = SDL_RenderCopy(v.renderer, v.texture, nullptr, &dst) == 0;
     SDL_RenderPresent(v.renderer);
     WaitForRefresh(v);
-    ++v.showCount;
+    SurfacePresented();
     FrameShown();
     HostYield();
     return ok;
 }
 
-void SurfaceSetTestPitch(int pitch) {
-    Video().testPitch = pitch;
-    Video().staging.clear();
-}
-
-void SurfaceSetCapture(int on) {
-    Video().capture = on;
-    Video().captured.clear();
-    Video().capturedPitch = 0;
-}
-
-const std::vector<unsigned char>& SurfaceCapturedBytes(int* pitch) {
-    *pitch = Video().capturedPitch;
-    return Video().captured;
-}
-
-int SurfaceReadShown(std::vector<uint32_t>* pixels, int* width, int* height) {
-    VideoState& v = Video();
-    if (!v.renderer) return 0;
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(v.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return 0;
-    pixels->assign(static_cast<size_t>(w) * h, 0);
-    if (SDL_RenderReadPixels(v.renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels->data(), w * 4) != 0)
-        return 0;
-    *width = w;
-    *height = h;
-    return 1;
-}
-
-int SurfaceShowCount() {
-    return Video().showCount;
-}
-
 const char* VideoErrorText() {
     return SDL_GetError();
-}
-
-void FailVideoStepForTest(int step) {
-    Video().failStep = step;
-}
-
-void SetDesktopFormatForTest(const PixelFormatInfo* format) {
-    Video().fakeDesktop = format != nullptr;
-    if (format) Video().desktop = *format;
 }

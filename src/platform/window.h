@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 struct PixelFormatInfo {
     int bitsPerPixel = 0;  // 15 for a 555 layout, else the bits carrying colour
@@ -56,17 +55,3 @@ int SurfaceShow(int x, int y, int width, int height);
 
 // The window system's own words for the last failure.
 const char* VideoErrorText();
-
-// Test hooks: a step that fails as if the system refused it, and a desktop of another layout.
-enum { VIDEO_FAIL_NONE = 0, VIDEO_FAIL_START, VIDEO_FAIL_WINDOW, VIDEO_FAIL_RENDERER, VIDEO_FAIL_BUFFER };
-void FailVideoStepForTest(int step);
-// Null gives the real desktop back.
-void SetDesktopFormatForTest(const PixelFormatInfo* format);
-
-// Test hooks: a wider row pitch than the display's own, a copy of the bytes written
-// through each lock, the picture last shown and the number of frames shown.
-void SurfaceSetTestPitch(int pitch);
-void SurfaceSetCapture(int on);
-const std::vector<unsigned char>& SurfaceCapturedBytes(int* pitch);
-int SurfaceReadShown(std::vector<uint32_t>* pixels, int* width, int* height);
-int SurfaceShowCount();

@@ -15,6 +15,7 @@
 #include "data/archive.h"
 #include "platform/atomic_file.h"
 #include "platform/settings_store.h"
+#include "platform_seams.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -38,7 +39,7 @@ class SettingsTest : public ::testing::Test {
         g_app.soundSetting = 1;
     }
     void TearDown() override {
-        SetWriteFaultForTest(-1, 0);
+        SetWriteFault(-1, 0);
         unsetenv("VORK_ARCHIVE_PASSWORD");
 #ifndef _WIN32
         chmod(root_.c_str(), 0700);
@@ -217,7 +218,7 @@ TEST_F(SettingsTest, SettingsThatCannotBeStoredAreSaidAndTheRunGoesOn) {
     WriteFile("bpp=16\n");
     const std::string tail = ").\nThis run uses them; the next start will not.\n";
     // A full disk: the old file stays as it was.
-    SetWriteFaultForTest(10, 0);
+    SetWriteFault(10, 0);
     g_app.colorDepth = 24;
     testing::internal::CaptureStderr();
     EXPECT_EQ(SaveSettings(), 0);
@@ -231,7 +232,7 @@ TEST_F(SettingsTest, SettingsThatCannotBeStoredAreSaidAndTheRunGoesOn) {
 #else
     EXPECT_EQ(head + "No space left on device" + tail, said);
 #endif
-    SetWriteFaultForTest(-1, 0);
+    SetWriteFault(-1, 0);
     EXPECT_EQ(g_app.colorDepth, 24);
     LoadSettings();
     EXPECT_EQ(g_app.colorDepth, 16);

@@ -11,6 +11,7 @@
 #include "../support/portable.h"
 #include "app/settings.h"
 #include "core/app_state.h"
+#include "inject.h"
 #include "platform/aux_window.h"
 #include "test_support.h"
 #include "text/font.h"

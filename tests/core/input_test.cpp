@@ -8,8 +8,8 @@
 
 #include "core/app_state.h"
 #include "display/main_window.h"
+#include "inject.h"
 #include "platform/cursors.h"
-#include "platform/inject.h"
 #include "platform/window.h"
 #include "test_support.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -10,8 +10,9 @@
 #include "core/input.h"
 #include "display/main_window.h"
 #include "display/pixels.h"
+#include "inject.h"
 #include "platform/clock.h"
-#include "platform/inject.h"
+#include "platform_seams.h"
 #include "test_support.h"
 
 namespace {
@@ -301,7 +302,7 @@ TEST_F(PresentTest, FullScreenMapsTheDesktopOntoTheLogicalScreen) {
 
 TEST_F(PresentTest, UnsupportedDesktopEndsWithTheVideomodeMessage) {
     PixelFormatInfo eightBit{8, 1, 0, 0, 0};
-    SetDesktopFormatForTest(&eightBit);
+    SetDesktopFormat(&eightBit);
     for (int windowed : {1, 0}) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(vtest::OpenTestDisplay(32, windowed), 0);
@@ -314,7 +315,7 @@ TEST_F(PresentTest, UnsupportedDesktopEndsWithTheVideomodeMessage) {
 
 TEST_F(PresentTest, SixteenBitDesktopStillGetsTheRequestedLayout) {
     PixelFormatInfo rgb555{15, 2, 0x7C00, 0x03E0, 0x001F};
-    SetDesktopFormatForTest(&rgb555);
+    SetDesktopFormat(&rgb555);
     ASSERT_TRUE(vtest::OpenTestDisplay(32));
     EXPECT_EQ(g_display.depth, 32);
 }
@@ -327,26 +328,26 @@ TEST_F(PresentTest, FailedWindowedStepsAreListedBackToTheFirst) {
     };
     const std::string summary = "Vork error: Direct Draw Init Failed (80004005)\n";
     const Case cases[] = {
-        {VIDEO_FAIL_START, 1, "Vork error: -> DirectDrawCreate\n" + summary},
-        {VIDEO_FAIL_RENDERER, 1,
+        {VIDEO_STEP_START, 1, "Vork error: -> DirectDrawCreate\n" + summary},
+        {VIDEO_STEP_RENDERER, 1,
          "Vork error: -> CreateSurface\nVork error: -> SetCooperativeLevel\nVork error: -> "
          "DirectDrawCreate\n" +
              summary},
-        {VIDEO_FAIL_BUFFER, 1,
+        {VIDEO_STEP_BUFFER, 1,
          "Vork error: -> Generating BackBuffer\nVork error: -> SetClipper\nVork error: -> SetHwnd\n"
          "Vork error: -> CreateClipper\nVork error: -> CreateSurface\nVork error: -> SetCooperativeLevel\n"
          "Vork error: -> DirectDrawCreate\n" +
              summary},
-        {VIDEO_FAIL_START, 0, summary},
-        {VIDEO_FAIL_RENDERER, 0,
+        {VIDEO_STEP_START, 0, summary},
+        {VIDEO_STEP_RENDERER, 0,
          "Vork error: Display mode not supported!\nPlease select different bit depth\n"},
-        {VIDEO_FAIL_BUFFER, 0,
+        {VIDEO_STEP_BUFFER, 0,
          "Vork error: Display mode not supported!\nPlease select different bit depth\n"},
         // A window that cannot be made fails without a message.
-        {VIDEO_FAIL_WINDOW, 1, ""},
+        {VIDEO_STEP_WINDOW, 1, ""},
     };
     for (const Case& c : cases) {
-        FailVideoStepForTest(c.fail);
+        FailVideoStep(c.fail);
         testing::internal::CaptureStderr();
         EXPECT_EQ(vtest::OpenTestDisplay(32, c.windowed), 0);
         std::string err = testing::internal::GetCapturedStderr();
@@ -356,7 +357,7 @@ TEST_F(PresentTest, FailedWindowedStepsAreListedBackToTheFirst) {
         if (summary) err = err.substr(err.find('\n') + 1);
         EXPECT_EQ(err, c.boxes) << c.fail << " windowed " << c.windowed;
         EXPECT_FALSE(WindowExists());
-        FailVideoStepForTest(VIDEO_FAIL_NONE);
+        FailVideoStep(VIDEO_STEP_NONE);
     }
     EXPECT_EQ(vtest::OpenTestDisplay(32, 1), 1);
 }

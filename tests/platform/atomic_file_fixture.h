@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform_seams.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +30,7 @@ class AtomicFileTest : public ::testing::Test {
   protected:
     void SetUp() override { dir_ = vtest::MakeScratchFolder("vork-atomic"); }
     void TearDown() override {
-        SetWriteFaultForTest(-1, 0);
+        SetWriteFault(-1, 0);
         fs::remove_all(dir_);
     }
     // Names in the folder besides the given ones: temporaries that were left behind.

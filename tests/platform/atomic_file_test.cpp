@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "atomic_file_fixture.h"
+#include "platform_seams.h"
 #include "test_support.h"
 
 namespace {
@@ -27,7 +28,7 @@ TEST_F(AtomicFileTest, AFullDiskKeepsTheOldFileByteForByte) {
     const std::string old(7191, 'o');
     Put(target, old);
     const std::string fresh(13614, 'n');
-    SetWriteFaultForTest(8192, 0);
+    SetWriteFault(8192, 0);
     std::string error;
     EXPECT_EQ(0, WriteFileAtomically(target.string().c_str(), fresh.data(), fresh.size(), 0644, &error));
 #ifdef _WIN32

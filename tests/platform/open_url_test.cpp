@@ -1,9 +1,11 @@
+#include "platform/open_url.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/open_url.h"
+#include "platform_seams.h"
 
 namespace {
 

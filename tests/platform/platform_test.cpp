@@ -6,10 +6,10 @@
 #include <string>
 
 #include "../support/portable.h"
+#include "inject.h"
 #include "platform/clock.h"
 #include "platform/cursors.h"
 #include "platform/events.h"
-#include "platform/inject.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
 #include "platform/window.h"

@@ -12,6 +12,7 @@
 #include "core/input.h"
 #include "platform/atomic_file.h"
 #include "platform/open_url.h"
+#include "platform_seams.h"
 #include "screen_fixture.h"
 #include "screens/article_doc.h"
 #include "screens/floaters.h"
@@ -320,12 +321,12 @@ TEST_F(ViewerTest, ASaveOnAFullDiskSaysSoAndKeepsTheEarlierSave) {
     WriteFile(saveDir_ / "First.htm", std::string(7191, 'h'));
     WriteFile(saveDir_ / "pic.bmp", std::string(8192, 'p'));
     const auto before = FolderBytes(saveDir_);
-    SetWriteFaultForTest(1000, 0);
+    SetWriteFault(1000, 0);
     vtest::FrameDriver driver;
     driver.At(kSettled, [] { vtest::PressKey(83); });
     driver.At(kSettled + 2, [] { vtest::PressKey(27); });
     RunViewer(TopicLine(0));
-    SetWriteFaultForTest(-1, 0);
+    SetWriteFault(-1, 0);
     EXPECT_STREQ("Error saving article", g_message.text[0]);
     EXPECT_TRUE(before == FolderBytes(saveDir_));
 

@@ -20,6 +20,7 @@
 #include "data/cr_container.h"
 #include "platform/open_url.h"
 #include "platform/settings_store.h"
+#include "platform_seams.h"
 #include "screens/menu.h"
 #include "screens/viewer.h"
 #include "test_support.h"

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/atomic_file.h"
+#include "platform_seams.h"
 #include "test_support.h"
 
 namespace vtest {
@@ -12,7 +13,7 @@ int KilledDuringWrite(long long bytes, const std::function<void()>& save) {
     const pid_t child = fork();
     if (child < 0) return -1;
     if (child == 0) {
-        SetWriteFaultForTest(bytes, 1);
+        SetWriteFault(bytes, 1);
         save();
         _exit(0);
     }

@@ -10,6 +10,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/wide_text.h"
+#include "platform_seams.h"
 #include "portable.h"
 #include "test_support.h"
 
@@ -25,7 +26,7 @@ constexpr DWORD kKilledCode = 137;  // as the writer's fault hook ends the proce
 int KilledDuringWrite(long long bytes, const std::function<void()>& save) {
     if (const char* armed = std::getenv(kKillAtVariable); armed && armed[0]) {
         // The child: everything before this call has been done again.
-        SetWriteFaultForTest(std::atoll(armed), 1);
+        SetWriteFault(std::atoll(armed), 1);
         save();
         std::_Exit(0);  // the write ended without reaching the fault
     }

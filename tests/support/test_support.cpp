@@ -8,12 +8,14 @@
 #include "core/input.h"
 #include "display/main_window.h"
 #include "display/pixels.h"
+#include "inject.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/cursors.h"
 #include "platform/events.h"
-#include "platform/inject.h"
+#include "platform/video_state.h"
 #include "platform/window.h"
+#include "platform_seams.h"
 #include "portable.h"
 
 namespace vtest {
@@ -35,7 +37,7 @@ void ResetAll() {
     SetPumpHook(nullptr);
     g_driver = nullptr;
     g_now = kClockStart;
-    SetWriteFaultForTest(-1, 0);
+    ResetPlatformSeams();
 }
 
 void StartHeadless() {
@@ -47,8 +49,6 @@ void StartHeadless() {
     ASSERT_TRUE(VideoStart());
     FlushEvents();
     ShowCursorShape(CURSOR_ARROW);
-    SurfaceSetTestPitch(0);
-    SurfaceSetCapture(0);
 }
 
 void StopHeadless() {
@@ -151,25 +151,32 @@ void FrameDriver::Step() {
 }
 
 bool ReadShownFrame(std::vector<uint32_t>& pixels, int& width, int& height) {
-    if (!SurfaceReadShown(&pixels, &width, &height)) return false;
+    SDL_Renderer* renderer = Video().renderer;
+    int w = 0, h = 0;
+    if (!renderer || SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    pixels.assign(static_cast<size_t>(w) * h, 0);
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), w * 4) != 0)
+        return false;
+    width = w;
+    height = h;
     for (uint32_t& p : pixels) p &= 0x00FFFFFF;
     return true;
 }
 
 void CaptureConvertedBytes(bool on) {
-    SurfaceSetCapture(on ? 1 : 0);
+    CaptureSurfaceBytes(on ? 1 : 0);
 }
 
 std::vector<unsigned char> ConvertedBytes(int* pitch) {
-    return SurfaceCapturedBytes(pitch);
+    return CapturedSurfaceBytes(pitch);
 }
 
 int ShownFrameCount() {
-    return SurfaceShowCount();
+    return PresentedFrameCount();
 }
 
 void SetSurfacePitch(int pitch) {
-    SurfaceSetTestPitch(pitch);
+    SetSurfaceRowPitch(pitch);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "../support/portable.h"
 #include "platform/atomic_file.h"
+#include "platform_seams.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -202,7 +203,7 @@ class ExportFaultTest : public ExportTest {
         before_ = Files();
     }
     void TearDown() override {
-        SetWriteFaultForTest(-1, 0);
+        SetWriteFault(-1, 0);
         ExportTest::TearDown();
     }
     int Save() {
@@ -223,11 +224,11 @@ class ExportFaultTest : public ExportTest {
 
 TEST_F(ExportFaultTest, AFullDiskKeepsTheEarlierSaveByteForByte) {
     for (long long room : {0LL, 100LL, 8192LL, 13614LL, 13614LL + 300LL}) {
-        SetWriteFaultForTest(room, 0);
+        SetWriteFault(room, 0);
         EXPECT_EQ(0, Save()) << room;
         EXPECT_TRUE(before_ == Files()) << room;  // no temporary left either
     }
-    SetWriteFaultForTest(-1, 0);
+    SetWriteFault(-1, 0);
     ASSERT_EQ(1, Save());
     const auto after = Files();
     EXPECT_EQ(3u, after.size());
@@ -278,9 +279,9 @@ TEST_F(ExportTest, CopyArticleFileCopiesBytes) {
 TEST_F(ExportTest, CopyArticleFileOnAFullDiskKeepsTheEarlierCopy) {
     WriteFile(dir_ / "screen.bin", std::string(8000, 's'));
     WriteFile(dir_ / "copy.bin", std::string(4000, 'c'));
-    SetWriteFaultForTest(4096, 0);
+    SetWriteFault(4096, 0);
     EXPECT_EQ(0, CopyArticleFile("copy.bin", "screen.bin"));
-    SetWriteFaultForTest(-1, 0);
+    SetWriteFault(-1, 0);
     EXPECT_EQ(std::string(4000, 'c'), ReadFile(dir_ / "copy.bin"));
     int files = 0;
     for (const auto& e : fs::directory_iterator(dir_)) files += e.is_regular_file();

@@ -1,5 +1,8 @@
-// Queues window-system events as if they came from the user; used by the tests.
+// Queues window-system events as if they came from the user, for the main window and the
+// small windows beside it.
 #pragma once
+
+#include "platform/aux_window.h"
 
 // A key press and release by SDL key name ("Return", "Page Up", "A"); 0 for an unknown name.
 // repeat: the press is one of the system's repeats of a held key.
@@ -14,3 +17,5 @@ enum { INJECT_MINIMIZE, INJECT_RESTORE, INJECT_EXPOSE, INJECT_CLOSE, INJECT_REND
 void InjectWindowEvent(int kind);
 // Resizes the window's client area, as a user dragging its frame would.
 void ResizeWindow(int width, int height);
+// Queues an event for a small window as if the person had made it.
+void AuxWindowInjectEvent(AuxWindow* window, const AuxEvent& event);

@@ -1,4 +1,5 @@
-#include "platform/inject.h"
+// Window-system events pushed into SDL's queue as the user would make them.
+#include "inject.h"
 
 #include "platform/events.h"
 #include "platform/video_state.h"
@@ -95,4 +96,47 @@ void InjectWindowEvent(int kind) {
 
 void ResizeWindow(int width, int height) {
     if (Video().window) SDL_SetWindowSize(Video().window, width, height);
+}
+
+void AuxWindowInjectEvent(AuxWindow* w, const AuxEvent& event) {
+    if (!w) return;
+    SDL_Event e{};
+    Uint32 id = AuxWindowSystemId(w);
+    switch (event.type) {
+        case AUX_MOUSE_DOWN:
+        case AUX_MOUSE_UP:
+            e.type = event.type == AUX_MOUSE_DOWN ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.windowID = id;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = event.type == AUX_MOUSE_DOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = event.x;
+            e.button.y = event.y;
+            break;
+        case AUX_MOUSE_MOVE:
+            e.type = SDL_MOUSEMOTION;
+            e.motion.windowID = id;
+            e.motion.x = event.x;
+            e.motion.y = event.y;
+            break;
+        case AUX_KEY: {
+            e.type = SDL_KEYDOWN;
+            e.key.windowID = id;
+            e.key.state = SDL_PRESSED;
+            int k = event.key;
+            e.key.keysym.sym = k == 13                  ? SDLK_RETURN
+                               : k == 27                ? SDLK_ESCAPE
+                               : k == 32                ? SDLK_SPACE
+                               : (k >= 'A' && k <= 'Z') ? k - 'A' + 'a'
+                                                        : k;
+            break;
+        }
+        case AUX_CLOSE:
+            e.type = SDL_WINDOWEVENT;
+            e.window.windowID = id;
+            e.window.event = SDL_WINDOWEVENT_CLOSE;
+            break;
+        default:
+            return;
+    }
+    SDL_PushEvent(&e);
 }
