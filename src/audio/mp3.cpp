@@ -2,7 +2,6 @@
 
 #include <mpg123.h>
 #include <soxr.h>
-#include <sys/types.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,12 +33,13 @@ struct Mp3Stream {
 
 namespace {
 
-ssize_t ReadMemory(void* user, void* buffer, size_t count) {
+// The types are those of libmpg123's reader interface.
+mpg123_ssize_t ReadMemory(void* user, void* buffer, size_t count) {
     Mp3Stream* s = static_cast<Mp3Stream*>(user);
     size_t n = std::min(count, s->size - s->pos);
     std::memcpy(buffer, s->bytes + s->pos, n);
     s->pos += n;
-    return ssize_t(n);
+    return mpg123_ssize_t(n);
 }
 
 off_t SeekMemory(void* user, off_t offset, int whence) {

@@ -1,7 +1,5 @@
 #include "sound/music.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include "audio/mp3.h"
 #include "core/app_state.h"
 #include "core/input.h"
+#include "data/file_names.h"
 #include "sound/file_bytes.h"
 
 Playlist g_playlist;
@@ -46,12 +45,12 @@ int StartTick(int ticks) {
 
 int IsMp3Name(const char* name) {
     size_t n = std::strlen(name);
-    return n >= 4 && strcasecmp(name + n - 4, ".mp3") == 0;
+    return n >= 4 && NameEqualNoCase(name + n - 4, ".mp3");
 }
 
 const std::vector<unsigned char>* StreamBytes(const char* name) {
     for (KeptStream& k : g_keptStreams)
-        if (k.name[0] && strcasecmp(k.name, name) == 0) return &k.bytes;
+        if (k.name[0] && NameEqualNoCase(k.name, name)) return &k.bytes;
     std::vector<unsigned char> bytes;
     if (!ReadFileBytes(name, bytes)) return nullptr;
     for (KeptStream& k : g_keptStreams) {
