@@ -37,7 +37,7 @@ function(vork_test_folder folder)
   endif()
   set(target test_${folder})
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${ARG_LINKS} vork_testseams vork_testsupport GTest::gtest GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${ARG_LINKS} vork_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE VORK_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   # The test environment goes in front of the command: a list in an ENVIRONMENT property
   # given to gtest_discover_tests is split into separate properties and only its first
