@@ -38,6 +38,28 @@ void Misused(CommandLine* out, const std::string& text) {
     if (out->usageError.empty()) out->usageError = text;
 }
 
+// A whole number from 1 up, alone in its text.
+bool CountFromOne(const std::string& text, int* out) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    *out = std::atoi(text.c_str());
+    return *out >= 1;
+}
+
+// TOPIC, TOPIC/N or TOPIC/N/PAGE.
+bool ParseArticlePlace(const std::string& place, CommandLine* out) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t at; (at = place.find('/', from)) != std::string::npos; from = at + 1)
+        parts.push_back(place.substr(from, at - from));
+    parts.push_back(place.substr(from));
+    if (parts.size() > 3 || parts[0].empty()) return false;
+    out->articleTopic = parts[0];
+    if (parts.size() > 1 && !CountFromOne(parts[1], &out->articleNumber)) return false;
+    if (parts.size() > 2 && !CountFromOne(parts[2], &out->articlePage)) return false;
+    return true;
+}
+
 }  // namespace
 
 void ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
@@ -67,6 +89,11 @@ void ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
             } else {
                 Misused(out, "--issue needs a folder");
             }
+        } else if (!std::strcmp(arg, "--dev")) {
+            out->dev = 1;
+        } else if (Valued(arg, "--article", argc, argv, &i, &value)) {
+            if (!value || !ParseArticlePlace(value, out))
+                Misused(out, "--article takes TOPIC, TOPIC/N or TOPIC/N/PAGE (N and PAGE from 1)");
         } else if (Valued(arg, "--save-dir", argc, argv, &i, &value)) {
             if (value && *value) {
                 out->saveDir = value;
@@ -108,12 +135,14 @@ void ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
             out->unrecognised.push_back(arg);
         }
     }
+    if (!out->articleTopic.empty() && !out->dev)
+        Misused(out, "--article opens an article in the preview: add --dev");
 }
 
 const char* UsageLine() {
     return "usage: vork [--help] [--version] [--issue DIR] [--windowed | --fullscreen] [--bpp 16|24|32] "
            "[--sound | --no-sound] [--setup] [--password PW] [--scale N] [--scaling smooth|sharp|integer] "
-           "[--save-dir DIR]";
+           "[--save-dir DIR] [--dev [--article TOPIC[/N[/PAGE]]]]";
 }
 
 void HidePasswordArguments(int argc, char** argv) {
@@ -153,6 +182,10 @@ const char* UsageText() {
            "  --scale N        open the window at N times 640 x 480 (default: the largest that fits)\n"
            "  --scaling MODE   smooth, sharp (nearest pixel) or integer (whole multiples only)\n"
            "  --save-dir DIR   save articles into DIR/<issue name>/ (default: Documents/Vork)\n"
+           "  --dev            preview an issue in the making: its loose files, no vork.dat needed,\n"
+           "                   no splash or title pauses; a saved change shows at once, and a\n"
+           "                   markup error shows over the last good page\n"
+           "  --article TOPIC[/N[/PAGE]]  with --dev: open article N (from 1) of TOPIC at PAGE\n"
            "\n"
            "The display and sound options change this run only; the stored settings stay as they are.\n"
            "A plain word that is not an option shows the setup dialog; F12 saves a screenshot.\n";

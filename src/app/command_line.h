@@ -14,6 +14,12 @@ struct CommandLine {
     int scaling = -1;      // -1 = as stored, else a SCALING_ mode of the display
     int windowScale = 0;   // 0 = what fits the desktop, else the window's multiple of 640 x 480
     std::string saveDir;   // saved articles go below this folder; empty = as stored
+    // --dev: the preview of an issue in the making (its source folder, watched for changes).
+    int dev = 0;
+    // --article TOPIC[/N[/PAGE]]: where the preview opens; N and PAGE count from 1.
+    std::string articleTopic;  // empty = the menu
+    int articleNumber = 1;
+    int articlePage = 1;
     // --setup, or a plain word that is not an option: the setup dialog is shown.
     int setupForced = 0;
     std::vector<std::string> unrecognised;  // the plain words that forced the setup

@@ -16,6 +16,7 @@
 #include "core/fatal_error.h"
 #include "core/input.h"
 #include "core/reader_folders.h"
+#include "data/data_file.h"
 #include "data/vfile.h"
 #include "display/app_icon.h"
 #include "display/main_window.h"
@@ -27,6 +28,7 @@
 #include "platform/window_icon.h"
 #include "scene/scene_startup.h"
 #include "screens/clock.h"
+#include "screens/dev_preview.h"
 #include "screens/floaters.h"
 #include "screens/menu.h"
 #include "screens/message.h"
@@ -89,6 +91,26 @@ int EnterIssueFolder() {
 
 // The platform keeps what it finds (the Windows directory, for the fonts); looked up first,
 // as every later step may need it.
+// The issue's data file; the preview of an issue in the making (--dev) also reads a folder
+// of loose files alone, such as the source folder an issue is packed from.
+int FindIssueData() {
+    std::string name, why;
+    if (g_commandLine.dev && FindDataFile(&name, &why, false) == DATAFILE_ABSENT) {
+        SetDataFile("vork.dat");
+        return 1;
+    }
+    return LocateDataFile(g_commandLine.issueDir.empty());
+}
+
+void StartPreview() {
+    StartDevPreview();
+    SetDevStart(g_commandLine.articleTopic, g_commandLine.articleNumber - 1, g_commandLine.articlePage - 1);
+    if (!g_floaters.enabled)
+        DevWarnOnce(
+            "the hidden mode's sprites (bubbletier1.bmp, bubbletier2.bmp, bobble1.bmp, bobble2.bmp) are "
+            "missing: the hidden mode only switches its tune");
+}
+
 void StoreSystemDirectory() {
     WindowsDirectory();
 }
@@ -141,6 +163,7 @@ int OpenMainDisplay() {
 }
 
 void Shutdown() {
+    StopDevPreview();
     if (g_app.soundRunning) StopMusic();
     FreeFloaters();
     FreeAll();
@@ -248,7 +271,7 @@ int VorkMain(int argc, char** argv) {
     if (!EnterIssueFolder()) return 1;
 
     StoreSystemDirectory();
-    if (!LocateDataFile(g_commandLine.issueDir.empty())) return 1;
+    if (!FindIssueData()) return 1;
     if (!CheckFonts()) return 1;
 
     RunChoices run{g_commandLine.windowed, g_commandLine.colorDepth, g_commandLine.sound};
@@ -263,6 +286,11 @@ int VorkMain(int argc, char** argv) {
         return 1;
     }
     SetOverflowNotice(g_config.auaOverflowMessage);
+    if (g_commandLine.dev) {
+        // The preview keeps out of the way: no splash or title pauses.
+        g_config.splashPause = 0;
+        g_config.titlePause = 0;
+    }
     if (!ShowSplash()) return 1;
 
     // Without a sound device the program runs silently, with no message.
@@ -274,6 +302,7 @@ int VorkMain(int argc, char** argv) {
     WaitOutSplash(splashStart);
     InitFloaters(g_app.screenWidth, g_app.screenHeight);
     CloseSplash();
+    if (g_commandLine.dev) StartPreview();
 
     if (!OpenMainDisplay()) return 1;
 

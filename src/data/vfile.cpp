@@ -125,6 +125,11 @@ void SetDataFile(const char* path) {
     ProbeContainer();
 }
 
+void VReopenDataFile() {
+    g_entryCache.entries.clear();
+    ProbeContainer();
+}
+
 int DataFileFound() {
     if (!g_dataFile.opened) ProbeContainer();
     if (CrIsOpen()) return 1;

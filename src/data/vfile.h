@@ -26,6 +26,9 @@ constexpr int kVFileStringSize = 256;
 
 void SetDataFile(const char* path);
 int DataFileFound();
+// Opens the data file of SetDataFile again, so that one packed anew since (written whole
+// and renamed over the old one) is read instead of the old one still held open.
+void VReopenDataFile();
 // With on, every container or archive entry is expanded once and later opens of it copy
 // the kept bytes (vorktool check opens many files twice); off, or another data file, drops
 // them. The reader leaves it off.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 #include "core/app_state.h"
 #include "core/config.h"
@@ -12,6 +13,7 @@
 #include "display/pixels.h"
 #include "screens/area_color.h"
 #include "screens/clock.h"
+#include "screens/dev_preview.h"
 #include "screens/idle.h"
 #include "screens/message.h"
 #include "screens/viewer.h"
@@ -136,6 +138,24 @@ int TopicLine(int n) {
     return 0;
 }
 
+namespace {
+
+// The preview's --article: straight into the viewer, back to the menu from there.
+void OpenDevStart() {
+    std::string topic;
+    int article = 0, page = 0;
+    if (!TakeDevStart(&topic, &article, &page)) return;
+    for (int n = 0; n < g_menu.topicCount; n++) {
+        const int line = TopicLine(n);
+        if (!NameEqualNoCase(g_config.lines[line].key, topic.c_str())) continue;
+        RunViewerAt(line, article, page);
+        return;
+    }
+    DevWarnOnce("--article: vork.cfg has no topic '" + topic + "'; the menu is shown");
+}
+
+}  // namespace
+
 void RunMenu() {
     int selected = 0;
     int lastMouseX = 0, lastMouseY = 0;
@@ -145,6 +165,7 @@ void RunMenu() {
     // The first frame must not wait for input: the pointer may be outside the window, or
     // no hover event come at all (a browser), and the title's fade would stay on screen.
     g_display.redrawRequested = 1;
+    OpenDevStart();
 
     while (!g_app.windowClosed && !done && !g_app.exitRequested) {
         if (g_display.redrawRequested || MessageActive()) {
@@ -210,6 +231,10 @@ void RunMenu() {
             g_input.lastKey = 0;
         }
 
+        if (PollDevChanges() != DEV_UNCHANGED) {
+            selected = std::clamp(selected, 0, std::max(g_menu.topicCount - 1, 0));
+            g_display.redrawRequested = 1;
+        }
         if (!g_display.redrawRequested) WaitIdle();
     }
     std::copy(g_app.screenBuf.begin(), g_app.screenBuf.end(), g_app.pageBuf.begin());

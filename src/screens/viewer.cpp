@@ -13,6 +13,7 @@
 #include "core/input.h"
 #include "core/reader_folders.h"
 #include "data/file_names.h"
+#include "data/vfile.h"
 #include "display/main_window.h"
 #include "display/pixels.h"
 #include "platform/open_url.h"
@@ -20,6 +21,7 @@
 #include "screens/area_color.h"
 #include "screens/article_doc.h"
 #include "screens/clock.h"
+#include "screens/dev_preview.h"
 #include "screens/floaters.h"
 #include "screens/idle.h"
 #include "screens/message.h"
@@ -310,6 +312,17 @@ bool LoadArticleLine(Viewer* v, int n) {
     return true;
 }
 
+// The preview reads the article afresh, and an error in it keeps the last good page: the
+// viewer then stays on the article it showed.
+void DevLoadArticleLine(Viewer* v, int page) {
+    const int line = ArticleLine(v->article, v->topic);
+    if (DevReloadArticle(g_config.lines[line].key, page, &v->doc) || v->loadedArticle < 0 ||
+        v->doc.kind == ARTICLE_NONE)
+        v->loadedArticle = v->article;
+    else
+        v->article = v->loadedArticle;
+}
+
 bool PageChanged(const Viewer& v) {
     return v.shownPage != v.doc.page || v.loadedArticle != v.article || v.reload;
 }
@@ -320,22 +333,30 @@ bool BuildPage(Viewer* v) {
         ResetFloaters();
         if (v->shownPage != -1) CopyBuffer(g_app.screenBuf, g_app.pageBuf);
     }
+    const bool wasReload = v->reload && v->loadedArticle == v->article;
     if (v->loadedArticle != v->article || v->reload) {
         const int keepPage = v->shownPage;
-        const bool wasReload = v->reload && v->loadedArticle == v->article;
-        FreeArticle(&v->doc);
-        if (!LoadArticleLine(v, v->article)) return false;
-        v->loadedArticle = v->article;
-        if (wasReload) v->doc.page = std::clamp(keepPage, 0, std::max(v->doc.pageCount - 1, 0));
+        // A data file packed again since it was opened is read anew.
+        if (v->reload) VReopenDataFile();
+        if (DevPreviewOn()) {
+            DevLoadArticleLine(v, wasReload ? keepPage : 0);
+        } else {
+            FreeArticle(&v->doc);
+            if (!LoadArticleLine(v, v->article)) return false;
+            v->loadedArticle = v->article;
+            if (wasReload) v->doc.page = std::clamp(keepPage, 0, std::max(v->doc.pageCount - 1, 0));
+        }
     }
     v->shownPage = v->doc.page;
     g_viewer.hoveredLink = -1;
     DrawViewerPage(v);
+    DrawDevOverlay(g_app.pageBuf.data(), g_app.screenWidth, g_app.screenHeight);
     g_viewer.shownArticle = v->article;
     g_viewer.shownPage = v->shownPage;
     g_viewer.pageCount = v->doc.pageCount;
     g_viewer.fading = 1;
-    const bool faded = CrossFadeIn(*v);
+    // The preview shows a saved change at once.
+    const bool faded = (DevPreviewOn() && wasReload) || CrossFadeIn(*v);
     g_viewer.fading = 0;
     if (!faded) return false;
     PresentFrame(g_app.pageBuf.data(), g_app.screenWidth * g_app.screenHeight);
@@ -509,11 +530,21 @@ void HiddenCodeKey(unsigned key) {
 }
 
 void RunViewer(int topicLine) {
+    RunViewerAt(topicLine, 0, 0);
+}
+
+void RunViewerAt(int topicLine, int article, int page) {
     Viewer v;
     std::snprintf(v.topic, sizeof v.topic, "%s", g_config.lines[topicLine].key);
-    if (!LoadArticleLine(&v, 0)) return;
-    v.loadedArticle = 0;
     v.articleCount = ArticleCount(v.topic);
+    v.article = std::clamp(article, 0, std::max(v.articleCount - 1, 0));
+    if (DevPreviewOn()) {
+        DevLoadArticleLine(&v, page);
+    } else {
+        if (!LoadArticleLine(&v, v.article)) return;
+        v.loadedArticle = v.article;
+        v.doc.page = std::clamp(page, 0, std::max(v.doc.pageCount - 1, 0));
+    }
     g_viewer.hoveredLink = -1;
     g_input.rightX = g_input.rightY = -1;
     v.startTicks = GetTicks();
@@ -551,6 +582,14 @@ void RunViewer(int topicLine) {
             HiddenCodeKey(key);
             HandleKey(&v, key);
             g_input.lastKey = 0;
+        }
+        if (int change = PollDevChanges()) {
+            if (change == DEV_CONFIG_CHANGED) {
+                v.articleCount = ArticleCount(v.topic);
+                if (v.articleCount == 0) v.leave = 1;  // the topic is gone: back to the menu
+                v.article = std::min(v.article, std::max(v.articleCount - 1, 0));
+            }
+            v.reload = 1;
         }
         if (!v.leave && !PageChanged(v)) WaitIdle();
     }

@@ -25,6 +25,8 @@ void ResetViewerState();
 
 // Runs the viewer on the topic of a configuration-table line; returns when the reader leaves.
 void RunViewer(int topicLine);
+// The same, opening article (from 0) of the topic at page (from 0), each within its range.
+void RunViewerAt(int topicLine, int article, int page);
 
 // Draws a whole viewer picture for the shown page of the document: backgrounds, clock,
 // page counter, the article list of the topic around article, and the page itself.

@@ -12,6 +12,7 @@
 #include "data/cr_container.h"
 #include "platform/settings_store.h"
 #include "portable.h"
+#include "screens/dev_preview.h"
 #include "screens/menu.h"
 #include "screens/viewer.h"
 #include "test_support.h"
@@ -115,6 +116,92 @@ TEST_F(NewIssueTest, CheckedCleanAndReadFromTheSplashToTheOutro) {
     EXPECT_EQ(2, pages);
     EXPECT_EQ(1, pageAfterRight);
     EXPECT_GT(outroFrames, 20) << "no frame of the outro's scene was shown";
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST_F(NewIssueTest, ThePreviewShowsSavedChangesAndKeepsTheLastGoodPageOverAnError) {
+    ASSERT_EQ(0, Tool("new \"" + dir_.string() + "\"")) << out_;
+    fs::remove(dir_ / "data" / "vork.dat");  // the preview reads the source folder as it is
+    const fs::path src = dir_ / "src";
+    std::string config;
+    {
+        std::ifstream in(src / "vork.cfg", std::ios::binary);
+        config.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_EQ(1, WriteSettingsFile({{"Show setup", "0"}, {"bpp", "32"}, {"windowed", "1"}, {"sound", "0"}}));
+    int openedPage = -1, topicsAfter = -1, pagesKept = -1, pagesFixed = -1;
+    bool overlayShown = false, overlayGone = false;
+    std::string overlayLine;
+    int rc = -1;
+    {
+        vtest::FrameDriver driver(50, 3000);
+        // No splash or title pauses, and straight into the second page of the article.
+        driver.At(30, [&] {
+            openedPage = g_viewer.shownPage;
+            WriteText(src / "vork.cfg", config + "topic more More\nmore hello.aua Again\n");
+        });
+        driver.At(40, [&] {
+            topicsAfter = g_menu.topicCount;
+            WriteText(src / "hello.aua", "A word <colour FF0000>red");
+        });
+        driver.At(50, [&] {
+            overlayShown = DevOverlayShown() != 0;
+            if (overlayShown) overlayLine = DevOverlayLines()[0];
+            pagesKept = g_viewer.pageCount;
+            WriteText(src / "hello.aua", "one<newpage>two<newpage>three");
+        });
+        driver.At(60, [&] {
+            overlayGone = !DevOverlayShown();
+            pagesFixed = g_viewer.pageCount;
+            vtest::PressKey(27);
+        });
+        driver.At(70, [] { vtest::PressKey(27); });
+        char arg0[] = "vork", arg1[] = "--dev", arg2[] = "--issue", arg4[] = "--article",
+             arg5[] = "START/1/2";
+        std::string issue = src.string();
+        char* argv[] = {arg0, arg1, arg2, issue.data(), arg4, arg5, nullptr};
+        rc = VorkMain(6, argv);
+        EXPECT_LT(driver.Frames(), 3000);
+    }
+    EXPECT_EQ(0, rc);
+    EXPECT_EQ(1, openedPage);
+    EXPECT_EQ(2, topicsAfter);
+    EXPECT_TRUE(overlayShown);
+    EXPECT_EQ("hello.aua:1:8: unknown tag 'colour'!", overlayLine);
+    EXPECT_EQ(2, pagesKept) << "the last good article stays";
+    EXPECT_TRUE(overlayGone);
+    EXPECT_EQ(3, pagesFixed);
+}
+
+TEST_F(NewIssueTest, SpaceReloadsAnArticleFromADataFilePackedAgain) {
+    ASSERT_EQ(0, Tool("new \"" + dir_.string() + "\"")) << out_;
+    ASSERT_EQ(1, WriteSettingsFile({{"Show setup", "0"}, {"bpp", "32"}, {"windowed", "1"}, {"sound", "0"}}));
+    int before = -1, after = -1, repacked = -1;
+    {
+        vtest::FrameDriver driver(50, 2000);
+        driver.At(200, [] { vtest::PressKey(13); });
+        driver.At(240, [&] {
+            before = g_viewer.pageCount;
+            WriteText(dir_ / "src" / "hello.aua", "one<newpage>two<newpage>three");
+            repacked = Tool("pack \"" + (dir_ / "data" / "vork.dat").string() + "\" \"" +
+                            (dir_ / "src").string() + "\"");
+            vtest::PressKey(32);
+        });
+        driver.At(270, [&] {
+            after = g_viewer.pageCount;
+            vtest::PressKey('X');
+        });
+        char arg0[] = "vork", arg1[] = "--issue";
+        std::string issue = dir_.string();
+        char* argv[] = {arg0, arg1, issue.data(), nullptr};
+        EXPECT_EQ(0, VorkMain(3, argv));
+    }
+    EXPECT_EQ(0, repacked);
+    EXPECT_EQ(2, before);
+    EXPECT_EQ(3, after);
 }
 
 }  // namespace

@@ -243,3 +243,63 @@ TEST(CommandLineTest, OverridesChangeOnlyWhatWasGiven) {
 }
 
 }  // namespace
+
+TEST(CommandLineTest, ThePreviewAndTheArticleItOpens) {
+    struct Case {
+        std::vector<const char*> args;
+        int dev;
+        std::string topic;
+        int article, page;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--dev"}, 1, "", 1, 1, ""},
+        {{"--dev", "--article", "news"}, 1, "news", 1, 1, ""},
+        {{"--dev", "--article=news/3"}, 1, "news", 3, 1, ""},
+        {{"--article", "news/2/4", "--dev"}, 1, "news", 2, 4, ""},
+        {{"--article", "news"}, 0, "news", 1, 1, "--article opens an article in the preview: add --dev"},
+        {{"--dev", "--article"},
+         1,
+         "",
+         1,
+         1,
+         "--article takes TOPIC, TOPIC/N or TOPIC/N/PAGE (N and PAGE from 1)"},
+        {{"--dev", "--article", "news/0"},
+         1,
+         "news",
+         1,
+         1,
+         "--article takes TOPIC, TOPIC/N or TOPIC/N/PAGE (N and PAGE from 1)"},
+        {{"--dev", "--article", "news/1/x"},
+         1,
+         "news",
+         1,
+         1,
+         "--article takes TOPIC, TOPIC/N or TOPIC/N/PAGE (N and PAGE from 1)"},
+        {{"--dev", "--article", "/2"},
+         1,
+         "",
+         1,
+         1,
+         "--article takes TOPIC, TOPIC/N or TOPIC/N/PAGE (N and PAGE from 1)"},
+        {{"--dev", "--article", "a/1/2/3"},
+         1,
+         "",
+         1,
+         1,
+         "--article takes TOPIC, TOPIC/N or TOPIC/N/PAGE (N and PAGE from 1)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"vork"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        CommandLine line;
+        ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &line);
+        const std::string name = c.args.size() > 1 ? c.args[1] : c.args[0];
+        EXPECT_EQ(line.dev, c.dev) << name;
+        EXPECT_EQ(line.usageError, c.error) << name;
+        if (!c.error.empty()) continue;
+        EXPECT_EQ(line.articleTopic, c.topic) << name;
+        EXPECT_EQ(line.articleNumber, c.article) << name;
+        EXPECT_EQ(line.articlePage, c.page) << name;
+    }
+}

@@ -31,6 +31,7 @@
 #include "scene/scene3ds.h"
 #include "screens/menu.h"
 #include "text/aua.h"
+#include "text/aua_place.h"
 #include "text/font.h"
 #include "text/layout.h"
 #include "text/text_screen.h"
@@ -111,16 +112,7 @@ bool ReadVFile(const std::string& name, std::vector<unsigned char>& bytes) {
 }
 
 void LineAndColumn(const std::vector<unsigned char>& source, int offset, int* line, int* column) {
-    *line = 1;
-    *column = 1;
-    for (int i = 0; i < offset && i < int(source.size()); i++) {
-        if (source[size_t(i)] == '\n') {
-            ++*line;
-            *column = 1;
-        } else {
-            ++*column;
-        }
-    }
+    SourceLineColumn(source.data(), int(source.size()), offset, line, column);
 }
 
 // The line numbers of the configuration's records, scanned as the reader scans them:
@@ -374,22 +366,9 @@ void CheckMusicFile(Issue& issue, const std::string& where, const std::string& n
     }
 }
 
-// A message that quotes a file name ("Image: file 'x.jpg' not found!") points at the first
-// tag that names it; anything else keeps the page as its place.
 std::string WhereInSource(const std::vector<unsigned char>& source, const std::string& article,
                           const std::string& message, const std::string& fallback) {
-    size_t open = message.find('\''), close = message.rfind('\'');
-    if (open == std::string::npos || close <= open + 1) return fallback;
-    std::string quoted = message.substr(open + 1, close - open - 1);
-    std::string text(source.begin(), source.end());
-    for (size_t at = text.find(quoted); at != std::string::npos; at = text.find(quoted, at + 1)) {
-        size_t tag = text.rfind('<', at);
-        if (tag == std::string::npos || text.find('>', tag) < at) continue;
-        int line, column;
-        LineAndColumn(source, int(tag), &line, &column);
-        return article + ":" + std::to_string(line) + ":" + std::to_string(column);
-    }
-    return fallback;
+    return AuaMessagePlace(article.c_str(), source.data(), int(source.size()), message, fallback);
 }
 
 // Pictures the article shows, each once, that the reader shows differently from their meaning.
