@@ -19,6 +19,7 @@
 #include "platform/platform_state.h"
 #include "scene/scene_startup.h"
 #include "screens/clock.h"
+#include "screens/dev_preview.h"
 #include "screens/floaters.h"
 #include "screens/menu.h"
 #include "screens/message.h"
@@ -37,6 +38,7 @@ void ResetProgramState() {
     CloseSplash();
     g_commandLine = CommandLine{};
 
+    StopDevPreview();
     ResetFloaterState();
     ResetViewerState();
     ResetMenuState();

@@ -11,6 +11,7 @@
 // Starts the preview on the current folder and its data/ folder (the places loose files
 // are read from); from now on the text engine's errors are collected, not fatal.
 void StartDevPreview();
+// Ends the preview and forgets its state: the reset of this unit.
 void StopDevPreview();
 int DevPreviewOn();
 
