@@ -21,11 +21,13 @@ TEST_F(CheckToolTest, WarnsOfCharactersTheArticleFontsLack) {
     // code page leaves undefined, so no font has a glyph for it.
     texttest::WriteFile(dir_ / "a.aua", "\x93quoted\x94 for 5\x80, then \x8D and <b>\x8D</b> again");
     Check();
-    EXPECT_NE(out_.find("a.aua: warning: font 'verdana.TTF' has no glyph for '\xC2\x8D' (byte 0x8D, U+008D): "
+    // 0x8D shows nothing of its own: named by its number alone, where it first stands.
+    EXPECT_NE(out_.find("a.aua:1:23: warning: font 'verdana.TTF' has no glyph for (byte 0x8D, U+008D): "
                         "it shows as a box"),
               std::string::npos)
         << out_;
-    EXPECT_NE(out_.find("a.aua: warning: font 'verdanaB.TTF' has no glyph for"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("a.aua:1:23: warning: font 'verdanaB.TTF' has no glyph for"), std::string::npos)
+        << out_;
     EXPECT_EQ(out_.find("byte 0x93"), std::string::npos) << out_;
     EXPECT_EQ(out_.find("byte 0x80"), std::string::npos) << out_;
     // Said once per font and character, not once per glyph drawn.

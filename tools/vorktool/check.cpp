@@ -16,6 +16,7 @@
 #include "audio/module.h"
 #include "audio/mp3.h"
 #include "audio/wav.h"
+#include "check_article_lint.h"
 #include "check_encodings.h"
 #include "check_issue_files.h"
 #include "command.h"
@@ -66,16 +67,25 @@ void CollectMissingGlyph(const char* fontFile, int character) {
     g_missingGlyphs.emplace(fontFile, character);
 }
 
-void WarnMissingGlyphs(Report& report, const std::string& article) {
+// Each at the first place the article has the byte; control characters and the bytes
+// Windows-1252 leaves undefined are named by their number alone, as they show nothing.
+void WarnMissingGlyphs(Report& report, const std::string& article, const std::vector<unsigned char>& source) {
     for (const auto& [font, character] : g_missingGlyphs) {
-        uint32_t codePoint = CodePointOfByte(static_cast<unsigned char>(character));
+        const unsigned char byte = static_cast<unsigned char>(character);
+        uint32_t codePoint = CodePointOfByte(byte);
         std::string shown;
-        AppendUtf8(&shown, codePoint);
-        char text[160];
+        if (codePoint >= 0x20 && !(codePoint >= 0x7F && codePoint < 0xA0)) {
+            shown = "'";
+            AppendUtf8(&shown, codePoint);
+            shown += "' ";
+        }
+        char text[200];
         std::snprintf(text, sizeof text,
-                      "font '%s' has no glyph for '%s' (byte 0x%02X, U+%04X): it shows as a box",
-                      font.c_str(), shown.c_str(), character, static_cast<unsigned>(codePoint));
-        report.Warning(article, text);
+                      "font '%s' has no glyph for %s(byte 0x%02X, U+%04X): it shows as a box", font.c_str(),
+                      shown.empty() ? "" : shown.c_str(), byte, static_cast<unsigned>(codePoint));
+        const int at = TextByteOffset(source, byte);
+        report.Warning(
+            at < 0 ? article : AuaSourcePlace(article.c_str(), source.data(), int(source.size()), at), text);
     }
     g_missingGlyphs.clear();
 }
@@ -222,10 +232,36 @@ struct Issue {
     std::set<std::string> topics;  // lower case
 };
 
+// The reader retries a name it does not find without its folders ("sfx\page.wav" as
+// "page.wav"), so a folder in a name does not choose the file.
+void WarnIgnoredFolder(Issue& issue, const std::string& where, const std::string& name) {
+    if (name.find_first_of("\\/") == std::string::npos) return;
+    if (VFile* exact = VOpenExact(name.c_str(), "rb")) {
+        VClose(exact);
+        return;
+    }
+    VFile* found = VOpen(name.c_str(), "rb");
+    if (!found) return;  // missing: said where the file is needed
+    VClose(found);
+    const std::string base = name.substr(name.find_last_of("\\/") + 1);
+    issue.report.Warning(where, "'" + name + "' is not there; the reader takes '" + base +
+                                    "' instead, as it ignores the folders of a name it does not find");
+}
+
 void CheckConfigLines(Issue& issue, const std::vector<int>& lineNumbers) {
     const auto& known = KnownSections();
+    std::map<std::string, int> topicLines;
     for (int i = 0; i < g_config.count; ++i) {
-        if (Lower(g_config.lines[i].section) == "topic") issue.topics.insert(Lower(g_config.lines[i].key));
+        if (Lower(g_config.lines[i].section) != "topic") continue;
+        const std::string id = Lower(g_config.lines[i].key);
+        const int line = i < int(lineNumbers.size()) ? lineNumbers[size_t(i)] : 0;
+        issue.topics.insert(id);
+        auto [first, added] = topicLines.emplace(id, line);
+        if (!added)
+            issue.report.Warning("vork.cfg:" + std::to_string(line),
+                                 "topic '" + std::string(g_config.lines[i].key) +
+                                     "' is listed again (first on line " + std::to_string(first->second) +
+                                     "): the menu shows it twice, both with the same articles");
     }
     for (int i = 0; i < g_config.count; ++i) {
         const ConfigLine& l = g_config.lines[i];
@@ -267,6 +303,7 @@ void CheckConfigLines(Issue& issue, const std::vector<int>& lineNumbers) {
             Lower(value) != "off")
             issue.report.Warning(where,
                                  "switch '" + std::string(l.key) + "' is off unless it is exactly 'true'");
+        if (kind == kFile && !value.empty()) WarnIgnoredFolder(issue, where, value);
         if ((kind == kFile || kind == kSwitch) && !value.empty() && value.back() == ' ')
             issue.report.Warning(
                 where, "value of '" + std::string(l.key) + "' ends in a blank, which belongs to it");
@@ -282,6 +319,24 @@ void CheckConfigLines(Issue& issue, const std::vector<int>& lineNumbers) {
             break;
         }
         if (!hasFile) break;
+    }
+    // Tracks after a gap in the numbers never play: the list ends at the first one missing.
+    int complete = 0;
+    for (char file[kConfigTextSize], title[kConfigTextSize]; complete < kConfigMaxTracks; ++complete) {
+        const std::string n = std::to_string(complete + 1);
+        if (!GetConfigValue(file, "!music", ("file" + n).c_str()) ||
+            !GetConfigValue(title, "!music", ("title" + n).c_str()))
+            break;
+    }
+    for (int t = complete + 2; t <= kConfigMaxTracks; ++t) {
+        char value[kConfigTextSize];
+        const std::string n = std::to_string(t);
+        if (!GetConfigValue(value, "!music", ("file" + n).c_str()) &&
+            !GetConfigValue(value, "!music", ("title" + n).c_str()))
+            continue;
+        issue.report.Warning("vork.cfg", "track " + n + " never plays: the playlist ends after track " +
+                                             std::to_string(complete) + ", as track " +
+                                             std::to_string(complete + 1) + " has no file and title");
     }
 }
 
@@ -419,20 +474,27 @@ void CheckArticle(Issue& issue, const std::string& name) {
         for (const std::string& m : g_textMessages) issue.report.Error(where, m);
         return;
     }
-    article.left = 20;
-    article.top = 25;
-    article.right = 620;
-    article.bottom = 430;
+    const PageArea area;
+    article.left = area.left;
+    article.top = area.top;
+    article.right = area.right;
+    article.bottom = area.bottom;
+    for (const auto& [where, message] : ArticleSourceLints(name, source, area))
+        issue.report.Warning(where, message);
     std::vector<uint32_t> page(size_t(640) * 480, 0);
     g_missingGlyphs.clear();
     for (int p = 0; p < article.pageCount; ++p) {
         g_textMessages.clear();
         RenderAUA(page.data(), 640, 480, &article, p);
+        const bool overflowed = LastRenderOverflowed(), overlapped = LastRenderOverlapped();
         std::string where = name + ": page " + std::to_string(p + 1);
         for (const std::string& m : g_textMessages)
             issue.report.Error(WhereInSource(source, name, m, where), m);
-        if (LastRenderOverflowed()) issue.report.Warning(where, "overflows: its last lines are not shown");
-        if (LastRenderOverlapped()) {
+        const CheckFindings wide = WideRuns(name, source, article, p, area);
+        for (const auto& [at, message] : wide) issue.report.Warning(at, message);
+        if (overflowed && wide.empty())
+            issue.report.Warning(where, "overflows: its last lines are not shown");
+        if (overlapped) {
             std::string at = where;
             if (int offset = AlignmentTagInsideLine(source, p); offset >= 0) {
                 int line, column;
@@ -444,7 +506,7 @@ void CheckArticle(Issue& issue, const std::string& name) {
                                  "text after it draw over the text before it; put <br> before the tag");
         }
     }
-    WarnMissingGlyphs(issue.report, name);
+    WarnMissingGlyphs(issue.report, name, source);
     WarnArticlePictures(issue.report, article);
     FreeAUA(&article);
 }
