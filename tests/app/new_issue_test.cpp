@@ -10,6 +10,7 @@
 
 #include "app/startup.h"
 #include "data/cr_container.h"
+#include "new_issue_fixture.h"
 #include "platform/settings_store.h"
 #include "portable.h"
 #include "screens/dev_preview.h"
@@ -20,37 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class NewIssueTest : public vtest::HeadlessTest {
-  protected:
-    void SetUp() override {
-        vtest::HeadlessTest::SetUp();
-        saved_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / vtest::ScratchFolderName("vork-new-issue");
-        fs::remove_all(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(saved_);
-        CrCloseContainer();
-        fs::remove_all(dir_);
-        vtest::HeadlessTest::TearDown();
-    }
-    // vorktool with the arguments; its output and errors in out_.
-    int Tool(const std::string& arguments) {
-        const std::string log = dir_.string() + ".log";
-        int rc = vtest::RunProgram(VORKTOOL, arguments, log, "&1");
-        {
-            // Closed before the remove: Windows removes no open file.
-            std::ifstream in(log, std::ios::binary);
-            out_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        std::erase(out_, '\r');  // the console's line ends
-        fs::remove(log);
-        return rc;
-    }
-    fs::path saved_, dir_;
-    std::string out_;
-};
 
 // The outro's look with a border of 50: black bars above and below a band with a picture.
 bool LooksLikeTheOutro() {
@@ -118,10 +88,6 @@ TEST_F(NewIssueTest, CheckedCleanAndReadFromTheSplashToTheOutro) {
     EXPECT_GT(outroFrames, 20) << "no frame of the outro's scene was shown";
 }
 
-void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 TEST_F(NewIssueTest, ThePreviewShowsSavedChangesAndKeepsTheLastGoodPageOverAnError) {
     ASSERT_EQ(0, Tool("new \"" + dir_.string() + "\"")) << out_;
     fs::remove(dir_ / "data" / "vork.dat");  // the preview reads the source folder as it is
@@ -174,34 +140,6 @@ TEST_F(NewIssueTest, ThePreviewShowsSavedChangesAndKeepsTheLastGoodPageOverAnErr
     EXPECT_EQ(2, pagesKept) << "the last good article stays";
     EXPECT_TRUE(overlayGone);
     EXPECT_EQ(3, pagesFixed);
-}
-
-TEST_F(NewIssueTest, SpaceReloadsAnArticleFromADataFilePackedAgain) {
-    ASSERT_EQ(0, Tool("new \"" + dir_.string() + "\"")) << out_;
-    ASSERT_EQ(1, WriteSettingsFile({{"Show setup", "0"}, {"bpp", "32"}, {"windowed", "1"}, {"sound", "0"}}));
-    int before = -1, after = -1, repacked = -1;
-    {
-        vtest::FrameDriver driver(50, 2000);
-        driver.At(200, [] { vtest::PressKey(13); });
-        driver.At(240, [&] {
-            before = g_viewer.pageCount;
-            WriteText(dir_ / "src" / "hello.aua", "one<newpage>two<newpage>three");
-            repacked = Tool("pack \"" + (dir_ / "data" / "vork.dat").string() + "\" \"" +
-                            (dir_ / "src").string() + "\"");
-            vtest::PressKey(32);
-        });
-        driver.At(270, [&] {
-            after = g_viewer.pageCount;
-            vtest::PressKey('X');
-        });
-        char arg0[] = "vork", arg1[] = "--issue";
-        std::string issue = dir_.string();
-        char* argv[] = {arg0, arg1, issue.data(), nullptr};
-        EXPECT_EQ(0, VorkMain(3, argv));
-    }
-    EXPECT_EQ(0, repacked);
-    EXPECT_EQ(2, before);
-    EXPECT_EQ(3, after);
 }
 
 }  // namespace
