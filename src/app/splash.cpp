@@ -52,7 +52,16 @@ int ShowSplash() {
         return 0;
     }
     if (!image || image->width <= 0 || image->height <= 0) {
-        FatalError("No splash pic defined in vork.cfg or file not found!");
+        // The reader's words, then what they are about.
+        std::string text = "No splash pic defined in vork.cfg or file not found!\n";
+        if (!g_config.splashFile[0])
+            text += "vork.cfg has no line '!splash file NAME'.";
+        else if (image)
+            text += std::string("'") + g_config.splashFile + "' holds no picture.";
+        else
+            text +=
+                std::string("'") + g_config.splashFile + "' (!splash file) " + LastImageFailureText() + ".";
+        FatalError(text.c_str());
         return 0;
     }
     Splash& s = g_splash;

@@ -182,7 +182,8 @@ bool read3vs(VFile* f, p3DS& scene, rend3ds& r, uint32_t* screenBlock, std::stri
 bool load3vsFile(const char* name, p3DS& scene, rend3ds& r, uint32_t* screenBlock, std::string* message) {
     VFilePtr file(VOpen(name, "rb"));
     if (!file) {
-        *message = "3VS-file not found";
+        *message = std::string("3VS-file not found\n'") + name +
+                   "' (!outro 3vs) is not beside vork.cfg, in data/ or in the data file.";
         return false;
     }
     return read3vs(file.get(), scene, r, screenBlock, message);

@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "data/vfile.h"
 #include "text/layout.h"
 
 namespace {
@@ -65,4 +67,20 @@ void FreeArticle(ArticleDoc* doc) {
     doc->kind = ARTICLE_NONE;
     doc->pageCount = 0;
     doc->page = 0;
+}
+
+std::string ArticleFailureText(const char* fileName) {
+    switch (ArticleKindOfName(fileName)) {
+        case ARTICLE_NONE:
+            return "the name needs an extension (.aua, or another one for text screens)";
+        case ARTICLE_AUA:
+            return "its markup is not AUA the reader can read";
+        default: {
+            std::vector<unsigned char> bytes;
+            VLoadFile(fileName, &bytes);
+            if (!LoadDosFont()) return "text screens need dos.fnt, which is not there";
+            return "a file of text screens holds whole screens of 4000 bytes, and this one has " +
+                   std::to_string(bytes.size());
+        }
+    }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "text/aua.h"
 #include "text/text_screen.h"
@@ -22,5 +23,7 @@ struct ArticleDoc {
 int ArticleKindOfName(const char* fileName);
 // Loads the article of the kind its name gives. 1 on success.
 int LoadArticle(const char* fileName, ArticleDoc* doc);
+// Why an article that is there did not load, in a few words for the reader's message.
+std::string ArticleFailureText(const char* fileName);
 void RenderArticlePage(uint32_t* target, int width, int height, ArticleDoc* doc);
 void FreeArticle(ArticleDoc* doc);

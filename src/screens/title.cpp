@@ -1,6 +1,7 @@
 #include "screens/title.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/app_state.h"
 #include "core/config.h"
@@ -45,7 +46,11 @@ void RunTitle() {
     const int w = g_app.screenWidth, h = g_app.screenHeight;
     const int count = w * h;
     if (title->width != w || title->height != h) {
-        FatalError("Illegal width/height in titlepic!");
+        const std::string text = "Illegal width/height in titlepic!\n'" + std::string(g_settings.titleFile) +
+                                 "' is " + std::to_string(title->width) + " x " +
+                                 std::to_string(title->height) + "; the title picture must be " +
+                                 std::to_string(w) + " x " + std::to_string(h) + ".";
+        FatalError(text.c_str());
         return;
     }
     const uint32_t* picture = title->pixels.data();

@@ -305,8 +305,14 @@ void HandleKey(Viewer* v, unsigned key) {
 
 bool LoadArticleLine(Viewer* v, int n) {
     const int line = ArticleLine(n, v->topic);
-    if (!LoadArticle(g_config.lines[line].key, &v->doc)) {
-        FatalError("Can't load text!");
+    const char* name = g_config.lines[line].key;
+    if (!LoadArticle(name, &v->doc)) {
+        VFilePtr there(VOpen(name, "rb"));
+        const std::string text =
+            "Can't load text!\nArticle '" + std::string(name) + "' of topic '" + v->topic + "': " +
+            (there ? ArticleFailureText(name) : "not found beside vork.cfg, in data/ or in the data file") +
+            ".";
+        FatalError(text.c_str());
         return false;
     }
     return true;
@@ -394,7 +400,9 @@ int ArticleLine(int n, const char* topic) {
         if (found == n) return i;
         found++;
     }
-    FatalError("Topic index not found!");
+    const std::string text = "Topic index not found!\nTopic '" + std::string(topic) + "' has no article " +
+                             std::to_string(n + 1) + " in vork.cfg (it has " + std::to_string(found) + ").";
+    FatalError(text.c_str());
     return 0;
 }
 

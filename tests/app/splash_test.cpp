@@ -50,13 +50,18 @@ TEST_F(SplashTest, MissingPictureIsFatal) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(ShowSplash(), 0);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("No splash pic defined in vork.cfg or file not found!"), std::string::npos) << err;
+    EXPECT_NE(err.find("No splash pic defined in vork.cfg or file not found!\nvork.cfg has no line '!splash "
+                       "file NAME'."),
+              std::string::npos)
+        << err;
     EXPECT_EQ(SplashShown(), 0);
 
     std::strcpy(g_config.splashFile, "missing.bmp");
+    g_app.fatalErrorShown = 0;  // each fault of a run is told once: this one anew
     testing::internal::CaptureStderr();
     EXPECT_EQ(ShowSplash(), 0);
-    testing::internal::GetCapturedStderr();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("'missing.bmp' (!splash file) is not found."), std::string::npos) << err;
 }
 
 TEST_F(SplashTest, PictureFromTheIssueIsShownAndClosed) {

@@ -209,7 +209,9 @@ TEST(Description3vs, FileLookup) {
     SceneFixture f;
     std::string message;
     EXPECT_FALSE(load3vsFile("absent.3vs", f.scene, f.renderer, f.screen.data(), &message));
-    EXPECT_EQ(message, "3VS-file not found");
+    EXPECT_EQ(message,
+              "3VS-file not found\n'absent.3vs' (!outro 3vs) is not beside vork.cfg, in data/ or in the data "
+              "file.");
     WriteFile("scene.3vs", KeyFile(Description(2, 2)));
     EXPECT_TRUE(load3vsFile("SCENE.3VS", f.scene, f.renderer, f.screen.data(), &message)) << message;
     MemoryFile good(KeyFile(Description(2, 2)));

@@ -114,8 +114,9 @@ TEST_F(TitleTest, WrongSizeIsFatal) {
     snprintf(g_settings.titleFile, sizeof g_settings.titleFile, "small.bmp");
     ::testing::internal::CaptureStderr();
     RunTitle();
-    EXPECT_NE(std::string::npos,
-              ::testing::internal::GetCapturedStderr().find("Illegal width/height in titlepic!"));
+    EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find(
+                                     "Illegal width/height in titlepic!\n'small.bmp' is 320 x 240; the title "
+                                     "picture must be 640 x 480."));
 }
 
 TEST_F(TitleTest, ClosingTheWindowReturnsAtOnce) {

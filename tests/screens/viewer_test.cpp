@@ -96,7 +96,9 @@ TEST_F(ViewerTest, TitlesArticlesAndSaveNames) {
     EXPECT_EQ(3, ArticleLine(1, "news"));
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(0, ArticleLine(0, "empty"));
-    EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find("Topic index not found!"));
+    EXPECT_NE(std::string::npos,
+              ::testing::internal::GetCapturedStderr().find(
+                  "Topic index not found!\nTopic 'empty' has no article 1 in vork.cfg (it has 0)."));
 }
 
 TEST_F(ViewerTest, ArticleKindFollowsTheName) {
@@ -456,6 +458,38 @@ TEST_F(ViewerTest, ExitKeyEndsTheViewer) {
     RunViewer(TopicLine(0));
     EXPECT_EQ(1, g_app.exitRequested);
     EXPECT_LT(driver.Frames(), kSettled + 5);
+}
+
+}  // namespace
+
+namespace {
+
+// The reader's own words, then which article of which topic and why.
+TEST_F(ViewerTest, AnArticleThatCannotBeLoadedIsNamedWithItsTopicAndReason) {
+    const struct {
+        const char* file;
+        const char* bytes;  // null: no such file
+        const char* said;
+    } cases[] = {
+        {"gone.aua", nullptr,
+         "Can't load text!\nArticle 'gone.aua' of topic 'news': not found beside vork.cfg, in data/ or in "
+         "the "
+         "data file."},
+        {"short.scr", "abc",
+         "Can't load text!\nArticle 'short.scr' of topic 'news': a file of text screens holds whole screens "
+         "of "
+         "4000 bytes, and this one has 3."},
+    };
+    for (const auto& c : cases) {
+        g_app.fatalErrorShown = 0;
+        std::snprintf(g_config.lines[1].key, sizeof g_config.lines[1].key, "%s", c.file);
+        if (c.bytes) WriteFile(dir_ / c.file, c.bytes);
+        vtest::FrameDriver driver;
+        ::testing::internal::CaptureStderr();
+        RunViewer(TopicLine(0));
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(std::string::npos, err.find(c.said)) << err;
+    }
 }
 
 }  // namespace
