@@ -101,6 +101,13 @@ TEST_F(CheckLintTest, ConfigurationMistakesTheReaderShowsWrong) {
         Check();
         EXPECT_NE(out_.find(c.said), std::string::npos) << c.cfg << "\n" << out_;
     }
+    // The four sprites of the hidden mode are one matter: one warning that names the missing.
+    texttest::WriteBMP(dir_ / "bobble2.bmp", 8, 8, [](int, int) { return 0xFF00FFu; });
+    Check();
+    const std::string sprites =
+        "hidden mode: warning: sprites not found (bubbletier1.bmp, bubbletier2.bmp, bobble1.bmp)";
+    EXPECT_NE(out_.find(sprites), std::string::npos) << out_;
+    EXPECT_EQ(out_.find("picture 'bubbletier"), std::string::npos) << out_;
     // With the folder there, the name chooses the file: nothing to say.
     texttest::WriteFile(dir_ / "sfx" / "page.wav", "x");
     Check();

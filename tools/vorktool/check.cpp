@@ -741,8 +741,19 @@ int RunCheck(const std::vector<std::string>& args) {
                 r.Warning(where, message);
     }
     if (text) CheckMenuPlace(issue);
-    for (const char* sprite : {"bubbletier1.bmp", "bubbletier2.bmp", "bobble1.bmp", "bobble2.bmp"})
-        CheckPicture(issue, "hidden mode", sprite, 0, 0, false);
+    // The hidden mode takes all four sprites or none: one warning for the missing ones.
+    std::string missingSprites;
+    for (const char* sprite : {"bubbletier1.bmp", "bubbletier2.bmp", "bobble1.bmp", "bobble2.bmp"}) {
+        std::vector<unsigned char> bytes;
+        if (ReadVFile(sprite, bytes))
+            CheckPicture(issue, "hidden mode", sprite, 0, 0, false);
+        else
+            missingSprites += std::string(missingSprites.empty() ? "" : ", ") + sprite;
+    }
+    if (!missingSprites.empty())
+        r.Warning("hidden mode",
+                  "sprites not found (" + missingSprites +
+                      "): the hidden mode shows no floating sprites, it only switches its tune");
 
     // Sound.
     if (!c.soundArticle[0] || !c.soundPage[0] || !c.soundBack[0])

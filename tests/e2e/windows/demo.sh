@@ -63,7 +63,7 @@ rm -rf "$documents/Vork"
 
 heard "$work/audio.raw"
 
-# Pixel for pixel against the native frames, with the clock (the demo's "!clock x 611",
+# Pixel for pixel against the native frames, with the clock (the demo's "!clock x 606",
 # "y 427": four digits) painted over in both.
 clock="rectangle 600,420 639,459"
 if [ -n "${VORK_NATIVE_SHOTS:-}" ]; then
