@@ -46,6 +46,14 @@ std::string IssueFolderOfPath(const std::string& path) {
 InstalledIssues FindInstalledIssues() {
     InstalledIssues found;
     std::vector<std::string> bases = DataFolders();
+    // An issue unpacked with its reader (the Windows zip that vorktool bundle writes) is the
+    // one to read, wherever the program was started from.
+    std::string program = ProgramFolder();
+    if (!program.empty() &&
+        (IsRegularFile(program + "/data/vork.dat") || IsRegularFile(program + "/vork.dat"))) {
+        found.places.push_back(program);
+        found.folders.push_back(program);
+    }
     // Issues the user or the system installed come before the demo, which is always there.
     for (const std::string& base : bases) {
         std::string issues = base + "/vork/issues";
@@ -54,8 +62,7 @@ InstalledIssues FindInstalledIssues() {
     }
     std::string share = InstalledShareFolder();
     if (!share.empty()) AddIfFolder(&found, share + "/vork/demo-issue");  // installed under any prefix
-    std::string program = ProgramFolder();
-    if (!program.empty()) AddIfFolder(&found, program + "/demo-issue");  // the build folder
+    if (!program.empty()) AddIfFolder(&found, program + "/demo-issue");   // the build folder
     for (const std::string& base : bases) AddIfFolder(&found, base + "/vork/demo-issue");
     return found;
 }

@@ -13,16 +13,12 @@
 
 #include "command.h"
 #include "data_tool.h"
+#include "issue_files.h"
 #include "web_offline.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 const char kUsage[] = "vorktool web ISSUE_DIR OUT_DIR [--bundle DIR]";
 const char* const kBundleFiles[] = {"vork.js", "vork.wasm", "vork-page.js", "vork-page.css", "index.html"};
@@ -61,37 +57,6 @@ fs::path FindBundle() {
     for (const fs::path& p : places)
         if (IsBundle(p)) return p;
     return {};
-}
-
-// What the reader reads of the issue, relative to it: the regular files beside vork.cfg and
-// in data/ (vork.cfg, the data file and the loose files that override its entries). Other
-// folders, such as the unpacked source an issue is made from, are never looked in by the
-// reader and stay unpublished; links and hidden names are left out, so nothing from
-// outside the folder is published.
-bool CollectFolder(const fs::path& issue, const fs::path& folder, std::vector<fs::path>* files) {
-    std::error_code ec;
-    for (fs::directory_iterator it(issue / folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        std::error_code kind;
-        if (name.empty() || name[0] == '.' || it->is_symlink(kind) || !it->is_regular_file(kind)) continue;
-        files->push_back(folder / it->path().filename());
-    }
-    return !ec;
-}
-
-bool CollectIssueFiles(const fs::path& issue, std::vector<fs::path>* files) {
-    if (!CollectFolder(issue, fs::path(), files)) return false;
-    std::error_code ec;
-    for (fs::directory_iterator it(issue, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code kind;
-        std::string name = it->path().filename().string();
-        // The reader's loose lookup finds data/ in any letter case.
-        if (Lower(name) == "data" && !it->is_symlink(kind) && it->is_directory(kind) &&
-            !CollectFolder(issue, name, files))
-            return false;
-    }
-    std::sort(files->begin(), files->end());
-    return !ec;
 }
 
 // The published files, written whole like every output of vorktool.
@@ -138,19 +103,6 @@ bool UsableOutput(const fs::path& out) {
     if (fs::is_symlink(fs::symlink_status(out, ec)) || !fs::is_directory(out, ec)) return false;
     if (fs::is_empty(out, ec)) return true;
     return fs::is_regular_file(out / "vork.wasm", ec) && fs::is_directory(out / "issue", ec);
-}
-
-int RunCheckFirst(const fs::path& issue) {
-    for (const VorkToolCommand& c : RegisteredCommands()) {
-        if (std::string(c.name) == "check") {
-            std::error_code ec;
-            fs::path here = fs::current_path(ec);
-            int rc = c.run({issue.string()});
-            fs::current_path(here, ec);
-            return rc;
-        }
-    }
-    return 0;
 }
 
 int RunWeb(const std::vector<std::string>& args) {
