@@ -22,8 +22,9 @@ std::string AuaSourcePlace(const char* name, const unsigned char* source, int si
 
 std::string AuaMessagePlace(const char* name, const unsigned char* source, int size,
                             const std::string& message, const std::string& fallback) {
-    size_t open = message.find('\''), close = message.rfind('\'');
-    if (open == std::string::npos || close <= open + 1) return fallback;
+    // The first quoted name; a message may quote the article's own name after it.
+    size_t open = message.find('\''), close = open == std::string::npos ? open : message.find('\'', open + 1);
+    if (open == std::string::npos || close == std::string::npos || close <= open + 1) return fallback;
     const std::string quoted = message.substr(open + 1, close - open - 1);
     const std::string text(reinterpret_cast<const char*>(source), static_cast<size_t>(size > 0 ? size : 0));
     for (size_t at = text.find(quoted); at != std::string::npos; at = text.find(quoted, at + 1)) {

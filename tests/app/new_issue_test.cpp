@@ -100,7 +100,7 @@ TEST_F(NewIssueTest, ThePreviewShowsSavedChangesAndKeepsTheLastGoodPageOverAnErr
     ASSERT_EQ(1, WriteSettingsFile({{"Show setup", "0"}, {"bpp", "32"}, {"windowed", "1"}, {"sound", "0"}}));
     int openedPage = -1, topicsAfter = -1, pagesKept = -1, pagesFixed = -1;
     bool overlayShown = false, overlayGone = false;
-    std::string overlayLine;
+    std::string overlayLine, layoutLine;
     int rc = -1;
     {
         vtest::FrameDriver driver(50, 3000);
@@ -117,6 +117,11 @@ TEST_F(NewIssueTest, ThePreviewShowsSavedChangesAndKeepsTheLastGoodPageOverAnErr
             overlayShown = DevOverlayShown() != 0;
             if (overlayShown) overlayLine = DevOverlayLines()[0];
             pagesKept = g_viewer.pageCount;
+            // A layout error: the markup reads, the page cannot be drawn.
+            WriteText(src / "hello.aua", "one\ntwo <image nowhere.jpg>");
+        });
+        driver.At(55, [&] {
+            if (DevOverlayShown()) layoutLine = DevOverlayLines()[0];
             WriteText(src / "hello.aua", "one<newpage>two<newpage>three");
         });
         driver.At(60, [&] {
@@ -138,6 +143,7 @@ TEST_F(NewIssueTest, ThePreviewShowsSavedChangesAndKeepsTheLastGoodPageOverAnErr
     EXPECT_TRUE(overlayShown);
     EXPECT_EQ("hello.aua:1:8: unknown tag 'colour'!", overlayLine);
     EXPECT_EQ(2, pagesKept) << "the last good article stays";
+    EXPECT_EQ("hello.aua:2:5: Image: file 'nowhere.jpg' not found! (article 'hello.aua')", layoutLine);
     EXPECT_TRUE(overlayGone);
     EXPECT_EQ(3, pagesFixed);
 }

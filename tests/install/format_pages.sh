@@ -40,5 +40,10 @@ for file in "${sources[@]}" "$pages"/vork.1 "$pages"/vorktool.1; do
          fail "vork(1) does not point to ${page%.*}(5)" ;;
   esac
 done
+# The HTML pages link to each other and have a contents page.
+grep -qF '<a href="vork-3vs.5.html">' "$build/packaging/man-html/vork.cfg.5.html" || fail "vork.cfg(5) in HTML does not link to vork-3vs(5)"
+for file in "${sources[@]}"; do
+  grep -qF "href=\"$(basename "$file").html\"" "$build/packaging/man-html/index.html" || fail "the contents page lacks $(basename "$file")"
+done
 [ "$failed" -eq 0 ] || exit 1
 echo "format pages: ${#sources[@]} pages render cleanly and are found"

@@ -33,6 +33,7 @@ for page in vork.cfg vork-aua vork-3vs vork-outro vork-textscreen vork-dosfnt vo
   expected+=$'\n'"share/man/man5/$page.5"$'\n'"share/vork/web/man/$page.5.html"
 done
 expected+="
+share/vork/web/man/index.html
 share/vork/web/man/vork.1.html
 share/vork/web/man/vorktool.1.html
 share/vork/demo-issue/data/vork.dat

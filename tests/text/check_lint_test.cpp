@@ -59,6 +59,8 @@ TEST_F(CheckLintTest, ArticleMistakesTheReaderShowsWrong) {
          "tail",
          "a.aua:2:6: warning: 'AVeryLongWordWithoutAnySpaceThatRunsO...' is "},
         {"<rem a comment\nover two lines>words", nullptr},
+        // A layout error points at the tag of the file it quotes, not at the page.
+        {"one\ntwo <image nowhere.jpg>", "a.aua:2:5: error: Image: file 'nowhere.jpg' not found!"},
         {"<char <> and <char >>", nullptr},
     };
     for (const auto& c : cases) {

@@ -192,11 +192,12 @@ int RunNew(const std::vector<std::string>& args) {
     std::printf(
         "%s: a new issue, %zu files in src/, packed into data/vork.dat\n"
         "  read it:   vork --issue %s\n"
+        "  preview while you edit src/: vork --dev --issue %s\n"
         "  check it:  vorktool check %s\n"
         "  after editing src/: vorktool pack %s %s\n"
         "  the formats: man 5 vork.cfg, man 5 vork-aua\n",
-        dir.string().c_str(), files.size(), dir.string().c_str(), dir.string().c_str(), packed.c_str(),
-        (dir / "src").string().c_str());
+        dir.string().c_str(), files.size(), dir.string().c_str(), (dir / "src").string().c_str(),
+        dir.string().c_str(), packed.c_str(), (dir / "src").string().c_str());
     return 0;
 }
 
