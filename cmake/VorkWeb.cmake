@@ -4,6 +4,8 @@
 target_link_options(vork PRIVATE
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=262144
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  # The page's paint wait (web_page_contract_web.cpp) suspends the reader like a sleep.
+  "-sASYNCIFY_IMPORTS=['JsPageWaitForPaint']"
   -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1
   "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','callMain','UTF8ToString']"
   # SDL's audio calls these without declaring them (a file, as make mangles '$').

@@ -17,6 +17,9 @@ void ShowSystemMessageBox(const char* caption, const char* text);
 // open_url_*.cpp: hands a checked target to the desktop's opener (or the page); 1 if accepted.
 int SystemOpenUrl(const char* target);
 
+// screen_words_*.cpp: the screen's words changed (the page shows them; desktops do not).
+void ScreenWordsChanged(const std::string& words);
+
 // user_folders_*.cpp: the user's home folder (empty when unknown), and the desktop's own
 // documents or pictures folder (empty when it names none: the caller then uses the home).
 std::string HomeFolder();

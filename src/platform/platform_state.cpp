@@ -3,6 +3,7 @@
 #include "platform/audio_device.h"
 #include "platform/clock.h"
 #include "platform/cursors.h"
+#include "platform/screen_words.h"
 #include "platform/video_state.h"
 #include "platform/window.h"
 #include "platform/window_icon.h"
@@ -15,4 +16,5 @@ void ResetPlatformState() {
     Video() = VideoState{};
     SetClockFunction(nullptr);
     SetProgramIcon(nullptr, 0);
+    ResetScreenWords();
 }

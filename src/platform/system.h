@@ -13,7 +13,8 @@ const char* WindowsDirectory();
 // 1 when the current folder is now path.
 int ChangeDirectory(const char* path);
 // Gives the host a turn. A browser paints and delivers input only while our code waits,
-// so every presented frame comes through here; elsewhere it does nothing.
+// so every presented frame comes through here, and waits there for the browser's next
+// paint (one frame composed per frame shown); elsewhere it does nothing.
 void HostYield();
 // On Windows, sends standard output and error to the console the program was started
 // from, unless they are redirected; elsewhere nothing.

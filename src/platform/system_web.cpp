@@ -3,9 +3,12 @@
 #include <emscripten.h>
 
 #include "platform/system.h"
+#include "platform/web_page_contract.h"
 
+// Every presented frame comes here: the next one is composed when the browser is about to
+// paint, so the reader draws as many frames as the page shows and none in between.
 void HostYield() {
-    emscripten_sleep(0);
+    PageWaitForPaint();
 }
 
 int EndProgram(int status) {

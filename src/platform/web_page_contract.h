@@ -9,6 +9,10 @@ int PageIsFullscreen();
 void PageSetFullscreen(int on);
 // Tells the page that a frame was presented.
 void PageFrameShown();
+// Waits until the browser paints again, so that no frame is composed that is never shown.
+void PageWaitForPaint();
+// Hands the page the screen's words (UTF-8) for screen readers.
+void PageShowWords(const char* text);
 // Shows the box as the page's own dialog.
 void PageMessageBox(const char* caption, const char* text);
 // Tells the page that the settings file at path was stored.

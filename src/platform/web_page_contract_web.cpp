@@ -8,6 +8,10 @@
 //   vorkSettingsSaved(path)        keeps the settings file just written at path
 //   vorkLinkOpened(target)         learns of a link the reader opened (in a new tab)
 //   vorkFrameShown()               learns that a frame was presented (start-up figures)
+//   vorkNextPaint()                async: resolves when the browser is about to paint again
+//                                  (requestAnimationFrame), or soon where it does not paint
+//                                  (a hidden tab); the reader composes its next frame then
+//   vorkShowWords(text)            shows the screen's words where screen readers reach them
 //   vorkSetFullscreen(on)          puts the canvas into full screen (Fullscreen API) or out
 //   vorkFetchFont(name, path)      async: fetches the face name into the file system at
 //                                  path; resolves to 1 when it did, else 0
@@ -26,6 +30,25 @@ EM_JS(void, JsPageSetFullscreen, (int on), {
 
 EM_JS(void, JsPageFrameShown, (), {
     if (Module.vorkFrameShown) Module.vorkFrameShown();
+});
+
+// An asyncify sleep of its own (cmake/VorkWeb.cmake lists it as one), woken through the
+// runtime's callback guard: the reader's exit, which unwinds from the frame after, then ends
+// quietly instead of as an unhandled rejection.
+EM_JS(void, JsPageWaitForPaint, (), {
+    Asyncify.handleSleep(function(wakeUp) {
+        function resume() {
+            callUserCallback(wakeUp);
+        }
+        if (Module.vorkNextPaint)
+            Module.vorkNextPaint().then(resume);
+        else
+            setTimeout(resume, 0);
+    });
+});
+
+EM_JS(void, JsPageShowWords, (const char* text), {
+    if (Module.vorkShowWords) Module.vorkShowWords(UTF8ToString(text));
 });
 
 EM_JS(void, JsPageMessageBox, (const char* caption, const char* text), {
@@ -72,4 +95,12 @@ int PageOpenUrl(const char* target) {
 
 int PageFetchFont(const char* name, const char* path) {
     return JsPageFetchFont(name, path);
+}
+
+void PageWaitForPaint() {
+    JsPageWaitForPaint();
+}
+
+void PageShowWords(const char* text) {
+    JsPageShowWords(text);
 }

@@ -7,6 +7,7 @@
 
 #include "data/vfile.h"
 #include "text/layout.h"
+#include "text/page_words.h"
 
 namespace {
 
@@ -59,6 +60,13 @@ void RenderArticlePage(uint32_t* target, int width, int height, ArticleDoc* doc)
         doc->textPages.currentScreen = doc->page;
         DrawTextScreen(target, width, height, &doc->textPages);
     }
+}
+
+std::string ArticlePageWords(const ArticleDoc& doc) {
+    if (doc.kind == ARTICLE_AUA && doc.page >= 0 && doc.page < static_cast<int>(doc.aua.pages.size()))
+        return AuaPageWords(doc.aua.pages[static_cast<size_t>(doc.page)]);
+    if (doc.kind == ARTICLE_TEXT_SCREENS) return TextScreenWords(doc.textPages, doc.page);
+    return std::string();
 }
 
 void FreeArticle(ArticleDoc* doc) {

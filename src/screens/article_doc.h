@@ -27,3 +27,5 @@ int LoadArticle(const char* fileName, ArticleDoc* doc);
 std::string ArticleFailureText(const char* fileName);
 void RenderArticlePage(uint32_t* target, int width, int height, ArticleDoc* doc);
 void FreeArticle(ArticleDoc* doc);
+// The words of the page the document is at (UTF-8), for the screen's words.
+std::string ArticlePageWords(const ArticleDoc& doc);

@@ -8,9 +8,11 @@
 #include "core/config.h"
 #include "core/fatal_error.h"
 #include "core/input.h"
+#include "data/code_pages.h"
 #include "data/file_names.h"
 #include "display/main_window.h"
 #include "display/pixels.h"
+#include "platform/screen_words.h"
 #include "screens/area_color.h"
 #include "screens/clock.h"
 #include "screens/dev_preview.h"
@@ -117,6 +119,17 @@ void DrawMenu(uint32_t* target, int selected) {
     }
 }
 
+std::string MenuWords(int selected) {
+    std::string words = "Topics:";
+    int entry = 0;
+    for (int i = 0; i < g_config.count; i++) {
+        if (!IsTopicLine(i)) continue;
+        words += "\n" + Utf8OfMixedText(g_config.lines[i].value);
+        if (entry++ == selected) words += " (selected)";
+    }
+    return words;
+}
+
 int MenuHitTest(int px, int py) {
     const MenuBox box = MenuBoxRect();
     const int top = g_settings.menuY - g_menu.menuHeight / 2;
@@ -173,6 +186,7 @@ void RunMenu() {
             DrawMenu(screen, selected);
             DrawClock(screen, g_app.screenWidth, g_app.screenHeight, g_settings.clockX, g_settings.clockY);
             DrawMessage(screen);
+            ShowScreenWords(MenuWords(selected));
             PresentFrame(screen, pixelCount);
             g_display.redrawRequested = 0;
         }

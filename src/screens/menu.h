@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int kMenuEntryHeight = 14;
 
@@ -19,6 +20,8 @@ void ResetMenuState();
 void PrepareMenu(uint32_t* target);
 void DrawMenuBackground(uint32_t* target);
 void DrawMenu(uint32_t* target, int selected);
+// The topics in words (UTF-8), one a line after "Topics:", the selected one marked.
+std::string MenuWords(int selected);
 // The entry under the point, or -1; a point on the line between two entries hits the upper.
 int MenuHitTest(int x, int y);
 // Configuration-table index of the n-th topic line.

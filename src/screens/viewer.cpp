@@ -12,11 +12,13 @@
 #include "core/fatal_error.h"
 #include "core/input.h"
 #include "core/reader_folders.h"
+#include "data/code_pages.h"
 #include "data/file_names.h"
 #include "data/vfile.h"
 #include "display/main_window.h"
 #include "display/pixels.h"
 #include "platform/open_url.h"
+#include "platform/screen_words.h"
 #include "platform/user_folders.h"
 #include "screens/area_color.h"
 #include "screens/article_doc.h"
@@ -329,6 +331,16 @@ void DevLoadArticleLine(Viewer* v, int page) {
         v->article = v->loadedArticle;
 }
 
+// The page in words: the article's title and where the page stands, then its words.
+std::string PageWords(const Viewer& v) {
+    char title[64], second[64];
+    SplitTitle(g_config.lines[ArticleLine(v.article, v.topic)].value, title, second, sizeof title);
+    std::string words = Utf8OfMixedText(title);
+    if (second[0]) words += " \u2013 " + Utf8OfMixedText(second);
+    words += ", page " + std::to_string(v.doc.page + 1) + " of " + std::to_string(v.doc.pageCount) + "\n";
+    return words + ArticlePageWords(v.doc);
+}
+
 bool PageChanged(const Viewer& v) {
     return v.shownPage != v.doc.page || v.loadedArticle != v.article || v.reload;
 }
@@ -357,6 +369,7 @@ bool BuildPage(Viewer* v) {
     g_viewer.hoveredLink = -1;
     DrawViewerPage(v);
     DrawDevOverlay(g_app.pageBuf.data(), g_app.screenWidth, g_app.screenHeight);
+    ShowScreenWords(PageWords(*v));
     g_viewer.shownArticle = v->article;
     g_viewer.shownPage = v->shownPage;
     g_viewer.pageCount = v->doc.pageCount;

@@ -9,6 +9,7 @@
 #include "core/config.h"
 #include "core/input.h"
 #include "display/main_window.h"
+#include "platform/screen_words.h"
 #include "screen_fixture.h"
 #include "screens/area_color.h"
 #include "screens/clock.h"
@@ -171,6 +172,27 @@ TEST_F(MenuTest, UpAtTheTopAndDownAtTheEndOnlyRedraw) {
     EXPECT_EQ(2, selection[2]);
     // Leaving keeps the last menu picture for the outro.
     EXPECT_EQ(g_app.screenBuf, g_app.pageBuf);
+}
+
+TEST_F(MenuTest, TheShownMenuIsInWordsWithItsSelection) {
+    AddLine("topic", "a", "Caf\xe9");
+    AddLine("a", "a.aua", "A article");
+    AddLine("topic", "b", "News");
+    AddLine("b", "b.aua", "B article");
+    PrepareMenu(g_app.screenBuf.data());
+    vtest::FrameDriver driver;
+    std::string first, moved;
+    driver.At(3, [&] {
+        first = ScreenWords();
+        vtest::PressKey(40);
+    });
+    driver.At(6, [&] {
+        moved = ScreenWords();
+        vtest::PressKey(27);
+    });
+    RunMenu();
+    EXPECT_EQ("Topics:\nCaf\xc3\xa9 (selected)\nNews", first);
+    EXPECT_EQ("Topics:\nCaf\xc3\xa9\nNews (selected)", moved);
 }
 
 TEST_F(MenuTest, IdleMenuPresentsNothing) {

@@ -12,6 +12,7 @@
 #include "core/input.h"
 #include "platform/atomic_file.h"
 #include "platform/open_url.h"
+#include "platform/screen_words.h"
 #include "platform_seams.h"
 #include "screen_fixture.h"
 #include "screens/article_doc.h"
@@ -450,6 +451,46 @@ TEST_F(ViewerTest, ATopicWithoutArticlesCannotBeOpened) {
     // One fault, one message: the load that follows fails without a second box.
     EXPECT_EQ(std::string::npos, err.find("Can't load text!"));
     EXPECT_EQ(0, driver.Frames());
+}
+
+TEST_F(ViewerTest, EachShownPageIsInWords) {
+    vtest::FrameDriver driver;
+    std::vector<std::string> words;
+    driver.At(kSettled, [&] {
+        words.push_back(ScreenWords());
+        vtest::PressKey(39);
+    });
+    driver.At(2 * kSettled, [&] {
+        words.push_back(ScreenWords());
+        vtest::PressKey(40);
+    });
+    driver.At(3 * kSettled, [&] {
+        words.push_back(ScreenWords());
+        vtest::PressKey(27);
+    });
+    RunViewer(TopicLine(0));
+    const std::vector<std::string> want = {
+        "First \xe2\x80\x93 one, page 1 of 3\nPage one two words end",
+        "First \xe2\x80\x93 one, page 2 of 3\nPage two",
+        "Hello, World! \xe2\x80\x93 two, page 1 of 1\nSecond article",
+    };
+    EXPECT_EQ(want, words);
+}
+
+TEST_F(ViewerTest, ATextScreenPageIsInWords) {
+    vtest::FrameDriver driver;
+    std::string words;
+    driver.At(kSettled, [&] {
+        words = ScreenWords();
+        vtest::PressKey(27);
+    });
+    RunViewer(TopicLine(1));
+    // 0x1F is the screen's down-pointing triangle.
+    std::string row;
+    for (int i = 0; i < TEXT_SCREEN_COLUMNS; ++i) row += "\xe2\x96\xbc";
+    std::string want = "Old screen, page 1 of 2\n" + row;
+    for (int i = 1; i < TEXT_SCREEN_ROWS; ++i) want += "\n" + row;
+    EXPECT_EQ(want, words);
 }
 
 TEST_F(ViewerTest, ExitKeyEndsTheViewer) {

@@ -345,6 +345,12 @@ import { unzip, zipFiles } from "./zip.js";
         if (!page.frames++) page.firstFrameAt = page.lastFrameAt;
       },
       vorkSetFullscreen: setFullscreen,
+      // The reader composes a frame when the browser is about to paint; a hidden page
+      // paints nothing, and the reader then goes on at a walk.
+      vorkNextPaint: () => new Promise((resolve) => {
+        const late = setTimeout(resolve, 100);
+        requestAnimationFrame(() => { clearTimeout(late); resolve(); });
+      }),
       vorkFetchFont: async (name, path) => {
         try {
           Module.FS.writeFile(path, await fetchBytes(`fonts/${encodeURIComponent(name)}`));
