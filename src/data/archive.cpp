@@ -1,5 +1,7 @@
 #include "data/archive.h"
 
+#include <zlib.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -7,7 +9,6 @@
 #include <unrar/dll.hpp>
 
 #include "data/code_pages.h"
-#include "data/crc32.h"
 #include "data/rar_names.h"
 
 namespace {
@@ -361,7 +362,7 @@ int ArchiveExtract(const char* name, const char* diskPath, const char* password,
             int result = RARProcessFile(archive.handle, RAR_TEST, nullptr, nullptr);
             sink.collecting = false;
             if (result != ERAR_SUCCESS || sink.failed || out->size() != size ||
-                Crc32(out->data(), out->size()) != header->FileCRC) {
+                crc32_z(0, out->data(), out->size()) != header->FileCRC) {
                 out->clear();
                 return Fail(UnpackFailure(result, info.encrypted, havePassword));
             }

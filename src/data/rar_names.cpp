@@ -1,12 +1,13 @@
 #include "data/rar_names.h"
 
+#include <zlib.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "data/code_pages.h"
-#include "data/crc32.h"
 #include "platform/files.h"
 
 namespace {
@@ -138,8 +139,8 @@ std::vector<uint32_t> FromBytes(const unsigned char* bytes, size_t size) {
 // wrote them, only the part before the comment.
 bool Checks(const std::vector<unsigned char>& header, size_t nameEnd, unsigned flags) {
     uint32_t stored = Get16(header.data());
-    if ((Crc32(header.data() + 2, header.size() - 2) & 0xFFFF) == stored) return true;
-    return (flags & kFileComment) && (Crc32(header.data() + 2, nameEnd - 2) & 0xFFFF) == stored;
+    if ((crc32_z(0, header.data() + 2, header.size() - 2) & 0xFFFF) == stored) return true;
+    return (flags & kFileComment) && (crc32_z(0, header.data() + 2, nameEnd - 2) & 0xFFFF) == stored;
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include "data_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "data/cr_container.h"
-#include "data/crc32.h"
 #include "data/lzrw3.h"
 #include "data/vfile.h"
 #include "test_support.h"
@@ -69,7 +69,7 @@ void PutBlock(Bytes& out, unsigned type, unsigned flags, const Bytes& rest) {
     Put16(body, flags);
     Put16(body, static_cast<uint32_t>(rest.size() + 7));
     body.insert(body.end(), rest.begin(), rest.end());
-    Put16(out, Crc32(body.data(), body.size()) & 0xFFFF);
+    Put16(out, crc32_z(0, body.data(), body.size()) & 0xFFFF);
     out.insert(out.end(), body.begin(), body.end());
 }
 
@@ -113,7 +113,7 @@ void WriteRar(const fs::path& path, const std::vector<RarFixtureEntry>& entries,
         Put32(rest, static_cast<uint32_t>(e.data.size()));  // packed
         Put32(rest, static_cast<uint32_t>(e.data.size()));  // unpacked
         rest.push_back(static_cast<unsigned char>(e.hostOs));
-        Put32(rest, e.crc ? e.crc : Crc32(e.data.data(), e.data.size()));
+        Put32(rest, e.crc ? e.crc : static_cast<uint32_t>(crc32_z(0, e.data.data(), e.data.size())));
         Put32(rest, 0x3A210000);  // a DOS date in 2009
         rest.push_back(static_cast<unsigned char>(e.unpackVersion));
         rest.push_back(0x30);
