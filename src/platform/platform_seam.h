@@ -3,6 +3,7 @@
 // src/platform/; the public interface of every unit stays in its own header.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "platform/user_folders.h"
@@ -24,15 +25,17 @@ void ScreenWordsChanged(const std::string& words);
 // documents or pictures folder (empty when it names none: the caller then uses the home).
 std::string HomeFolder();
 std::string DesktopUserFolder(UserFolderKind kind);
+// Makes one folder (open to the user alone with privateToUser, where the system has such
+// rights); 1 when it was made or a folder or file of that name was there, else 0 with
+// errno saying why.
+int MakeFolder(const std::filesystem::path& path, int privateToUser);
 
 // settings_store_*.cpp: the folder that holds the settings file (empty when none can be
 // named), what joins it to the file's name, and why there is none.
 std::string SettingsFolder();
 extern const char kSettingsSeparator[];
 const char* NoSettingsFolderReason();
-// Creates every missing folder of the settings folder, private to the user where the
-// system has such rights; 0 with errno set when it cannot.
-int MakeSettingsFolder(const std::string& path);
+
 // Reads a settings file of at most kSettingsFileMax bytes that is a regular file (never
 // waiting on a FIFO or device); SETTINGS_* of settings_store.h, the reason in why.
 int ReadSmallRegularFile(const std::string& path, std::string* text, std::string* why);

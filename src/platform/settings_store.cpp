@@ -12,6 +12,7 @@
 #include "platform/atomic_file.h"
 #include "platform/files.h"
 #include "platform/platform_seam.h"
+#include "platform/user_folders.h"
 
 std::string SettingsFilePath() {
     std::string folder = SettingsFolder();
@@ -43,7 +44,7 @@ int WriteSettingsFile(const SettingsValues& values, std::string* why) {
         if (why) *why = NoSettingsFolderReason();
         return 0;
     }
-    if (!MakeSettingsFolder(folder)) {
+    if (!MakeFolders(folder, 1)) {
         if (why) *why = std::string("cannot make the folder: ") + std::strerror(errno);
         return 0;
     }

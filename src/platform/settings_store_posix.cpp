@@ -11,18 +11,6 @@
 #include "platform/platform_seam.h"
 #include "platform/settings_store.h"
 
-// Creates every missing component of an absolute folder path, private to the user.
-int MakeSettingsFolder(const std::string& path) {
-    for (size_t i = 1; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/') {
-            std::string part = path.substr(0, i);
-            if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        }
-    }
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 const char kSettingsSeparator[] = "/";
 
 std::string SettingsFolder() {

@@ -17,24 +17,6 @@
 #include "platform/settings_store.h"
 #include "platform/wide_text.h"
 
-int MakeSettingsFolder(const std::string& path) {
-    std::wstring wide = WideFromUtf8(path.c_str());
-    for (size_t i = 1; i <= wide.size(); ++i) {
-        if (i == wide.size() || wide[i] == L'\\' || wide[i] == L'/') {
-            std::wstring part = wide.substr(0, i);
-            if (part.size() == 2 && part[1] == L':') continue;  // a drive
-            if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-                errno = EACCES;
-                return 0;
-            }
-        }
-    }
-    DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 1;
-    errno = ENOTDIR;
-    return 0;
-}
-
 const char kSettingsSeparator[] = "\\";
 
 // %APPDATA%\\vork: the variable first (as every Windows program does), else the shell's

@@ -2,9 +2,11 @@
 // them, and how a new file is made, are in user_folders_posix.cpp and user_folders_windows.cpp.
 #include "platform/user_folders.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/files.h"
 #include "platform/platform_seam.h"
 
 namespace fs = std::filesystem;
@@ -45,11 +47,22 @@ std::string UserFolder(UserFolderKind kind) {
     return home + (kind == USER_PICTURES ? "/Pictures" : "/Documents");
 }
 
-int MakeFolders(const std::string& path) {
-    if (path.empty()) return 0;
+int MakeFolders(const std::string& path, int privateToUser) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return 0;
+    }
+    const fs::path whole = PathFromUtf8(path);
+    fs::path current;
+    for (const fs::path& part : whole) {
+        current /= part;
+        if (current.relative_path().empty()) continue;  // the root, or a drive
+        if (!MakeFolder(current, privateToUser)) return 0;
+    }
     std::error_code error;
-    fs::create_directories(path, error);
-    return fs::is_directory(path, error) ? 1 : 0;
+    if (fs::is_directory(whole, error)) return 1;
+    errno = ENOTDIR;
+    return 0;
 }
 
 std::string ShortenedPath(const std::string& path) {

@@ -16,8 +16,10 @@ std::string UserFolder(UserFolderKind kind);
 // expanded; empty when the text does not set it or sets it to something unusable.
 std::string UserDirsValue(const std::string& fileText, const char* key, const std::string& home);
 
-// Creates every missing folder of path (as mkdir -p); 1 when path is a folder afterwards.
-int MakeFolders(const std::string& path);
+// Creates every missing folder of path (as mkdir -p); with privateToUser, each new one is
+// open to the user alone where the system has such rights (the settings' folders). 1 when
+// path is a folder afterwards, else 0 with errno saying why.
+int MakeFolders(const std::string& path, int privateToUser = 0);
 
 // The path with the home folder shown as "~", for messages.
 std::string ShortenedPath(const std::string& path);

@@ -1,5 +1,6 @@
 // The user's folders on POSIX systems: the XDG user-dirs file and variables under $HOME.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,6 +50,11 @@ std::string DesktopUserFolder(UserFolderKind kind) {
     std::string variable = Environment(key);
     if (!variable.empty() && variable[0] == '/') return variable;
     return {};
+}
+
+int MakeFolder(const std::filesystem::path& path, int privateToUser) {
+    // Made with its final rights, so that a private folder is never open to others.
+    return mkdir(path.c_str(), privateToUser ? 0700 : 0777) == 0 || errno == EEXIST;
 }
 
 int WriteNewFile(const std::string& path, const void* data, size_t size) {

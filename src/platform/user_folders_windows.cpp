@@ -5,6 +5,7 @@
 #include <shlobj.h>
 // clang-format on
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,13 @@ std::string DesktopUserFolder(UserFolderKind kind) {
         shell = Utf8FromWide(known);
     CoTaskMemFree(known);
     return shell;
+}
+
+int MakeFolder(const std::filesystem::path& path, int) {
+    // A new folder takes the rights of the one it is in: the user's own below the profile.
+    if (CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return 1;
+    errno = EACCES;
+    return 0;
 }
 
 int WriteNewFile(const std::string& path, const void* data, size_t size) {
