@@ -18,6 +18,8 @@ struct OutputDirs {
 bool WriteFile(const std::string& path, const Bytes& bytes);
 bool ReadFile(const std::string& path, Bytes& bytes);
 bool ReadText(const std::string& path, std::string& text);
+// The names in a folder (without "." and ".."), sorted; fails the run when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& folder);
 void Fail(const char* format, ...);  // prints "demogen: ..." and exits 1
 
 void PutU16(Bytes& b, uint32_t v);  // little-endian
@@ -61,7 +63,6 @@ void DrawText(Picture& p, int x, int baseline, const std::string& text, int pixe
 int MeasureText(const std::string& text, int pixelSize, bool bold = false);
 void DrawTextCentered(Picture& p, int cx, int baseline, const std::string& text, int pixelSize,
                       uint32_t color, bool bold = false);
-
 
 // The steps, one per source file of the generator.
 void MakeDosFont(const OutputDirs& dirs);

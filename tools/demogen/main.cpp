@@ -1,6 +1,7 @@
 // demogen SOURCE_DIR FILES_DIR WORK_DIR
 // Writes every file of the demo issue into FILES_DIR (to be packed into vork.dat) and the
 // intermediate files of later build steps into WORK_DIR.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,16 @@ bool ReadText(const std::string& path, std::string& text) {
     if (!ReadFile(path, b)) return false;
     text.assign(b.begin(), b.end());
     return true;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        names.push_back(it->path().filename().string());
+    if (error) Fail("no folder %s", folder.c_str());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void PutU16(Bytes& b, uint32_t v) {

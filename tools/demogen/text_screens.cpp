@@ -7,7 +7,6 @@
 //   {XY}               inside text: attribute from here on, X background, Y foreground (hex)
 //   {{                 a literal "{"
 // Every other line is one row of text. A screen takes at most 25 rows of at most 80 cells.
-#include <dirent.h>
 
 #include <algorithm>
 #include <cstring>
@@ -141,15 +140,8 @@ void ConvertOne(const std::string& path, const std::string& name, const OutputDi
 
 void MakeTextScreens(const OutputDirs& dirs) {
     std::string folder = dirs.source + "/textscreens";
-    DIR* d = opendir(folder.c_str());
-    if (!d) Fail("no folder %s", folder.c_str());
-    std::vector<std::string> names;
-    while (dirent* e = readdir(d)) {
-        std::string n = e->d_name;
+    for (const std::string& n : FolderEntries(folder)) {
         if (n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0)
-            names.push_back(n.substr(0, n.size() - 4));
+            ConvertOne(folder + "/" + n, n.substr(0, n.size() - 4), dirs);
     }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    for (const auto& n : names) ConvertOne(folder + "/" + n + ".txt", n, dirs);
 }
