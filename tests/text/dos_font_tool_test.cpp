@@ -1,6 +1,7 @@
 // vorktool dosfont on console fonts the tests write (PSF 2 with a Unicode table, gzipped
 // PSF 1 in code page 437 order, BDF), and the result drawn by the reader's text screens.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <fstream>
@@ -8,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "data/crc32.h"
 #include "portable.h"
 #include "text/png_writer.h"
 #include "text_fixture.h"
@@ -60,7 +60,8 @@ std::string Gzip(const std::string& data) {
         g += data.substr(at, n);
         if (data.empty()) break;
     }
-    U32(&g, Crc32(reinterpret_cast<const unsigned char*>(data.data()), data.size()));
+    U32(&g,
+        static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const unsigned char*>(data.data()), data.size())));
     U32(&g, uint32_t(data.size()));
     return g;
 }
