@@ -21,6 +21,8 @@ await build({
   target: ["chrome100", "firefox100", "safari15"],
   minify: true,
   legalComments: "inline",
+  // The audio worklet's module goes in as text and is handed to the browser as a blob.
+  loader: { ".worklet": "text" },
   logLevel: "warning",
 });
 for (const f of ["index.html", "vork-page.css", "vork-sw.js"]) fs.copyFileSync(path.join(here, f), path.join(out, f));

@@ -13,6 +13,12 @@ void PageFrameShown();
 void PageWaitForPaint();
 // Hands the page the screen's words (UTF-8) for screen readers.
 void PageShowWords(const char* text);
+// Has the page open its sound output at rate Hz, asking for blocks of about frames frames
+// through VorkAudioFill (audio_device_web.cpp); 1 when the browser can play sound.
+int PageAudioOpen(int rate, int frames);
+// Resumes the page's sound output, and closes it.
+void PageAudioResume();
+void PageAudioClose();
 // Shows the box as the page's own dialog.
 void PageMessageBox(const char* caption, const char* text);
 // Tells the page that the settings file at path was stored.

@@ -12,6 +12,10 @@
 //                                  (requestAnimationFrame), or soon where it does not paint
 //                                  (a hidden tab); the reader composes its next frame then
 //   vorkShowWords(text)            shows the screen's words where screen readers reach them
+//   vorkAudioOpen(rate, frames)    opens the sound output; 1 when there is one. It then calls
+//                                  Module._VorkAudioFill(n), which returns the address of n
+//                                  interleaved stereo float frames (or 0), for every block
+//   vorkAudioResume(), vorkAudioClose()  resume and close it
 //   vorkSetFullscreen(on)          puts the canvas into full screen (Fullscreen API) or out
 //   vorkFetchFont(name, path)      async: fetches the face name into the file system at
 //                                  path; resolves to 1 when it did, else 0
@@ -49,6 +53,17 @@ EM_JS(void, JsPageWaitForPaint, (), {
 
 EM_JS(void, JsPageShowWords, (const char* text), {
     if (Module.vorkShowWords) Module.vorkShowWords(UTF8ToString(text));
+});
+
+EM_JS(int, JsPageAudioOpen, (int rate, int frames),
+      { return Module.vorkAudioOpen ? Module.vorkAudioOpen(rate, frames) : 0; });
+
+EM_JS(void, JsPageAudioResume, (), {
+    if (Module.vorkAudioResume) Module.vorkAudioResume();
+});
+
+EM_JS(void, JsPageAudioClose, (), {
+    if (Module.vorkAudioClose) Module.vorkAudioClose();
 });
 
 EM_JS(void, JsPageMessageBox, (const char* caption, const char* text), {
@@ -103,4 +118,16 @@ void PageWaitForPaint() {
 
 void PageShowWords(const char* text) {
     JsPageShowWords(text);
+}
+
+int PageAudioOpen(int rate, int frames) {
+    return JsPageAudioOpen(rate, frames);
+}
+
+void PageAudioResume() {
+    JsPageAudioResume();
+}
+
+void PageAudioClose() {
+    JsPageAudioClose();
 }

@@ -36,12 +36,21 @@ browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless
 page = await browser.newPage();
 const errors = [];
 page.on("pageerror", (e) => errors.push(e.message));
+// What the page says on the console beyond its own information: nothing, while it reads
+// an issue that has no faults (no deprecated audio, no missing favicon, no decoder noise).
+let noise = [];
+page.on("console", (m) => {
+  if (!["info", "log", "debug"].includes(m.type())) noise.push(`${m.type()}: ${m.text()}`);
+});
+async function quiet(where) {
+  if (noise.length) await fail(`the console ${where}: ${noise.join(" | ")}`);
+}
 const downloads = path.join(work, "downloads");
 fs.mkdirSync(downloads, { recursive: true });
 const cdp = await page.createCDPSession();
 await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
 
-// Taps: every picture SDL puts on the canvas, and every audio buffer that is not silent.
+// Taps: every picture SDL puts on the canvas, and every block of sound that is not silent.
 await page.evaluateOnNewDocument(() => {
   window.vorkTap = { frames: 0, audioBuffers: 0, loudBuffers: 0 };
   // The RGBA bytes of a picture (the canvas by default), through a scratch canvas.
@@ -58,24 +67,14 @@ await page.evaluateOnNewDocument(() => {
     window.vorkTap.frames++;
     return put.apply(this, a);
   };
-  const create = AudioContext.prototype.createScriptProcessor;
-  AudioContext.prototype.createScriptProcessor = function (...a) {
-    const node = create.apply(this, a);
-    let handler = null;
-    Object.defineProperty(node, "onaudioprocess", {
-      get: () => handler,
-      set: (h) => {
-        handler = h;
-        // SDL's handler fills the buffer first; the tap then looks at it.
-        node.addEventListener("audioprocess", h);
-        node.addEventListener("audioprocess", (e) => {
-          window.vorkTap.audioBuffers++;
-          const d = e.outputBuffer.getChannelData(0);
-          for (let i = 0; i < d.length; i++) if (d[i] !== 0) { window.vorkTap.loudBuffers++; break; }
-        });
-      },
-    });
-    return node;
+  // The blocks of sound the page hands its audio worklet.
+  const post = MessagePort.prototype.postMessage;
+  MessagePort.prototype.postMessage = function (data, ...rest) {
+    if (data instanceof Float32Array) {
+      window.vorkTap.audioBuffers++;
+      for (let i = 0; i < data.length; i++) if (data[i] !== 0) { window.vorkTap.loudBuffers++; break; }
+    }
+    return post.call(this, data, ...rest);
   };
 });
 
@@ -297,6 +296,8 @@ stage("the demo's menu after its splash and title pauses, without the setup dial
 console.log(`figure: load-to-reader-start-ms ${Math.round(warm.startedAt)}`);
 console.log(`figure: load-to-menu-ms ${Math.round(warm.frameAt)}`);
 console.log(`figure: demo-load-to-menu-ms ${Math.round(asIs.frameAt)}`);
+await quiet("while the demo was read and loaded again");
+stage("the console stayed quiet");
 
 // A fatal error: the page shows the desktop reader's message and ends with 1 as it does.
 await page.goto(new URL("index.html?issue=broken/", url).href);
@@ -312,6 +313,7 @@ if (ended.messages.length !== 1 || message.caption !== "Vork error" || !message.
 if (!ended.open || ended.shown !== message.text) await fail("the fatal error's dialog is not shown");
 if (ended.code !== 1) await fail(`the reader ended with ${ended.code} after a fatal error`);
 stage("a fatal error is shown as a dialog and ends the reader with 1");
+noise = [];  // the fatal error's own words went to the console as well
 
 // The small test issue opened from the disk, each way a reader has, on the bundle's own page
 // (DISK_DIR holds the issue's folder, a zip of it, and its vork.dat beside a loose vork.cfg).
@@ -390,6 +392,7 @@ for (const [i, [way, open]] of waysIn.entries()) {
   await pressUntil("the reader's end", "Escape", async () => (await state()) === "ended", 20000);
 }
 stage("the page's switches survive a reload");
+await quiet("while the test issue was opened from the disk");
 // With the browser's storage refused (site data blocked) the page still opens an issue;
 // its switches then last for the visit.
 await page.evaluateOnNewDocument(() => Object.defineProperty(window, "localStorage", {

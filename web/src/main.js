@@ -4,6 +4,7 @@
 // saved articles as downloads and shows the reader's messages as a dialog.
 // Nothing leaves the browser: issues opened from the disk are read locally.
 // Bundled with its libraries into vork-page.js at build time (web/build.mjs).
+import { readerAudio } from "./audio.js";
 import { readByTouch } from "./touch.js";
 import { pressKey } from "./reader-input.js";
 import { unzip, zipFiles } from "./zip.js";
@@ -63,8 +64,7 @@ import { unzip, zipFiles } from "./zip.js";
     writeSetting("sound", e.target.checked ? "1" : "0");
     // A reader playing goes quiet and comes back with the switch; one started without
     // sound has none to bring back until its next start.
-    const audio = window.Module && Module.SDL2 && Module.SDL2.audioContext;
-    if (audio) (e.target.checked ? audio.resume() : audio.suspend()).catch(() => {});
+    if (audio) audio.setWanted(e.target.checked);
   });
   $("windowed").addEventListener("change", (e) => writeSetting("windowed", e.target.checked ? "1" : "0"));
   $("smooth").addEventListener("change", (e) => {
@@ -282,6 +282,7 @@ import { unzip, zipFiles } from "./zip.js";
   }
 
   // ---- the reader ----
+  let audio = null;
   // Only the table of fonts comes first; the reader fetches a face when it needs it.
   const fontsPromise = fetchBytes("fonts/fonts.txt").then((table) => [{ path: "fonts.txt", bytes: table }]);
   // The reader is compiled while it downloads, and the browser keeps the compiled code with
@@ -345,6 +346,9 @@ import { unzip, zipFiles } from "./zip.js";
         if (!page.frames++) page.firstFrameAt = page.lastFrameAt;
       },
       vorkSetFullscreen: setFullscreen,
+      vorkAudioOpen: (rate, frames) => audio.open(rate, frames),
+      vorkAudioResume: () => audio.resume(),
+      vorkAudioClose: () => audio.close(),
       // The reader composes a frame when the browser is about to paint; a hidden page
       // paints nothing, and the reader then goes on at a walk.
       vorkNextPaint: () => new Promise((resolve) => {
@@ -395,6 +399,7 @@ import { unzip, zipFiles } from "./zip.js";
         Module.callMain([]);
       },
     });
+    audio = readerAudio(Module, () => $("sound").checked);
     const script = document.createElement("script");
     script.src = "vork.js";
     script.onerror = () => messageBox("Vork error", "vork.js could not be loaded.");

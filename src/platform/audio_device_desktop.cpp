@@ -1,6 +1,7 @@
-#include "platform/audio_device.h"
-
+// The sound output on the desktop: an SDL audio device, whose thread calls the mixer.
 #include <SDL.h>
+
+#include "platform/audio_device.h"
 
 namespace {
 
