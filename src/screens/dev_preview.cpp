@@ -10,6 +10,7 @@
 #include "platform/folder_watch.h"
 #include "screens/article_doc.h"
 #include "screens/menu.h"
+#include "screens/screen_assets.h"
 #include "text/aua.h"
 #include "text/aua_place.h"
 #include "text/font.h"
@@ -63,6 +64,9 @@ int DevPreviewOn() {
 
 int PollDevChanges() {
     if (!g_dev.on || !FolderWatchChanged(g_dev.watch.get())) return DEV_UNCHANGED;
+    // A saved picture of the screens shows at the next redraw; a broken one leaves the old.
+    std::string why;
+    if (!ReloadScreenPictures(&why)) DevWarnOnce(why + "; the pictures read before stay on screen");
     std::vector<unsigned char> config = ConfigBytes();
     if (config == g_dev.config) return DEV_FILES_CHANGED;
     g_dev.config = std::move(config);

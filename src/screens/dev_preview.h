@@ -16,8 +16,8 @@ void StopDevPreview();
 int DevPreviewOn();
 
 enum { DEV_UNCHANGED = 0, DEV_FILES_CHANGED = 1, DEV_CONFIG_CHANGED = 2 };
-// What changed since the last call. With DEV_CONFIG_CHANGED vork.cfg has been read again
-// and the menu measured again.
+// What changed since the last call. With any change the screens' pictures have been read
+// again; with DEV_CONFIG_CHANGED also vork.cfg, and the menu measured again.
 int PollDevChanges();
 
 // The text engine's messages since the last call.

@@ -39,3 +39,19 @@ int LoadScreenPictures() {
     }
     return 1;
 }
+
+int ReloadScreenPictures(std::string* why) {
+    ImagePtr* const shown[] = {&g_app.picFull, &g_app.picHelp1, &g_app.picHelp2, &g_app.picTopbar,
+                               &g_app.picHelpOverlay};
+    const char* const files[] = {"_full.jpg", "_help1.jpg", "_help2.jpg", "_topbar.jpg", "_help_ov.jpg"};
+    ImagePtr fresh[5];
+    for (int i = 0; i < 5; ++i) {
+        fresh[i] = LoadImage(files[i]);
+        if (Loaded(fresh[i])) continue;
+        *why = std::string(files[i]) + " " +
+               (LastImageFailure() == IMAGE_REFUSED ? LastImageFailureText() : "is not found");
+        return 0;
+    }
+    for (int i = 0; i < 5; ++i) *shown[i] = std::move(fresh[i]);
+    return 1;
+}

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "core/app_state.h"
 #include "data/cr_container.h"
+#include "data/image_encode.h"
 #include "new_issue_fixture.h"
 #include "platform/settings_store.h"
 #include "portable.h"
@@ -101,6 +103,7 @@ TEST_F(NewIssueTest, ThePreviewShowsSavedChangesAndKeepsTheLastGoodPageOverAnErr
     int openedPage = -1, topicsAfter = -1, pagesKept = -1, pagesFixed = -1;
     bool overlayShown = false, overlayGone = false;
     std::string overlayLine, layoutLine;
+    uint32_t backgroundBefore = 0, backgroundAfter = 0;
     int rc = -1;
     {
         vtest::FrameDriver driver(50, 3000);
@@ -127,9 +130,18 @@ TEST_F(NewIssueTest, ThePreviewShowsSavedChangesAndKeepsTheLastGoodPageOverAnErr
         driver.At(60, [&] {
             overlayGone = !DevOverlayShown();
             pagesFixed = g_viewer.pageCount;
+            backgroundBefore = g_app.picFull->pixels[0];
+            // A picture of the screens saved anew: the next redraw has it.
+            std::vector<uint32_t> red(640 * 480, 0xC00000);
+            std::vector<unsigned char> jpeg;
+            EncodeJPEG(red.data(), 640, 480, 95, &jpeg);
+            WriteText(src / "_full.jpg", std::string(jpeg.begin(), jpeg.end()));
+        });
+        driver.At(65, [&] {
+            backgroundAfter = g_app.picFull->pixels[0];
             vtest::PressKey(27);
         });
-        driver.At(70, [] { vtest::PressKey(27); });
+        driver.At(75, [] { vtest::PressKey(27); });
         char arg0[] = "vork", arg1[] = "--dev", arg2[] = "--issue", arg4[] = "--article",
              arg5[] = "START/1/2";
         std::string issue = src.string();
@@ -146,6 +158,8 @@ TEST_F(NewIssueTest, ThePreviewShowsSavedChangesAndKeepsTheLastGoodPageOverAnErr
     EXPECT_EQ("hello.aua:2:5: Image: file 'nowhere.jpg' not found! (article 'hello.aua')", layoutLine);
     EXPECT_TRUE(overlayGone);
     EXPECT_EQ(3, pagesFixed);
+    EXPECT_NE(backgroundBefore, backgroundAfter);
+    EXPECT_GT((backgroundAfter >> 16) & 0xFF, 0xA0u) << std::hex << backgroundAfter;
 }
 
 }  // namespace
