@@ -12,7 +12,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/atomic_file_shared.h"
-#include "platform/seams.h"
+#include "platform/test_seams.h"
 
 namespace {
 

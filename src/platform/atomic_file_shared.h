@@ -1,5 +1,5 @@
 // What the POSIX and the Windows atomic writers share beside the public interface: the
-// error text. (The tests' write faults come through seams.h.)
+// error text. (The tests' write faults come through test_seams.h.)
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // in one step where rename() would refuse.
 #include "platform/atomic_file.h"
 #include "platform/atomic_file_shared.h"
-#include "platform/seams.h"
+#include "platform/test_seams.h"
 
 // windows.h first: the other Windows headers need its types.
 // clang-format off

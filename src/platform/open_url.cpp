@@ -3,7 +3,7 @@
 #include "platform/open_url.h"
 
 #include "platform/platform_seam.h"
-#include "platform/seams.h"
+#include "platform/test_seams.h"
 
 int OpenUrl(const char* target) {
     if (!target || !target[0]) return 0;

@@ -24,7 +24,7 @@ struct VideoState {
 
     unsigned char* lockedPixels = nullptr;
     int lockedPitch = 0;
-    int lockedReplaced = 0;  // the rows locked are a test's (seams.h), not the texture's
+    int lockedReplaced = 0;  // the rows locked are a test's (test_seams.h), not the texture's
 };
 
 VideoState& Video();

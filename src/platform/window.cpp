@@ -7,8 +7,8 @@
 #include "platform/clock.h"
 #include "platform/cursors.h"
 #include "platform/frame_pacing.h"
-#include "platform/seams.h"
 #include "platform/system.h"
+#include "platform/test_seams.h"
 #include "platform/video_state.h"
 
 VideoState& Video() {

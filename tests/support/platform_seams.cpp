@@ -1,6 +1,6 @@
-// The test programs' answers at the platform's seams (src/platform/seams.h). Linked as an
+// The test programs' answers at the platform's seams (src/platform/test_seams.h). Linked as an
 // object into every test program, so these take the place of the shipped programs' plain
-// answers (src/platform/seams.cpp), which the linker then never takes from the library.
+// answers (src/platform/test_seams.cpp), which the linker then never takes from the library.
 #include "platform_seams.h"
 
 #include <cstddef>

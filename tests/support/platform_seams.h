@@ -1,10 +1,10 @@
-// What the test programs set at the platform's seams (src/platform/seams.h), whose answers
+// What the test programs set at the platform's seams (src/platform/test_seams.h), whose answers
 // platform_seams.cpp gives in place of the shipped programs' plain ones.
 #pragma once
 
 #include <vector>
 
-#include "platform/seams.h"
+#include "platform/test_seams.h"
 #include "platform/window.h"
 
 // Every seam back to the system's own answers (as the shipped programs have them).

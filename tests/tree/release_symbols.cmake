@@ -1,6 +1,6 @@
 # Fails when a shipped program holds a test hook: a function or variable that the test
 # support defines (its library and its seam objects), other than the seams themselves,
-# which the shipped programs take from the platform's seams.cpp with their plain answers.
+# which the shipped programs take from the platform's test_seams.cpp with their plain answers.
 #   cmake -DNM=nm -DPROGRAMS=a|b -DSUPPORT=lib.a|x.o -DPLATFORM=libvork_platform.a -P release_symbols.cmake
 cmake_minimum_required(VERSION 3.20)
 string(REPLACE "|" ";" PROGRAMS "${PROGRAMS}")
@@ -42,9 +42,9 @@ foreach(file IN LISTS SUPPORT)
   defined_symbols("${file}" "" names)
   list(APPEND hooks ${names})
 endforeach()
-defined_symbols("${PLATFORM}" "seams.cpp" seams)
+defined_symbols("${PLATFORM}" "test_seams.cpp" seams)
 if(NOT seams)
-  message(FATAL_ERROR "no seams.cpp member with symbols in ${PLATFORM}")
+  message(FATAL_ERROR "no test_seams.cpp member with symbols in ${PLATFORM}")
 endif()
 list(REMOVE_ITEM hooks ${seams})
 list(REMOVE_DUPLICATES hooks)

@@ -1,5 +1,5 @@
 // The points where a test steps into the platform layer. The shipped programs link the
-// plain answers of seams.cpp: nothing refused, the display's own desktop and rows, no write
+// plain answers of test_seams.cpp: nothing refused, the display's own desktop and rows, no write
 // fault. The test programs link tests/support/platform_seams.cpp in its place, which
 // defines every function here (all of them or none, or the two would clash), so no test
 // code is in the shipped programs. Included by the platform and the test support only.

@@ -1,5 +1,5 @@
-// The shipped programs' answers at the test seams (seams.h): the system as it is.
-#include "platform/seams.h"
+// The shipped programs' answers at the test seams (test_seams.h): the system as it is.
+#include "platform/test_seams.h"
 
 const char* VideoStepRefusal(VideoStep) {
     return nullptr;
