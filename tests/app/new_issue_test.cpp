@@ -163,3 +163,60 @@ TEST_F(NewIssueTest, ThePreviewShowsSavedChangesAndKeepsTheLastGoodPageOverAnErr
 }
 
 }  // namespace
+
+namespace {
+
+// An article broken from the start still opens the preview's viewer, with the overlay and
+// nothing else, and a topic that --article misnames is said once while the menu shows.
+TEST_F(NewIssueTest, ThePreviewOpensOnABrokenArticleAndSaysWhenTheTopicIsMisnamed) {
+    ASSERT_EQ(0, Tool("new \"" + dir_.string() + "\"")) << out_;
+    const fs::path src = dir_ / "src";
+    WriteText(src / "hello.aua", "<newpage oops");
+    ASSERT_EQ(1, WriteSettingsFile({{"Show setup", "0"}, {"bpp", "32"}, {"windowed", "1"}, {"sound", "0"}}));
+    const struct {
+        const char* article;
+        bool viewer;  // the viewer opens at once
+        const char* stderrSays;
+    } cases[] = {
+        {"start", true, nullptr},
+        {"nosuch", false, "vork --dev: --article: vork.cfg has no topic 'nosuch'; the menu is shown"},
+    };
+    for (const auto& c : cases) {
+        vtest::StopHeadless();
+        vtest::StartHeadless();
+        WriteText(src / "hello.aua", "<newpage oops");
+        bool overlay = false, inViewer = false;
+        int pagesAfterFix = -1;
+        std::string place;
+        ::testing::internal::CaptureStderr();
+        {
+            vtest::FrameDriver driver(50, 2000);
+            driver.At(20, [&] {
+                overlay = DevOverlayShown() != 0;
+                if (overlay) place = DevOverlayLines()[0];
+                inViewer = g_viewer.shownArticle == 0;
+                WriteText(src / "hello.aua", "fixed<newpage>two");
+            });
+            driver.At(30, [&] {
+                pagesAfterFix = g_viewer.pageCount;
+                vtest::PressKey(27);
+            });
+            driver.At(40, [] { vtest::PressKey(27); });
+            char arg0[] = "vork", arg1[] = "--dev", arg2[] = "--issue", arg4[] = "--article";
+            std::string issue = src.string(), article = c.article;
+            char* argv[] = {arg0, arg1, arg2, issue.data(), arg4, article.data(), nullptr};
+            EXPECT_EQ(0, VorkMain(6, argv)) << c.article;
+        }
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.viewer, inViewer) << c.article;
+        if (c.viewer) {
+            EXPECT_TRUE(overlay);
+            EXPECT_EQ(0u, place.rfind("hello.aua:1:1: Tag not closed", 0)) << place;
+            EXPECT_EQ(2, pagesAfterFix);
+        } else {
+            EXPECT_NE(err.find(c.stderrSays), std::string::npos) << err;
+        }
+    }
+}
+
+}  // namespace
