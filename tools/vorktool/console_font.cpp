@@ -143,6 +143,10 @@ bool ReadBdf(const std::string& text, ConsoleFont* font, std::string* error) {
         std::istringstream words(line);
         std::string key;
         words >> key;
+        auto number = [&](int* out) {
+            long v = 0;
+            if (words >> v) *out = int(std::clamp(v, -1000L, 1000L));  // any real font is far smaller
+        };
         if (bitmap) {
             if (key == "ENDCHAR") {
                 bitmap = false;
@@ -151,9 +155,12 @@ bool ReadBdf(const std::string& text, ConsoleFont* font, std::string* error) {
                 current.rows.push_back(key);
             }
         } else if (key == "FONTBOUNDINGBOX") {
-            words >> boxW >> boxH >> boxX >> boxY;
+            number(&boxW);
+            number(&boxH);
+            number(&boxX);
+            number(&boxY);
         } else if (key == "FONT_ASCENT") {
-            words >> ascent;
+            number(&ascent);
         } else if (key == "CHARSET_REGISTRY") {
             words >> registry;
             registry.erase(std::remove(registry.begin(), registry.end(), '"'), registry.end());
@@ -165,7 +172,10 @@ bool ReadBdf(const std::string& text, ConsoleFont* font, std::string* error) {
         } else if (key == "ENCODING") {
             words >> current.code;
         } else if (key == "BBX") {
-            words >> current.w >> current.h >> current.x >> current.y;
+            number(&current.w);
+            number(&current.h);
+            number(&current.x);
+            number(&current.y);
         } else if (key == "BITMAP") {
             bitmap = true;
         }

@@ -3,7 +3,9 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <assimp/Importer.hpp>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,8 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Points and keys as numbers: a NaN or infinity that a damaged file holds becomes 0.
+float Finite(float v) {
+    return std::isfinite(v) ? v : 0.0f;
+}
 Vec3 V(const aiVector3D& v) {
-    return {v.x, v.y, v.z};
+    return {Finite(v.x), Finite(v.y), Finite(v.z)};
 }
 Vec3 C(const aiColor4D& c) {
     return {c.r, c.g, c.b};
@@ -131,7 +137,9 @@ void AddNode(const aiScene* scene, const aiNode* in, int parent, Model* model,
         }
         for (unsigned f = 0; f < src->mNumFaces; ++f) {
             const aiFace& face = src->mFaces[f];
-            if (face.mNumIndices != 3) continue;
+            if (face.mNumIndices != 3 || face.mIndices[0] >= src->mNumVertices ||
+                face.mIndices[1] >= src->mNumVertices || face.mIndices[2] >= src->mNumVertices)
+                continue;
             m.faces.push_back({face.mIndices[0], face.mIndices[1], face.mIndices[2]});
         }
         if (!m.faces.empty()) model->meshes.push_back(std::move(m));
@@ -142,7 +150,10 @@ void AddNode(const aiScene* scene, const aiNode* in, int parent, Model* model,
 
 void ReadAnimation(const aiAnimation* a, const std::map<std::string, int>& byName, Model* model) {
     double perSecond = a->mTicksPerSecond > 0 ? a->mTicksPerSecond : 25.0;
-    auto frame = [&](double ticks) { return float(ticks / perSecond * 30.0); };
+    auto frame = [&](double ticks) {
+        double f = ticks / perSecond * 30.0;
+        return std::isfinite(f) ? float(std::clamp(f, 0.0, 1e6)) : 0.0f;
+    };
     model->animationFrames = frame(a->mDuration);
     for (unsigned i = 0; i < a->mNumChannels; ++i) {
         const aiNodeAnim* ch = a->mChannels[i];
@@ -155,7 +166,8 @@ void ReadAnimation(const aiAnimation* a, const std::map<std::string, int>& byNam
         if (ch->mNumRotationKeys > 0) n.rotation.clear();
         for (unsigned k = 0; k < ch->mNumRotationKeys; ++k) {
             const aiQuaternion& q = ch->mRotationKeys[k].mValue;
-            n.rotation.push_back({frame(ch->mRotationKeys[k].mTime), {q.w, q.x, q.y, q.z}});
+            n.rotation.push_back(
+                {frame(ch->mRotationKeys[k].mTime), {Finite(q.w), Finite(q.x), Finite(q.y), Finite(q.z)}});
         }
         if (ch->mNumScalingKeys > 0) n.scale.clear();
         for (unsigned k = 0; k < ch->mNumScalingKeys; ++k)

@@ -1,5 +1,6 @@
 #include "outro_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -33,8 +34,11 @@ Mesh Clustered(const Mesh& m, float cell) {
     for (size_t i = 0; i < m.positions.size(); ++i) {
         const Vec3& p = m.positions[i];
         uint64_t key = 0;
-        for (int c = 0; c < 3; ++c)
-            key = key * 2097152u + (uint64_t(int64_t(std::floor(p[size_t(c)] / cell)) + 1048576) & 0x1FFFFF);
+        for (int c = 0; c < 3; ++c) {
+            double q = std::floor(double(p[size_t(c)]) / double(cell));
+            q = std::isfinite(q) ? std::clamp(q, -1048576.0, 1048575.0) : 0.0;
+            key = key * 2097152u + (uint64_t(int64_t(q) + 1048576) & 0x1FFFFF);
+        }
         auto [it, added] = cells.try_emplace(key, Cell{int(out.positions.size()), {0, 0, 0}, 0});
         if (added) {
             out.positions.push_back(p);
