@@ -7,7 +7,9 @@
 int FindFontFile(const char* name, char* path, int pathSize);
 
 // The system's face for a font file name such as "verdanab.ttf". On Windows this is the
-// fonts folder under the Windows directory; in the browser the page's table of faces;
-// elsewhere fontconfig finds the family and style that the name stands for, or its usual
-// substitute. 1 and the path of a readable file, else 0.
+// fonts folder under the Windows directory. Elsewhere the families issues name have fixed
+// free faces of the same widths (standard_faces.txt; an installed Windows face of the
+// family wins on Linux), which the browser page carries too; other names get fontconfig's
+// choice, or in the browser the one fontconfig made when the page was built. 1 and the
+// path of a readable file, else 0.
 int FindSystemFontFile(const char* fileName, char* path, int pathSize);

@@ -1,5 +1,6 @@
-// System faces in the browser: the page carries the faces fontconfig chose on the building
-// machine, with their table, and fetches a face when the reader first asks for it.
+// System faces in the browser: the page carries the standard faces of the families issues
+// name (standard_faces.txt) and, for other names, the faces fontconfig chose on the
+// building machine with their table; it fetches a face when the reader first asks for it.
 #include <fstream>
 #include <string>
 
@@ -23,8 +24,9 @@ int PageFontFile(const std::string& name, char* path, int pathSize) {
 
 int FindSystemFontFile(const char* fileName, char* path, int pathSize) {
     if (!fileName || !*fileName) return 0;
-    // The table has "family;bold;italic;file" lines, a family of "*" for any other name.
     FontRequest request = RequestForFileName(fileName);
+    if (const StandardFace* face = StandardFaceFor(request)) return PageFontFile(face->file, path, pathSize);
+    // The table has "family;bold;italic;file" lines, a family of "*" for any other name.
     std::ifstream table(std::string(kPageFontFolder) + "/fonts.txt");
     std::string line, fallback;
     while (std::getline(table, line)) {

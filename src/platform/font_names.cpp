@@ -61,5 +61,21 @@ FontRequest RequestForFileName(const char* fileName) {
         if (r.bold || r.italic) stem.pop_back();
     }
     r.family = stem;
+    // "courB" is Courier New in bold, as "cour" is Courier New.
+    for (const Known& k : known) {
+        if (!k.bold && !k.italic && FontNameEqualNoCase(stem, k.stem)) r.family = k.family;
+    }
     return r;
+}
+
+const StandardFace* StandardFaceFor(const FontRequest& request) {
+    static const StandardFace kFaces[] = {
+#include "standard_faces.inc"
+    };
+    for (const StandardFace& face : kFaces) {
+        if (face.bold == request.bold && face.italic == request.italic &&
+            FontNameEqualNoCase(face.family, request.family))
+            return &face;
+    }
+    return nullptr;
 }

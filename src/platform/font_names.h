@@ -1,6 +1,6 @@
 // What the font lookups of every platform share: file names compared as Windows does,
-// results copied out within their buffer, and the family and style a file name stands
-// for. Included only inside src/platform/.
+// results copied out within their buffer, the family and style a file name stands for,
+// and the free faces that stand in for the Windows ones. Included only inside src/platform/.
 #pragma once
 
 #include <filesystem>
@@ -21,3 +21,15 @@ struct FontRequest {
     bool italic = false;
 };
 FontRequest RequestForFileName(const char* fileName);
+
+// A free face that stands in for a Windows face issues name (standard_faces.txt).
+struct StandardFace {
+    const char* family;  // the Windows family, "Courier New"
+    bool bold, italic;
+    const char* file;        // "LiberationMono-Regular.ttf"
+    const char* folder;      // where Debian puts it, under /usr/share/fonts
+    const char* package;     // the Debian package that has it
+    const char* faceFamily;  // the face's own family name, "Liberation Mono"
+};
+// The standard face of the request's family and style; null for families without one.
+const StandardFace* StandardFaceFor(const FontRequest& request);

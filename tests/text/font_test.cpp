@@ -87,7 +87,7 @@ TEST_F(FontTest, FontFileFoundLooksInDataAndSystemFonts) {
     EXPECT_EQ(1, FontFileFound("cour.ttf"));
     EXPECT_EQ(1, FontFileFound("COUR.TTF"));
     texttest::fs::remove(dir_ / "data" / "verdanai.ttf");
-    EXPECT_EQ(1, FontFileFound("verdanai.ttf"));  // fontconfig gives its substitute
+    EXPECT_EQ(1, FontFileFound("verdanai.ttf"));  // the system has a face for it
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(0, FontFileFound(std::string(1100, 'a').c_str()));
     ASSERT_EQ(1u, Messages().size());

@@ -70,10 +70,11 @@ TEST_F(RenderToolTest, LayoutErrorIsReportedWithThePage) {
     EXPECT_NE(std::string::npos, err_.find("img.aua: page 1: Image: file 'missing.jpg' not found!")) << err_;
 }
 
+// The families issues name have fixed faces; any other is fontconfig's to find.
 TEST_F(RenderToolTest, WithoutAnyFontTheFontIsNamed) {
     texttest::fs::remove_all(dir_ / "data");
     texttest::WriteFile(dir_ / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
-    texttest::WriteFile(dir_ / "a.aua", "text");
+    texttest::WriteFile(dir_ / "a.aua", "text <font nosuchface>more");
 #ifdef _WIN32
     GTEST_SKIP() << "the fonts folder of Windows cannot be emptied for one program";
 #endif
@@ -82,8 +83,74 @@ TEST_F(RenderToolTest, WithoutAnyFontTheFontIsNamed) {
                      "FONTCONFIG_FILE", (dir_ / "fonts.conf").string()));
     EXPECT_NE(std::string::npos, err_.find("Couldn't load font")) << err_;
     EXPECT_NE(std::string::npos,
-              err_.find("can't load font 'verdana' (bold=0, italic=0, file='verdana.TTF')!"))
+              err_.find("can't load font 'nosuchface' (bold=0, italic=0, file='nosuchface.TTF')!"))
         << err_;
+}
+
+// The same lines whatever fonts the machine has: the families issues name get their fixed
+// free faces, not fontconfig's choice, and only a face installed under the family's own
+// name takes their place.
+TEST_F(RenderToolTest, TheNamedFamiliesHaveTheSameFacesWhateverFontsAreInstalled) {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows the faces are those of the fonts folder";
+#endif
+    texttest::fs::remove_all(dir_ / "data");
+    texttest::WriteFile(
+        dir_ / "a.aua",
+        "Verdana <b>bold</b> <i>italic <b>both</b></i><br><font cour>Courier New <b>bold</b><br>"
+        "<font arial>Arial <i>italic</i><br><font times>Times New Roman<br><font tahoma>Tahoma");
+    auto conf = [&](const std::string& name, const std::string& body) {
+        texttest::WriteFile(dir_ / name, "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" +
+                                             (dir_ / "cache").string() + "</cachedir>" + body +
+                                             "</fontconfig>\n");
+        return (dir_ / name).string();
+    };
+    // fontconfig would give DejaVu Serif for every one of these names.
+    texttest::fs::create_directories(dir_ / "other");
+    texttest::fs::copy_file(vtest::DejaVuFace("DejaVuSerif.ttf"), dir_ / "other" / "DejaVuSerif.ttf");
+    std::string aliases = "<dir>" + (dir_ / "other").string() + "</dir>";
+    for (const char* family : {"Verdana", "Courier New", "Arial", "Times New Roman", "Tahoma"})
+        aliases += std::string("<alias binding=\"strong\"><family>") + family +
+                   "</family><prefer><family>DejaVu Serif</family></prefer></alias>";
+    const std::string none = conf("none.conf", ""), conflicting = conf("conflicting.conf", aliases);
+    auto render = [&](const std::string& fontconfig, const char* png) {
+        EXPECT_EQ(0, Run("\"" + dir_.string() + "\" a.aua 1 -o \"" + (dir_ / png).string() + "\"",
+                         "FONTCONFIG_FILE", fontconfig))
+            << err_;
+        return ReadAll(dir_ / png);
+    };
+    const std::string withNone = render(none, "none.png");
+    EXPECT_GT(withNone.size(), 1000u);
+    EXPECT_EQ(withNone, render(conflicting, "conflicting.png"));
+
+    // They are the faces of the table: copied beside the issue under the Windows names,
+    // the page is the same.
+    const struct {
+        const char* face;
+        const char* name;
+    } table[] = {{"dejavu/DejaVuSans.ttf", "verdana.ttf"},
+                 {"dejavu/DejaVuSans-Bold.ttf", "verdanab.ttf"},
+                 {"dejavu/DejaVuSans-Oblique.ttf", "verdanai.ttf"},
+                 {"dejavu/DejaVuSans-BoldOblique.ttf", "verdanaz.ttf"},
+                 {"liberation2/LiberationMono-Regular.ttf", "cour.ttf"},
+                 {"liberation2/LiberationMono-Bold.ttf", "courB.ttf"},
+                 {"liberation2/LiberationSans-Regular.ttf", "arial.ttf"},
+                 {"liberation2/LiberationSans-Italic.ttf", "arialI.ttf"},
+                 {"liberation2/LiberationSerif-Regular.ttf", "times.ttf"},
+                 {"dejavu/DejaVuSans.ttf", "tahoma.ttf"}};
+    for (const auto& t : table)
+        texttest::WriteFile(dir_ / "data" / t.name, ReadAll(path("/usr/share/fonts/truetype") / t.face));
+    EXPECT_EQ(withNone, render(none, "copied.png"));
+    texttest::fs::remove_all(dir_ / "data");
+
+    // A face installed under the family's own name wins over the table.
+    texttest::fs::copy_file(VORK_WINDOWS_FACE_SAMPLE, dir_ / "other" / "courier-new.ttf");
+    const std::string withWindowsFace = render(conflicting, "windows.png");
+    EXPECT_NE(withNone, withWindowsFace);
+    for (const auto& t : table)
+        texttest::WriteFile(dir_ / "data" / t.name, ReadAll(path("/usr/share/fonts/truetype") / t.face));
+    texttest::WriteFile(dir_ / "data" / "cour.ttf", ReadAll(VORK_WINDOWS_FACE_SAMPLE));
+    EXPECT_EQ(withWindowsFace, render(none, "windows-copied.png"));
 }
 
 TEST_F(RenderToolTest, MissingArticleOrArgumentsFail) {

@@ -35,8 +35,9 @@ if [ -z "$native" ] || [ ! -f "$native/menu.png" ] || [ ! -f "$native/article.pn
     fail "the desktop reader's run failed: $(tail -5 "$work/native.log")"
 fi
 
-# The page sets text with the faces of its bundle, which scripts/build-web takes from this
-# machine's fontconfig; the copy read here carries the fixed DejaVu faces that the desktop
+# The page sets text with the faces of its bundle: the standard faces of the families issues
+# name, as the desktop reader does, and for other names fontconfig's choice on the building
+# machine; the copy read here takes those from the fixed DejaVu set-up that the desktop
 # reader's frames are set with, whatever else the machine has installed.
 export FONTCONFIG_FILE=$root/tests/support/fonts.conf
 mkdir -p "$work/bundle"
