@@ -6,6 +6,7 @@
 #include "core/app_state.h"
 #include "data/archive.h"
 #include "display/main_window.h"
+#include "app/issue_search.h"
 #include "platform/system.h"
 
 CommandLine g_commandLine;
@@ -128,8 +129,21 @@ void ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
             } else {
                 Misused(out, "--scaling takes smooth, sharp or integer");
             }
+        } else if (Valued(arg, "--audio-device", argc, argv, &i, &value)) {
+            if (value && *value) {
+                out->audioDevice = value;
+            } else {
+                Misused(out, "--audio-device needs a name (see --list-audio-devices)");
+            }
+        } else if (!std::strcmp(arg, "--list-audio-devices")) {
+            out->listAudioDevices = 1;
+        } else if (!std::strcmp(arg, "--list-issues")) {
+            out->listIssues = 1;
         } else if (arg[0] == '-') {
             Misused(out, std::string("unknown option '") + arg + "'");
+        } else if (out->issueDir.empty() && NamesAnIssue(arg)) {
+            // What a file manager passes for a folder dropped onto the program.
+            out->issueDir = arg;
         } else {
             out->setupForced = 1;
             out->unrecognised.push_back(arg);
@@ -142,7 +156,8 @@ void ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
 const char* UsageLine() {
     return "usage: vork [--help] [--version] [--issue DIR] [--windowed | --fullscreen] [--bpp 16|24|32] "
            "[--sound | --no-sound] [--setup] [--password PW] [--scale N] [--scaling smooth|sharp|integer] "
-           "[--save-dir DIR] [--dev [--article TOPIC[/N[/PAGE]]]]";
+           "[--save-dir DIR] [--dev [--article TOPIC[/N[/PAGE]]]] [--audio-device NAME] [--list-audio-devices]\n"
+           "[--list-issues] [ISSUE]";
 }
 
 void HidePasswordArguments(int argc, char** argv) {
@@ -165,9 +180,9 @@ void HidePasswordArguments(int argc, char** argv) {
 }
 
 const char* UsageText() {
-    return "usage: vork [options]\n"
-           "Shows the diskmag issue in DIR, else the one in the current folder, else the first\n"
-           "installed one (see vork(1)).\n"
+    return "usage: vork [options] [ISSUE]\n"
+           "Shows the diskmag issue ISSUE (a folder, its vork.cfg or a zip of it) or DIR, else the\n"
+           "one in the current folder, else the installed ones (see vork(1)).\n"
            "\n"
            "  --help           show this text and exit\n"
            "  --version        show the version and exit\n"
@@ -186,9 +201,13 @@ const char* UsageText() {
            "                   no splash or title pauses; a saved change shows at once, and a\n"
            "                   markup error shows over the last good page\n"
            "  --article TOPIC[/N[/PAGE]]  with --dev: open article N (from 1) of TOPIC at PAGE\n"
+           "  --audio-device NAME  play on this sound output (default: the system's)\n"
+           "  --list-audio-devices  list the sound outputs and exit\n"
+           "  --list-issues    list the installed issues, the last read first, and exit\n"
            "\n"
            "The display and sound options change this run only; the stored settings stay as they are.\n"
-           "A plain word that is not an option shows the setup dialog; F12 saves a screenshot.\n";
+           "A plain word that is neither an option nor an issue shows the setup dialog; F12 saves a\n"
+           "screenshot.\n";
 }
 
 void ApplyCommandLineOverrides(const CommandLine& line) {

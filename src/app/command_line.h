@@ -20,7 +20,10 @@ struct CommandLine {
     std::string articleTopic;  // empty = the menu
     int articleNumber = 1;
     int articlePage = 1;
-    // --setup, or a plain word that is not an option: the setup dialog is shown.
+    std::string audioDevice;  // the sound output by name; empty = the system's default
+    int listAudioDevices = 0;
+    int listIssues = 0;
+    // --setup, or a plain word that is not an option nor an issue: the setup dialog is shown.
     int setupForced = 0;
     std::vector<std::string> unrecognised;  // the plain words that forced the setup
     // A misused option ("unknown option '--x'", "--issue needs a folder"); empty when none.
@@ -29,8 +32,9 @@ struct CommandLine {
 
 extern CommandLine g_commandLine;
 
-// Reads argv[1..argc-1] into out; the first misused option lands in usageError, plain
-// words only force the setup.
+// Reads argv[1..argc-1] into out; the first misused option lands in usageError. A plain
+// word that names an issue (its folder, its vork.cfg or a zip of it) is the issue to read,
+// as --issue would be; other plain words only force the setup.
 void ParseCommandLine(int argc, const char* const* argv, CommandLine* out);
 // Overwrites the value of every --password in place, and in the command line that the
 // system shows (ConcealProgramArgument), so that the process list no longer shows it.

@@ -1,12 +1,18 @@
 #include "app/issue_search.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "core/fatal_error.h"
 #include "data/data_file.h"
+#include "data/file_names.h"
 #include "data/vfile.h"
+#include "data/zip_issue.h"
 #include "platform/data_dirs.h"
+#include "platform/files.h"
 #include "platform/system.h"
+#include "platform/user_folders.h"
 
 namespace {
 
@@ -41,6 +47,53 @@ void AddIfFolder(InstalledIssues* out, const std::string& folder) {
 
 std::string IssueFolderOfPath(const std::string& path) {
     return IsRegularFile(path) ? ParentFolder(path) : path;
+}
+
+namespace {
+
+bool IsZipName(const std::string& path) {
+    return path.size() > 4 && NameEqualNoCase(path.c_str() + path.size() - 4, ".zip");
+}
+
+}  // namespace
+
+std::string IssueFolderToRead(const std::string& path, std::string* error) {
+    if (!IsZipName(path) || !IsRegularFile(path)) return IssueFolderOfPath(path);
+    const std::string cache = UserCacheFolder();
+    if (cache.empty()) {
+        *error =
+            "The zip '" + path + "' cannot be unpacked: no home folder is known for the reader's own files.";
+        return "";
+    }
+    ZipUnpackResult unpacked = UnpackZippedIssue(path, cache + "/zips");
+    if (!unpacked.ok) *error = unpacked.error;
+    return unpacked.ok ? unpacked.issueFolder : "";
+}
+
+int NamesAnIssue(const std::string& path) {
+    if (path.empty()) return 0;
+    std::error_code error;
+    const std::filesystem::path where = PathFromUtf8(path);
+    if (IsFolder(path)) {
+        // Names as the issue's maker wrote them: any letter case.
+        auto holds = [&](const std::filesystem::path& folder, const char* name, bool wantFolder) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+                if (!NameEqualNoCase(PathToUtf8(entry.path().filename()).c_str(), name)) continue;
+                if (wantFolder ? entry.is_directory(error) : entry.is_regular_file(error)) return true;
+            }
+            return false;
+        };
+        if (holds(where, "vork.cfg", false) || holds(where, "vork.dat", false)) return 1;
+        for (const auto& entry : std::filesystem::directory_iterator(where, error)) {
+            if (NameEqualNoCase(PathToUtf8(entry.path().filename()).c_str(), "data") &&
+                entry.is_directory(error) && holds(entry.path(), "vork.dat", false))
+                return 1;
+        }
+        return 0;
+    }
+    if (!IsRegularFile(path)) return 0;
+    const std::string leaf = PathToUtf8(where.filename());
+    return NameEqualNoCase(leaf.c_str(), "vork.cfg") || IsZipName(leaf);
 }
 
 InstalledIssues FindInstalledIssues() {

@@ -9,6 +9,13 @@
 
 // The issue folder that a command-line path names: a file's folder, else the path itself.
 std::string IssueFolderOfPath(const std::string& path);
+// The folder to read the issue that path names from: for a zip the folder it is unpacked
+// into (made on the first opening), else IssueFolderOfPath. Empty, with the reason in
+// *error, when a zip cannot be opened.
+std::string IssueFolderToRead(const std::string& path, std::string* error);
+// 1 when path is an issue: a folder holding vork.cfg or a data file (vork.dat, data/vork.dat),
+// an issue's vork.cfg, or a zip file (whose issue is looked for when it is opened).
+int NamesAnIssue(const std::string& path);
 
 // The installed issues in the order they are tried (only folders that exist), and the
 // places looked at for them, for the message when none holds an issue.

@@ -24,6 +24,15 @@ constexpr const char* kArchivePassword = "archive password";
 // Lines only a person writes; the dialog keeps them as they are.
 constexpr const char* kScaling = "scaling";
 constexpr const char* kSaveFolder = "save folder";
+// The main window as the last run left it.
+constexpr const char* kWindowX = "window x";
+constexpr const char* kWindowY = "window y";
+constexpr const char* kWindowWidth = "window width";
+constexpr const char* kWindowHeight = "window height";
+constexpr const char* kWindowMaximized = "window maximized";
+
+WindowPlacement g_storedPlacement;
+int g_placementStored = 0;
 
 // A stored value counts only when it is a whole 32-bit number.
 bool ParseValue(const std::string& text, int& out) {
@@ -49,6 +58,7 @@ void ReadInto(const SettingsValues& values, const char* name, int& field) {
 }  // namespace
 
 void LoadSettings() {
+    g_placementStored = 0;
     g_app.showSetup = 1;
     g_app.colorDepth = 32;
     g_app.windowed = 0;
@@ -63,6 +73,14 @@ void LoadSettings() {
     ReadInto(values, kBpp, g_app.colorDepth);
     ReadInto(values, kWindowed, g_app.windowed);
     ReadInto(values, kSound, g_app.soundSetting);
+    WindowPlacement place;
+    ReadInto(values, kWindowX, place.x);
+    ReadInto(values, kWindowY, place.y);
+    ReadInto(values, kWindowWidth, place.width);
+    ReadInto(values, kWindowHeight, place.height);
+    ReadInto(values, kWindowMaximized, place.maximized);
+    g_placementStored = place.width > 0 && place.height > 0;
+    if (g_placementStored) g_storedPlacement = place;
     for (const auto& [key, value] : values) {
         if (key == kScaling && ScalingModeOfName(value.c_str()) >= 0)
             g_app.scaling = ScalingModeOfName(value.c_str());
@@ -98,4 +116,37 @@ int SaveSettings() {
                              ").\nThis run uses them; the next start will not.";
     ShowReaderMessage("Vork", text.c_str());
     return 0;
+}
+
+int StoredWindowPlacement(WindowPlacement* out) {
+    if (!g_placementStored) return 0;
+    *out = g_storedPlacement;
+    return 1;
+}
+
+void StoreWindowState(int windowedFromCommandLine) {
+    WindowPlacement place;
+    // Only windows with a place of their own (not a browser's canvas) are kept.
+    if (!CurrentWindowPlacement(&place)) return;
+    SettingsValues values;
+    if (ReadSettingsFile(values) == SETTINGS_UNUSABLE) return;  // never over a file we could not read
+    auto set = [&values](const char* name, int value) {
+        for (auto& entry : values) {
+            if (entry.first == name) {
+                entry.second = std::to_string(value);
+                return;
+            }
+        }
+        values.emplace_back(name, std::to_string(value));
+    };
+    set(kWindowX, place.x);
+    set(kWindowY, place.y);
+    set(kWindowWidth, place.width);
+    set(kWindowHeight, place.height);
+    set(kWindowMaximized, place.maximized);
+    if (!windowedFromCommandLine) set(kWindowed, WindowIsFullscreen() ? 0 : 1);
+    std::string why;
+    if (!WriteSettingsFile(values, &why))
+        std::fprintf(stderr, "vork: the window's place could not be kept in %s (%s)\n",
+                     SettingsFilePath().c_str(), why.c_str());
 }

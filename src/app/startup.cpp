@@ -8,7 +8,9 @@
 
 #include "app/command_line.h"
 #include "app/issue_search.h"
+#include "app/program_state.h"
 #include "app/screenshot.h"
+#include "app/settings.h"
 #include "app/setup_dialog.h"
 #include "app/splash.h"
 #include "core/app_state.h"
@@ -16,10 +18,12 @@
 #include "core/fatal_error.h"
 #include "core/input.h"
 #include "core/reader_folders.h"
+#include "data/code_pages.h"
 #include "data/data_file.h"
 #include "data/vfile.h"
 #include "display/app_icon.h"
 #include "display/main_window.h"
+#include "platform/audio_device.h"
 #include "platform/data_dirs.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
@@ -68,22 +72,41 @@ int HandleCommandLine(int argc, char** argv) {
         std::printf("vork %s\n", VORK_VERSION);
         return 0;
     }
+    if (g_commandLine.listAudioDevices) {
+        std::vector<std::string> names = AudioDeviceNames();
+        if (names.empty())
+            std::fprintf(stderr, "vork: no sound output found (%s)\n", AudioDeviceFailure().c_str());
+        for (const std::string& name : names) std::printf("%s\n", name.c_str());
+        return 0;
+    }
+    if (g_commandLine.listIssues) {
+        for (const std::string& folder : FindInstalledIssues().folders) std::printf("%s\n", folder.c_str());
+        return 0;
+    }
+    AudioDeviceChoose(g_commandLine.audioDevice);
     return kRunOn;
 }
 
 // Without any display SDL would run on its invisible off-screen driver; say so instead.
 int CheckDisplay() {
-    if (DisplayReachable()) return 1;
-    ShowReaderMessage(
-        "Vork error",
-        "No display: neither an X11 (DISPLAY) nor a Wayland (WAYLAND_DISPLAY) desktop was found.\n"
-        "Start vork from a desktop session, or name an SDL video driver (SDL_VIDEODRIVER=...).");
+    std::string problem;
+    if (DisplayReachable(&problem)) return 1;
+    const std::string text = "No display: " + problem +
+                             ".\nStart vork from a desktop session, or name an SDL video driver "
+                             "(SDL_VIDEODRIVER=...).";
+    ShowReaderMessage("Vork error", text.c_str());
     return 0;
 }
 
 int EnterIssueFolder() {
     if (g_commandLine.issueDir.empty()) return 1;
-    if (ChangeDirectory(IssueFolderOfPath(g_commandLine.issueDir).c_str())) return 1;
+    std::string zipError;
+    const std::string folder = IssueFolderToRead(g_commandLine.issueDir, &zipError);
+    if (!zipError.empty()) {
+        ShowReaderMessage("Vork error", zipError.c_str());
+        return 0;
+    }
+    if (ChangeDirectory(folder.c_str())) return 1;
     std::string text = "Issue folder '" + g_commandLine.issueDir + "' not found!";
     ShowReaderMessage("Vork error", text.c_str());
     return 0;
@@ -155,6 +178,9 @@ void ChooseSaveFolder(const std::string& startFolder) {
 int OpenMainDisplay() {
     g_display.scaling = g_app.scaling;
     g_display.windowScale = g_app.windowScale;
+    // The window comes back where the last run left it, unless this run asks for a size.
+    WindowPlacement place;
+    if (g_app.windowScale <= 0 && StoredWindowPlacement(&place)) PlaceNextWindow(place);
     if (OpenDisplay(g_app.screenWidth, g_app.screenHeight, g_app.colorDepth, g_app.windowed, "Vork"))
         return 1;
     FreeAll();
@@ -163,6 +189,7 @@ int OpenMainDisplay() {
 }
 
 void Shutdown() {
+    StoreWindowState(g_commandLine.windowed >= 0);
     StopDevPreview();
     if (g_app.soundRunning) StopMusic();
     FreeFloaters();
@@ -263,11 +290,24 @@ void ConnectSubsystems() {
     SetProgramIcon(icon.data(), kWindowIconSize);
 }
 
-int VorkMain(int argc, char** argv) {
-    ConnectSubsystems();
-    if (int status = HandleCommandLine(argc, argv); status != kRunOn) return status;
-    if (!CheckDisplay()) return 1;
-    const std::string startFolder = CurrentFolder();
+namespace {
+
+// An issue dropped onto the window while another is read: the reader ends this one (no
+// outro) and opens that one.
+std::string g_droppedIssue;
+
+void OnDrop(const std::string& path) {
+    if (NamesAnIssue(path)) {
+        g_droppedIssue = path;
+        g_app.exitRequested = 1;
+        return;
+    }
+    ShowMessage(MESSAGE_TEXT, "Not an issue:", Utf8OfMixedText(path.c_str()).c_str());
+}
+
+// One issue from the issue folder to the outro; the run's exit status, or kRunOn when an
+// issue dropped onto the window is to be read next. firstIssue: the setup dialog may show.
+int ReadIssue(const std::string& startFolder, int firstIssue) {
     if (!EnterIssueFolder()) return 1;
 
     StoreSystemDirectory();
@@ -275,7 +315,11 @@ int VorkMain(int argc, char** argv) {
     if (!CheckFonts()) return 1;
 
     RunChoices run{g_commandLine.windowed, g_commandLine.colorDepth, g_commandLine.sound};
-    if (!RunSetupDialog(g_commandLine.setupForced, run)) return 0;  // cancelled: no message
+    if (!firstIssue) {
+        LoadSettings();  // the dialog was answered for the first issue of this run
+    } else if (!RunSetupDialog(g_commandLine.setupForced, run)) {
+        return 0;  // cancelled: no message
+    }
     ApplyCommandLineOverrides(g_commandLine);
     if (!CheckDataFilePassword()) return 1;
     ChooseSaveFolder(startFolder);
@@ -293,8 +337,13 @@ int VorkMain(int argc, char** argv) {
     }
     if (!ShowSplash()) return 1;
 
-    // Without a sound device the program runs silently, with no message.
-    if (g_app.soundRunning && !InitSound()) g_app.soundRunning = 0;
+    // Without a sound device the program runs silently, saying so once.
+    if (g_app.soundRunning && !InitSound()) {
+        g_app.soundRunning = 0;
+        std::string why = AudioDeviceFailure();
+        std::fprintf(stderr, "vork: No sound device: %s, playing without sound\n",
+                     why.empty() ? "the sound library could not start" : why.c_str());
+    }
 
     PumpMessages();  // draws the splash window
     int splashStart = GetTicks();
@@ -314,8 +363,36 @@ int VorkMain(int argc, char** argv) {
 
     RunTitle();
     RunMenu();
-    RunOutro();
+    // Closing the window wins over a drop just before it.
+    const bool switching = !g_droppedIssue.empty() && !g_app.windowClosed;
+    if (!switching) RunOutro();
 
     Shutdown();
-    return g_app.fatalErrorShown ? 1 : 0;
+    if (g_app.fatalErrorShown) return 1;
+    return switching ? kRunOn : 0;
+}
+
+}  // namespace
+
+int VorkMain(int argc, char** argv) {
+    ConnectSubsystems();
+    SetDropFunction(OnDrop);
+    if (int status = HandleCommandLine(argc, argv); status != kRunOn) return status;
+    if (!CheckDisplay()) return 1;
+    const std::string startFolder = CurrentFolder();
+    int status = ReadIssue(startFolder, 1);
+    while (status == kRunOn) {
+        // Everything of the issue before goes; the command line's choices stay.
+        const CommandLine line = g_commandLine;
+        const std::string next = g_droppedIssue;
+        g_droppedIssue.clear();
+        ResetProgramState();
+        ConnectSubsystems();
+        SetDropFunction(OnDrop);
+        g_commandLine = line;
+        g_commandLine.issueDir = next;
+        ChangeDirectory(startFolder.c_str());
+        status = ReadIssue(startFolder, 0);
+    }
+    return status;
 }

@@ -14,6 +14,7 @@ namespace {
 PumpHook g_pumpHook = nullptr;
 PumpHook g_pumpTick = nullptr;
 PumpHook g_screenshot = nullptr;
+DropFunction g_onDrop = nullptr;
 
 int ShapeOfCode(int code) {
     switch (code) {
@@ -42,6 +43,7 @@ void MouseRules(const PlatformEvent& e) {
                              static_cast<unsigned>(d.pictureHeight));
     g_input.mouseX = x;
     g_input.mouseY = y;
+    g_input.pointerSeen = 1;
     int left = (e.buttons & BUTTON_LEFT_BIT) ? 1 : 0;
     if (left && !g_input.leftDown) {
         g_input.clickX = x;
@@ -73,6 +75,13 @@ void MainWindowProc(const PlatformEvent& e) {
         case PEV_RIGHT_DOWN:
         case PEV_RIGHT_UP:
             MouseRules(e);
+            break;
+        case PEV_WHEEL:
+            g_input.wheel += e.wheel;
+            break;
+        case PEV_DROP:
+            g_input.dropped = e.path;
+            if (g_onDrop) g_onDrop(e.path);
             break;
         default:
             break;
@@ -128,6 +137,7 @@ void ResetInputState() {
     g_pumpHook = nullptr;
     g_pumpTick = nullptr;
     g_screenshot = nullptr;
+    g_onDrop = nullptr;
 }
 
 void SetPumpHook(PumpHook hook) {
@@ -136,6 +146,10 @@ void SetPumpHook(PumpHook hook) {
 
 void SetPumpTick(PumpHook tick) {
     g_pumpTick = tick;
+}
+
+void SetDropFunction(DropFunction onDrop) {
+    g_onDrop = onDrop;
 }
 
 void SetScreenshotFunction(PumpHook take) {

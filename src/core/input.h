@@ -1,12 +1,15 @@
 // The message pump, the input state the screens consume, the pointer shapes and the tick clock.
 #pragma once
 
+#include <string>
+
 #include "platform/events.h"
 
 struct InputState {
     unsigned lastKey = 0;  // virtual-key code of the latest key press; 0 = none pending
     int mouseX = 0;        // logical screen coordinates
     int mouseY = 0;
+    int pointerSeen = 0;  // 1 once the window system has told where the pointer is
     int leftDown = 0;
     int clickX = -1;  // last left press; -1 = no click pending
     int clickY = -1;
@@ -15,6 +18,8 @@ struct InputState {
     int rightY = -1;
     int cursorShape = 104;
     int cursorRequest = 0;  // 0 = none
+    int wheel = 0;          // notches turned since the screen last looked, positive = down
+    std::string dropped;    // a file or folder dropped onto the window; empty = none
 };
 
 extern InputState g_input;
@@ -51,4 +56,7 @@ void SetPumpTick(PumpHook tick);
 // The screenshot key (F12) runs this instead of reaching the screens, so that it works on
 // every screen and never ends a wait of the title or the outro. Set by the application.
 void SetScreenshotFunction(PumpHook take);
+// What a file or folder dropped onto the window does (set by the application; none: nothing).
+using DropFunction = void (*)(const std::string& path);
+void SetDropFunction(DropFunction onDrop);
 constexpr unsigned kScreenshotKey = 123;

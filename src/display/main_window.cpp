@@ -138,9 +138,19 @@ int OpenDisplay(int width, int height, int depth, int windowed, const char* titl
     SetConvertDepth(depth);
     if (!VideoStart()) return FailInit(d.windowed ? STEP_CREATE : -1);
     int scale = d.windowScale;
+    int dw = 0, dh = 0;
+    const int desktopKnown = DesktopUsableSize(&dw, &dh);
     if (scale <= 0) {
-        int dw = 0, dh = 0;
-        scale = DesktopUsableSize(&dw, &dh) ? FittingWindowScale(width, height, dw, dh) : 1;
+        scale = desktopKnown ? FittingWindowScale(width, height, dw, dh) : 1;
+    } else if (desktopKnown && d.windowed && scale > FittingWindowScale(width, height, dw, dh)) {
+        // A window larger than the desktop would hide its title bar and its bottom rows.
+        const int fitting = FittingWindowScale(width, height, dw, dh);
+        std::fprintf(stderr,
+                     "vork: a window at %i times %i x %i (%i x %i) does not fit the desktop (%i x %i); "
+                     "opening it at %i times (%i x %i)\n",
+                     scale, width, height, width * scale, height * scale, dw, dh, fitting, width * fitting,
+                     height * fitting);
+        scale = fitting;
     }
     if (!WindowCreate(title, width * scale, height * scale, !d.windowed)) return 0;
     PixelFormatInfo desktop;

@@ -3,6 +3,7 @@
 // on the page's one thread, between the reader's turns, as SDL's callback did.
 #include <emscripten.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/audio_device.h"
@@ -47,4 +48,15 @@ int AudioDeviceIsOpen() {
 
 int AudioDeviceLibraryUsable() {
     return 1;
+}
+
+// The page has one output, the browser's: there is nothing to choose.
+void AudioDeviceChoose(const std::string&) {}
+
+std::vector<std::string> AudioDeviceNames() {
+    return {"the browser's sound output"};
+}
+
+std::string AudioDeviceFailure() {
+    return g_callback ? "" : "the browser gave the page no sound output";
 }

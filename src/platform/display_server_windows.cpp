@@ -4,3 +4,7 @@
 int DisplayServerNamed() {
     return 1;
 }
+
+int DisplayServerAnswers(std::string*) {
+    return 1;
+}

@@ -4,6 +4,7 @@
 
 #include "platform/aux_window.h"
 #include "platform/clock.h"
+#include "platform/controller_events.h"
 #include "platform/video_state.h"
 
 namespace {
@@ -44,6 +45,18 @@ int IsMinimized() {
     return w && (SDL_GetWindowFlags(w) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) ? 1 : 0;
 }
 
+// The size and place of a window that is neither maximized nor full screen: what it comes
+// back to from either, and what the next run opens.
+void NoteNormalPlacement() {
+    VideoState& v = Video();
+    if (!v.window) return;
+    if (SDL_GetWindowFlags(v.window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED))
+        return;
+    SDL_GetWindowPosition(v.window, &v.windowX, &v.windowY);
+    SDL_GetWindowSize(v.window, &v.windowWidth, &v.windowHeight);
+    v.placeKnown = 1;
+}
+
 unsigned ButtonsOfMask(Uint32 state) {
     return ((state & SDL_BUTTON_LMASK) ? BUTTON_LEFT_BIT : 0u) |
            ((state & SDL_BUTTON_RMASK) ? BUTTON_RIGHT_BIT : 0u);
@@ -74,9 +87,11 @@ int Translate(const SDL_Event& e, PlatformEvent* out) {
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    NoteNormalPlacement();
                     out->type = PEV_SIZE;
                     return 1;
                 case SDL_WINDOWEVENT_MOVED:
+                    NoteNormalPlacement();
                     out->type = PEV_MOVE;
                     return 1;
                 case SDL_WINDOWEVENT_EXPOSED:
@@ -132,7 +147,7 @@ int Translate(const SDL_Event& e, PlatformEvent* out) {
             out->type = PEV_RENDER_RESET;
             return 1;
         default:
-            return 0;
+            return TranslateExtraEvent(e, out);
     }
 }
 
@@ -159,6 +174,7 @@ int KeycodeOfVirtualKey(unsigned vk) {
 int PollPlatformEvent(PlatformEvent* event) {
     VideoState& v = Video();
     if (SDL_WasInit(SDL_INIT_EVENTS)) {
+        StartGameControllers();
         SDL_Event e;
         // SDL's poll stops once at a marker left by an earlier wait; a second pass finds
         // the events queued behind it.

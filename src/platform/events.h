@@ -2,6 +2,8 @@
 // client coordinates, button states as bit 0 = left, bit 1 = right.
 #pragma once
 
+#include <string>
+
 enum PlatformEventType {
     PEV_NONE = 0,
     PEV_QUIT,      // the quit message posted by PostQuitEvent
@@ -18,6 +20,8 @@ enum PlatformEventType {
     PEV_REDRAW,             // the window system wants the picture drawn again
     PEV_RENDER_RESET,       // the display lost its surfaces
     PEV_TOGGLE_FULLSCREEN,  // Alt+Enter
+    PEV_WHEEL,              // wheel = notches turned, positive toward the user (down)
+    PEV_DROP,               // path = a file or folder dropped onto the window
 };
 
 constexpr unsigned BUTTON_LEFT_BIT = 1;
@@ -30,7 +34,13 @@ struct PlatformEvent {
     int y = 0;
     unsigned buttons = 0;  // button state after this event
     int minimized = 0;
+    int wheel = 0;
+    std::string path;
 };
+
+// The key a game controller's Start button gives: the keyboard's menu key, which takes the
+// reader back to the menu as Escape does in the viewer.
+constexpr unsigned kVkPadMenu = 93;
 
 // Takes the next event that matters; 0 when the queue is empty. Never blocks.
 int PollPlatformEvent(PlatformEvent* event);

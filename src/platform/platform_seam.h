@@ -11,6 +11,12 @@
 // display_server_*.cpp: 1 when the environment names a display server to talk to (X11 or
 // Wayland on Linux and the BSDs); always 1 on Windows.
 int DisplayServerNamed();
+// window_*.cpp: 1 where windows have a size and place of their own to keep between runs
+// (desktops); 0 in a browser, where the page decides.
+int WindowsHavePlaces();
+// display_server_*.cpp: 1 when the display server named answers, so that SDL will not fall
+// back to its invisible off-screen driver; else 0 and what is wrong in *problem.
+int DisplayServerAnswers(std::string* problem);
 
 // message_box_*.cpp: the system's own box (SDL's, or the page's dialog), shown and waited on.
 void ShowSystemMessageBox(const char* caption, const char* text);

@@ -21,6 +21,10 @@ std::string UserDirsValue(const std::string& fileText, const char* key, const st
 // path is a folder afterwards, else 0 with errno saying why.
 int MakeFolders(const std::string& path, int privateToUser = 0);
 
+// The folder for files the reader can make again (unpacked zips): $XDG_CACHE_HOME/vork,
+// else ~/.cache/vork; on Windows %LOCALAPPDATA%\Vork. Empty when no home is known.
+std::string UserCacheFolder();
+
 // The path with the home folder shown as "~", for messages.
 std::string ShortenedPath(const std::string& path);
 

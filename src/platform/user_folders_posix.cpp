@@ -40,6 +40,16 @@ std::string HomeFolder() {
     return Environment("HOME");
 }
 
+std::string UserCacheFolder() {
+    std::string cache = Environment("XDG_CACHE_HOME");
+    if (cache.empty() || cache[0] != '/') {
+        std::string home = HomeFolder();
+        if (home.empty()) return {};
+        cache = home + "/.cache";
+    }
+    return cache + "/vork";
+}
+
 std::string DesktopUserFolder(UserFolderKind kind) {
     const char* key = kind == USER_PICTURES ? "XDG_PICTURES_DIR" : "XDG_DOCUMENTS_DIR";
     std::string file = UserDirsFile();

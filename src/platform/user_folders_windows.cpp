@@ -23,6 +23,14 @@ std::string HomeFolder() {
     return value ? std::string(value) : std::string();
 }
 
+std::string UserCacheFolder() {
+    PWSTR known = nullptr;
+    std::string local;
+    if (SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known) == S_OK) local = Utf8FromWide(known);
+    CoTaskMemFree(known);
+    return local.empty() ? local : local + "\\Vork";
+}
+
 std::string DesktopUserFolder(UserFolderKind kind) {
     PWSTR known = nullptr;
     std::string shell;

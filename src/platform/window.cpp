@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/cursors.h"
 #include "platform/frame_pacing.h"
+#include "platform/platform_seam.h"
 #include "platform/system.h"
 #include "platform/test_seams.h"
 #include "platform/video_state.h"
@@ -127,6 +128,26 @@ int DesktopPixelFormat(PixelFormatInfo* format) {
     return 1;
 }
 
+namespace {
+
+// The display whose usable area holds the placement's title bar and most of its client
+// area; -1 when none does (a screen unplugged since, or a changed resolution).
+int DisplayHolding(const WindowPlacement& p) {
+    if (p.width <= 0 || p.height <= 0) return -1;
+    const int displays = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < displays; ++i) {
+        SDL_Rect area;
+        if (SDL_GetDisplayUsableBounds(i, &area) != 0) continue;
+        const bool topOn = p.y >= area.y && p.y < area.y + area.h && p.x + p.width / 2 >= area.x &&
+                           p.x + p.width / 2 < area.x + area.w;
+        const bool fits = p.width <= area.w && p.height <= area.h;
+        if (topOn && fits) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
 int WindowCreate(const char* title, int width, int height, int fullscreen) {
     VideoState& v = Video();
     if (!VideoStart() || v.window) return 0;
@@ -134,13 +155,59 @@ int WindowCreate(const char* title, int width, int height, int fullscreen) {
         SDL_SetError("%s", refusal);
         return 0;
     }
+    const WindowPlacement place = v.nextPlace;
+    v.nextPlace = WindowPlacement{};
+    const int placed = DisplayHolding(place) >= 0;
+    if (placed) {
+        width = place.width;
+        height = place.height;
+    }
     v.windowWidth = width;
     v.windowHeight = height;
     SDL_Rect desk{0, 0, width, height};
-    SDL_GetDisplayBounds(0, &desk);
-    int x = desk.x + desk.w / 2 - width / 2;
-    int y = desk.y + desk.h / 2 - height / 2;
-    return OpenMainWindow(title, desk, x, y, width, height, fullscreen);
+    SDL_GetDisplayBounds(placed ? DisplayHolding(place) : 0, &desk);
+    int x = placed ? place.x : desk.x + desk.w / 2 - width / 2;
+    int y = placed ? place.y : desk.y + desk.h / 2 - height / 2;
+    if (placed) {
+        // What the window returns to from full screen, and what it opens as.
+        v.windowX = x;
+        v.windowY = y;
+        v.placeKnown = 1;
+        v.wasMaximized = place.maximized;
+    }
+    if (!OpenMainWindow(title, desk, x, y, width, height, fullscreen)) return 0;
+    if (placed && place.maximized && !fullscreen) {
+        SDL_MaximizeWindow(v.window);
+        v.wasMaximized = 0;
+    }
+    return 1;
+}
+
+void PlaceNextWindow(const WindowPlacement& placement) {
+    Video().nextPlace = placement;
+}
+
+int CurrentWindowPlacement(WindowPlacement* out) {
+    VideoState& v = Video();
+    if (!v.window || !WindowsHavePlaces()) return 0;
+    const Uint32 flags = SDL_GetWindowFlags(v.window);
+    if (flags & SDL_WINDOW_FULLSCREEN) {
+        if (!v.placeKnown) return 0;
+        *out = WindowPlacement{v.windowX, v.windowY, v.windowWidth, v.windowHeight, v.wasMaximized};
+        return 1;
+    }
+    out->maximized = (flags & SDL_WINDOW_MAXIMIZED) ? 1 : 0;
+    if (out->maximized && v.placeKnown) {
+        // A maximized window keeps the place it is restored to, noted while it was normal.
+        out->x = v.windowX;
+        out->y = v.windowY;
+        out->width = v.windowWidth;
+        out->height = v.windowHeight;
+        return 1;
+    }
+    SDL_GetWindowPosition(v.window, &out->x, &out->y);
+    SDL_GetWindowSize(v.window, &out->width, &out->height);
+    return 1;
 }
 
 void WindowDestroy() {

@@ -1,6 +1,8 @@
 // The main window and the lockable frame surface shown in it.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 struct PixelFormatInfo {
@@ -11,9 +13,10 @@ struct PixelFormatInfo {
     uint32_t blueMask = 0;
 };
 
-// 1 when there is a display to show windows on (X11 or Wayland where those are the way),
-// or the user named an SDL video driver (such as dummy or offscreen) to use instead.
-int DisplayReachable();
+// 1 when there is a display to show windows on (X11 or Wayland where those are the way,
+// named and answering), or the user named an SDL video driver (such as dummy or offscreen)
+// to use instead. Else 0, with what is wrong in *problem (a clause for "No display: ...").
+int DisplayReachable(std::string* problem = nullptr);
 
 // Starts the video and event services; 1 on success. Safe to call again.
 int VideoStart();
@@ -35,6 +38,22 @@ int WindowIsFullscreen();
 int WindowSetFullscreen(int fullscreen);
 void WindowClientSize(int* width, int* height);
 void WindowPosition(int* x, int* y);
+
+// Where a window stands outside full screen, to be kept between runs.
+struct WindowPlacement {
+    int x = 0;
+    int y = 0;
+    int width = 0;  // the client area
+    int height = 0;
+    int maximized = 0;
+};
+// The window's placement outside full screen (while full screen, the one it will return
+// to); 0 when there is no window or it has not been placed yet.
+int CurrentWindowPlacement(WindowPlacement* out);
+// The next window created takes this placement instead of the size asked for, when the
+// placement lies on a screen with its title bar; else it is ignored. Also what a window
+// created full screen returns to.
+void PlaceNextWindow(const WindowPlacement& placement);
 
 // A width x height surface whose pixels have the layout of depth (15: RGB555, 16: RGB565,
 // 24: bytes B, G, R, 32: XRGB8888). reported receives the layout the display actually uses.

@@ -5,10 +5,13 @@
 #include "platform/window.h"
 #include "platform/window_icon.h"
 
-int DisplayReachable() {
+int DisplayReachable(std::string* problem) {
     const char* driver = SDL_getenv("SDL_VIDEODRIVER");
     if (driver && *driver) return 1;
-    return DisplayServerNamed();
+    std::string why;
+    if (DisplayServerAnswers(&why)) return 1;
+    if (problem) *problem = why;
+    return 0;
 }
 
 int DesktopUsableSize(int* width, int* height) {
@@ -48,8 +51,15 @@ int WindowSetFullscreen(int fullscreen) {
     VideoState& v = Video();
     if (!v.window) return 0;
     if (fullscreen && !(SDL_GetWindowFlags(v.window) & SDL_WINDOW_FULLSCREEN)) {
-        // Back from full screen, the window takes the size it had when it left.
-        SDL_GetWindowSize(v.window, &v.windowWidth, &v.windowHeight);
+        // Back from full screen, the window comes back as it was: maximized, or at the size
+        // and place it had.
+        v.wasMaximized = (SDL_GetWindowFlags(v.window) & SDL_WINDOW_MAXIMIZED) ? 1 : 0;
+        // A maximized window returns to the place noted while it was last normal.
+        if (!v.wasMaximized || !v.placeKnown) {
+            SDL_GetWindowSize(v.window, &v.windowWidth, &v.windowHeight);
+            SDL_GetWindowPosition(v.window, &v.windowX, &v.windowY);
+            v.placeKnown = 1;
+        }
     }
     if (fullscreen) {
         // Without a window manager nobody answers the full-screen request and the window
@@ -63,9 +73,19 @@ int WindowSetFullscreen(int fullscreen) {
     if (SDL_SetWindowFullscreen(v.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return 0;
     if (!fullscreen && v.windowWidth > 0 && v.windowHeight > 0) {
         SDL_SetWindowSize(v.window, v.windowWidth, v.windowHeight);
-        SDL_SetWindowPosition(v.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        if (v.placeKnown) {
+            SDL_SetWindowPosition(v.window, v.windowX, v.windowY);
+        } else {
+            SDL_SetWindowPosition(v.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+        if (v.wasMaximized) SDL_MaximizeWindow(v.window);
+        v.wasMaximized = 0;
     }
     return 1;
 }
 
 void FrameShown() {}
+
+int WindowsHavePlaces() {
+    return 1;
+}

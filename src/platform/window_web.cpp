@@ -4,7 +4,7 @@
 #include "platform/web_page_contract.h"
 #include "platform/window.h"
 
-int DisplayReachable() {
+int DisplayReachable(std::string*) {
     return 1;
 }
 
@@ -35,4 +35,8 @@ int WindowSetFullscreen(int fullscreen) {
 void FrameShown() {
     // The page keeps the time of each frame on the canvas (its start-up figures).
     PageFrameShown();
+}
+
+int WindowsHavePlaces() {
+    return 0;
 }

@@ -171,7 +171,11 @@ void OpenDevStart() {
 
 void RunMenu() {
     int selected = 0;
-    int lastMouseX = 0, lastMouseY = 0;
+    // Only a pointer that moves while the menu shows picks a topic: one resting where it
+    // was at start (the middle of a new full screen) must not choose what Enter opens.
+    int lastMouseX = g_input.mouseX, lastMouseY = g_input.mouseY;
+    bool pointerBaseline = g_input.pointerSeen != 0;
+    g_input.wheel = 0;
     bool done = false;
     uint32_t* screen = g_app.screenBuf.data();
     const int pixelCount = g_app.screenWidth * g_app.screenHeight;
@@ -193,6 +197,11 @@ void RunMenu() {
 
         PumpMessages();
 
+        if (!pointerBaseline && g_input.pointerSeen) {
+            pointerBaseline = true;
+            lastMouseX = g_input.mouseX;
+            lastMouseY = g_input.mouseY;
+        }
         int hover = MenuHitTest(g_input.mouseX, g_input.mouseY);
         if (hover == -1) {
             RequestCursor(CURSOR_CODE_ARROW);
@@ -216,6 +225,12 @@ void RunMenu() {
                 RunViewer(TopicLine(hit));
                 g_input.clickX = g_input.clickY = -1;
             }
+        }
+
+        if (g_input.wheel != 0) {
+            selected = std::clamp(selected + g_input.wheel, 0, std::max(g_menu.topicCount - 1, 0));
+            g_input.wheel = 0;
+            g_display.redrawRequested = 1;
         }
 
         if (g_input.lastKey != 0) {

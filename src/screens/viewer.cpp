@@ -32,6 +32,7 @@
 #include "sound/music.h"
 #include "text/export.h"
 #include "text/font.h"
+#include "text/text_screen_export.h"
 
 ViewerState g_viewer;
 
@@ -45,6 +46,9 @@ constexpr int kCursorArrow = CURSOR_CODE_ARROW;
 constexpr int kCursorPageBack = CURSOR_CODE_PAGE_BACK;
 constexpr int kCursorPageForward = CURSOR_CODE_PAGE_FORWARD;
 constexpr int kCursorHand = CURSOR_CODE_HAND;
+
+constexpr unsigned kPageUpKey = 33;
+constexpr unsigned kPageDownKey = 34;
 
 constexpr char kHiddenCode[] = "ripple";
 constexpr int kHiddenCodeLength = sizeof kHiddenCode - 1;
@@ -182,6 +186,14 @@ void PlayArticleSound() {
     PlaySound(SFX_ARTICLE);
 }
 
+// The .txt name beside a saved text-screen copy ("x.bin" gives "x.txt").
+std::string TextNameBeside(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.find_last_of("/\\");
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? path.substr(0, dot) : path) + ".txt";
+}
+
 void SaveArticle(const Viewer& v) {
     const int line = ArticleLine(v.article, v.topic);
     char title[64], second[64];
@@ -196,6 +208,8 @@ void SaveArticle(const Viewer& v) {
     if (ok)
         ok =
             aua ? ExportHTML(path.c_str(), title, &v.doc.aua) : CopyArticleFile(path.c_str(), v.doc.fileName);
+    // The raw screens open in no program a reader has: a text file beside them does.
+    if (ok && !aua) ok = ExportTextScreensAsText(TextNameBeside(path).c_str(), v.doc.textPages);
     if (ok) {
         ShowMessage(MESSAGE_TEXT, "Saved as", ShortenedPath(path).c_str());
     } else {
@@ -250,6 +264,7 @@ void HandleKey(Viewer* v, unsigned key) {
     ArticleDoc& doc = v->doc;
     switch (key) {
         case 27:
+        case kVkPadMenu:
             PlaySound(SFX_BACK);
             v->leave = 1;
             break;
@@ -303,6 +318,14 @@ void HandleKey(Viewer* v, unsigned key) {
             if (key >= 49 && key <= 56) SelectTrack(static_cast<int>(key) - 49);
             break;
     }
+}
+
+// Each notch of the wheel turns one page, toward the user forward, as Page Down does.
+void TurnPagesByWheel(Viewer* v) {
+    int notches = g_input.wheel;
+    g_input.wheel = 0;
+    for (; notches > 0; --notches) HandleKey(v, kPageDownKey);
+    for (; notches < 0; ++notches) HandleKey(v, kPageUpKey);
 }
 
 bool LoadArticleLine(Viewer* v, int n) {
@@ -568,6 +591,7 @@ void RunViewerAt(int topicLine, int article, int page) {
     }
     g_viewer.hoveredLink = -1;
     g_input.rightX = g_input.rightY = -1;
+    g_input.wheel = 0;
     v.startTicks = GetTicks();
     const int pixelCount = g_app.screenWidth * g_app.screenHeight;
 
@@ -612,6 +636,7 @@ void RunViewerAt(int topicLine, int article, int page) {
             }
             v.reload = 1;
         }
+        TurnPagesByWheel(&v);
         if (!v.leave && !PageChanged(v)) WaitIdle();
     }
 

@@ -13,10 +13,11 @@
 #include "data/cr_container.h"
 #include "data/image_encode.h"
 #include "new_issue_fixture.h"
+#include "inject.h"
 #include "platform/settings_store.h"
-#include "portable.h"
 #include "screens/dev_preview.h"
 #include "screens/menu.h"
+#include "screens/message.h"
 #include "screens/viewer.h"
 #include "test_support.h"
 
@@ -160,6 +161,44 @@ TEST_F(NewIssueTest, ThePreviewShowsSavedChangesAndKeepsTheLastGoodPageOverAnErr
     EXPECT_EQ(3, pagesFixed);
     EXPECT_NE(backgroundBefore, backgroundAfter);
     EXPECT_GT((backgroundAfter >> 16) & 0xFF, 0xA0u) << std::hex << backgroundAfter;
+}
+
+TEST_F(NewIssueTest, AnIssueDroppedOntoTheWindowIsReadNext) {
+    ASSERT_EQ(0, Tool("new \"" + (dir_ / "first").string() + "\"")) << out_;
+    // The dropped issue has its vork.cfg but no data file: reading it ends at once, with a
+    // message that names where it was read.
+    fs::create_directories(dir_ / "second");
+    std::ofstream(dir_ / "second" / "vork.cfg") << "topic a A\n";
+    std::ofstream(dir_ / "notes.txt") << "not an issue";
+    ASSERT_EQ(1, WriteSettingsFile({{"Show setup", "0"}, {"bpp", "32"}, {"windowed", "1"}, {"sound", "0"}}));
+    std::string message;
+    bool dropped = false;
+    int outroFrames = 0;
+    int rc = -1;
+    testing::internal::CaptureStderr();
+    {
+        vtest::FrameDriver driver(50, 4000);
+        const std::string notes = (dir_ / "notes.txt").string(), second = (dir_ / "second").string();
+        driver.At(200, [&] { InjectDrop(notes.c_str()); });
+        driver.At(203, [&] {
+            message = g_message.messageKind == MESSAGE_TEXT ? g_message.text[0] : "";
+            InjectDrop(second.c_str());
+            dropped = true;
+        });
+        driver.EveryFrame([&] {
+            if (dropped && LooksLikeTheOutro()) ++outroFrames;
+        });
+        char arg0[] = "vork", arg1[] = "--issue";
+        std::string issue = (dir_ / "first").string();
+        char* argv[] = {arg0, arg1, issue.data(), nullptr};
+        rc = VorkMain(3, argv);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(message, "Not an issue:");
+    EXPECT_EQ(1, rc);
+    EXPECT_NE(err.find("vork.dat in " + fs::canonical(dir_ / "second").string() + "."), std::string::npos)
+        << err;
+    EXPECT_EQ(0, outroFrames) << "the outro played before the dropped issue";
 }
 
 }  // namespace

@@ -49,6 +49,46 @@ TEST_F(InputTest, KeysArriveAsVirtualKeyCodes) {
     }
 }
 
+TEST_F(InputTest, AGameControllerActsAsTheKeys) {
+    struct Case {
+        int button;  // SDL_GameControllerButton
+        unsigned vk;
+    };
+    // A, B, Back, Start, the shoulders, then the pad's four directions.
+    const Case cases[] = {{0, 13},  {1, 27},  {4, 27},  {6, kVkPadMenu}, {9, 33},
+                          {10, 34}, {11, 38}, {12, 40}, {13, 37},        {14, 39}};
+    for (const Case& c : cases) {
+        g_input.lastKey = 0;
+        InjectControllerButton(c.button);
+        vtest::Pump();
+        EXPECT_EQ(g_input.lastKey, c.vk) << "button " << c.button;
+    }
+    // A stick pushed gives one key; held, no more; back to the middle and pushed again, one more.
+    const int leftY = 1;
+    int keys = 0;
+    for (int value : {4000, 30000, 32000, 25000, 2000, 31000}) {
+        g_input.lastKey = 0;
+        InjectControllerStick(leftY, value);
+        vtest::Pump();
+        if (g_input.lastKey == 40u) ++keys;
+    }
+    EXPECT_EQ(keys, 2);
+}
+
+TEST_F(InputTest, WheelNotchesAndDropsReachTheInputState) {
+    g_input.wheel = 0;
+    InjectWheel(2);
+    InjectWheel(1);
+    vtest::Pump();
+    EXPECT_EQ(g_input.wheel, 3);
+    InjectWheel(-4);
+    vtest::Pump();
+    EXPECT_EQ(g_input.wheel, -1);
+    InjectDrop("/somewhere/Issue 3.zip");
+    vtest::Pump();
+    EXPECT_EQ(g_input.dropped, "/somewhere/Issue 3.zip");
+}
+
 TEST_F(InputTest, HeldKeysRepeat) {
     for (int i = 0; i < 3; ++i) {
         g_input.lastKey = 0;

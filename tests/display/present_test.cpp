@@ -241,12 +241,14 @@ TEST(WindowShape, FirstWindowTakesTheLargestMultipleThatFits) {
 
 TEST_F(PresentTest, WindowKeepsItsShapeWithBlackBarsAndSharpScalingKeepsEdges) {
     g_display.scaling = SCALING_SHARP;
+    // Twice 640 x 480 does not fit the headless driver's 1024 x 768 desktop: the window
+    // opens at the largest multiple that does, so its title bar stays on the screen.
     g_display.windowScale = 2;
     ASSERT_TRUE(vtest::OpenTestDisplay(32));
     int cw = 0, ch = 0;
     WindowClientSize(&cw, &ch);
-    EXPECT_EQ(cw, 1280);
-    EXPECT_EQ(ch, 960);
+    EXPECT_EQ(cw, 640);
+    EXPECT_EQ(ch, 480);
     // Columns alternate black and white: stretched 3x by the nearest pixel, none is grey.
     std::vector<uint32_t> frame(640 * 480);
     for (int i = 0; i < 640 * 480; ++i) frame[i] = (i % 640) % 2 ? 0x00FFFFFF : 0;

@@ -65,7 +65,12 @@ done
   fail "vorktool check on the installed demo: $(cat "$work/check.log")"
 tail -1 "$work/check.log"
 [ -f "$root/usr/share/applications/vork.desktop" ] || fail "no desktop entry installed"
-[ -f "$root/usr/share/man/man1/vork.1" ] || fail "no manual page installed"
+[ -f "$root/usr/share/man/man1/vork.1.gz" ] || fail "no manual page installed"
+# Debian's own checker: no error and no warning.
+lintian_user=()
+[ "$(id -u)" -eq 0 ] && lintian_user=(--allow-root)
+lintian "${lintian_user[@]}" --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
+  fail "lintian: $(cat "$work/lintian.log")"
 
 dpkg_root -r vork >"$work/dpkg-remove.log" 2>&1 || fail "dpkg could not remove it: $(cat "$work/dpkg-remove.log")"
 dpkg_root -s vork >/dev/null 2>&1 && fail "still installed after removal"

@@ -16,7 +16,9 @@ fail() { echo "FAIL: $*"; failed=1; }
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 landed=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
 # The browser bundle lands only where scripts/build-web made it; it is checked by use below.
-bundle_landed=$(echo "$landed" | grep '^share/vork/web/' | grep -v '^share/vork/web/man/' || true)
+# So does the package checker's note about the faces it carries.
+bundle_landed=$(echo "$landed" | grep -e '^share/vork/web/' -e '^share/lintian/overrides/vork$' |
+  grep -v '^share/vork/web/man/' || true)
 landed=$(echo "$landed" | grep -vxF -f <(echo "${bundle_landed:-/}"))
 echo "installed under $prefix:"
 echo "$landed" | sed 's/^/  /'
@@ -24,13 +26,16 @@ echo "$landed" | sed 's/^/  /'
 expected="bin/vork
 bin/vorktool
 share/applications/vork.desktop
-share/doc/vork/README.md"
+share/doc/vork/README.md
+share/doc/vork/changelog.gz
+share/doc/vork/copyright
+share/metainfo/org.example.vork.metainfo.xml"
 for size in 16 24 32 48 64 128 256; do expected+=$'\n'"share/icons/hicolor/${size}x${size}/apps/vork.png"; done
 expected+="
-share/man/man1/vork.1
-share/man/man1/vorktool.1"
+share/man/man1/vork.1.gz
+share/man/man1/vorktool.1.gz"
 for page in vork.cfg vork-aua vork-3vs vork-outro vork-textscreen vork-dosfnt vork-clkfont; do
-  expected+=$'\n'"share/man/man5/$page.5"$'\n'"share/vork/web/man/$page.5.html"
+  expected+=$'\n'"share/man/man5/$page.5.gz"$'\n'"share/vork/web/man/$page.5.html"
 done
 expected+="
 share/vork/web/man/index.html
@@ -45,14 +50,17 @@ if [ "$landed" != "$expected" ]; then
 fi
 
 desktop-file-validate "$prefix/share/applications/vork.desktop" || fail "desktop entry does not validate"
+# --no-net: the screenshots' addresses are checked for their form, not fetched.
+appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/org.example.vork.metainfo.xml" >"$work/appstream.log" 2>&1 ||
+  fail "AppStream metadata does not validate: $(cat "$work/appstream.log")"
 grep -qx 'Exec=vork --issue=%f' "$prefix/share/applications/vork.desktop" || fail "desktop entry's Exec"
 for size in 16 24 32 48 64 128 256; do
   got=$(identify -format '%m %wx%h %[channels]' "$prefix/share/icons/hicolor/${size}x${size}/apps/vork.png")
   [ "$got" = "PNG ${size}x${size} srgba" ] || fail "icon ${size}: $got"
 done
 for page in vork vorktool; do
-  file=$prefix/share/man/man1/$page.1
-  warnings=$(groff -man -ww -z "$file" 2>&1)
+  file=$prefix/share/man/man1/$page.1.gz
+  warnings=$(gzip -dc "$file" | groff -man -ww -z 2>&1)
   [ -z "$warnings" ] || fail "$page.1: $warnings"
   LC_ALL=C MANWIDTH=80 man -l "$file" 2>/dev/null | grep -q "^NAME" || fail "$page.1 does not read as a manual page"
 done

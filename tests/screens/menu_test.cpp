@@ -125,6 +125,7 @@ TEST_F(MenuTest, RestingPointerDoesNotOverrideKeysButMovingDoes) {
     g_display.redrawRequested = 1;
     vtest::FrameDriver driver;
     int seen[5] = {-3, -3, -3, -3, -3};
+    driver.At(1, [] { vtest::MoveMouse(320, 400); });  // where it was: below the entries
     driver.At(2, [] { vtest::MoveMouse(320, 255); });  // entry 2
     driver.At(5, [&] {
         seen[0] = ShownSelection();
@@ -140,6 +141,49 @@ TEST_F(MenuTest, RestingPointerDoesNotOverrideKeysButMovingDoes) {
     EXPECT_EQ(2, seen[0]);
     EXPECT_EQ(1, seen[1]);
     EXPECT_EQ(2, seen[2]);
+}
+
+TEST_F(MenuTest, APointerRestingWhereItWasAtStartPicksNothing) {
+    // A new full screen shows the menu under a pointer that has not moved: its first
+    // report, over entry 2, must not decide what Enter opens.
+    ThreeTopics();
+    g_display.redrawRequested = 1;
+    vtest::FrameDriver driver;
+    int seen[2] = {-3, -3};
+    driver.At(2, [] { vtest::MoveMouse(320, 255); });
+    driver.At(5, [&] { seen[0] = ShownSelection(); });
+    driver.At(7, [] { vtest::MoveMouse(320, 256); });
+    driver.At(10, [&] {
+        seen[1] = ShownSelection();
+        vtest::PressKey(27);
+    });
+    RunMenu();
+    EXPECT_EQ(0, seen[0]);
+    EXPECT_EQ(2, seen[1]);
+}
+
+TEST_F(MenuTest, TheWheelMovesTheSelection) {
+    ThreeTopics();
+    g_display.redrawRequested = 1;
+    vtest::FrameDriver driver;
+    int seen[3] = {-3, -3, -3};
+    driver.At(2, [] { vtest::TurnWheel(2); });
+    driver.At(5, [&] {
+        seen[0] = ShownSelection();
+        vtest::TurnWheel(5);  // past the last entry it stays there
+    });
+    driver.At(8, [&] {
+        seen[1] = ShownSelection();
+        vtest::TurnWheel(-1);
+    });
+    driver.At(11, [&] {
+        seen[2] = ShownSelection();
+        vtest::PressKey(27);
+    });
+    RunMenu();
+    EXPECT_EQ(2, seen[0]);
+    EXPECT_EQ(2, seen[1]);
+    EXPECT_EQ(1, seen[2]);
 }
 
 TEST_F(MenuTest, UpAtTheTopAndDownAtTheEndOnlyRedraw) {

@@ -19,6 +19,7 @@
 #include "screens/floaters.h"
 #include "screens/menu.h"
 #include "screens/message.h"
+#include "sound/effects.h"
 #include "text/boxes.h"
 #include "text/layout.h"
 
@@ -139,6 +140,29 @@ TEST_F(ViewerTest, EndOnTheLastPageStillPlaysThePageSound) {
     EXPECT_EQ(0, page[2]);
     EXPECT_EQ(3, g_viewer.soundsPlayed[1]);  // End, End, Home; not Page Down
     EXPECT_EQ(1, g_viewer.soundsPlayed[3]);
+}
+
+TEST_F(ViewerTest, TheWheelTurnsPagesAndAPadsStartGoesBack) {
+    vtest::FrameDriver driver;
+    int page[3] = {-1, -1, -1};
+    driver.At(kSettled, [] { vtest::TurnWheel(1); });
+    driver.At(kSettled + 34, [&] {
+        page[0] = g_viewer.shownPage;
+        vtest::TurnWheel(5);  // more notches than pages: the last page
+    });
+    driver.At(kSettled + 70, [&] {
+        page[1] = g_viewer.shownPage;
+        vtest::TurnWheel(-1);
+    });
+    driver.At(kSettled + 105, [&] {
+        page[2] = g_viewer.shownPage;
+        vtest::PressKey(kVkPadMenu);
+    });
+    RunViewer(TopicLine(0));
+    EXPECT_EQ(1, page[0]);
+    EXPECT_EQ(2, page[1]);
+    EXPECT_EQ(1, page[2]);
+    EXPECT_EQ(1, g_viewer.soundsPlayed[SFX_BACK]);
 }
 
 TEST_F(ViewerTest, AKeyDuringTheCrossFadeEndsIt) {
@@ -300,6 +324,13 @@ TEST_F(ViewerTest, SavingAnArticleAndATextScreenLeavesTheIssueAsItWas) {
     const std::string copy = ReadFile(saveDir_ / "Old_screen.bin");
     EXPECT_EQ(8000u, copy.size());
     EXPECT_TRUE(ReadFile(dir_ / "screen.bin") == copy);
+    // Beside the copy, the same screens as text anyone can read: byte 0x1F is the
+    // down-pointing triangle of code page 437.
+    std::string row;
+    for (int i = 0; i < 80; ++i) row += "\xE2\x96\xBC";
+    std::string screen;
+    for (int i = 0; i < 25; ++i) screen += row + "\n";
+    EXPECT_TRUE(ReadFile(saveDir_ / "Old_screen.txt") == screen + "\n" + screen);
     EXPECT_EQ(2, g_viewer.pageCount);
     EXPECT_TRUE(before == FolderBytes(dir_)) << "saving changed the issue folder";
 }

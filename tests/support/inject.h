@@ -19,3 +19,11 @@ void InjectWindowEvent(int kind);
 void ResizeWindow(int width, int height);
 // Queues an event for a small window as if the person had made it.
 void AuxWindowInjectEvent(AuxWindow* window, const AuxEvent& event);
+// Wheel notches, positive toward the user (down).
+void InjectWheel(int notchesTowardUser);
+// A game controller's button pressed and released (SDL_GameControllerButton numbers).
+void InjectControllerButton(int button);
+// A game controller's stick axis moved to value (SDL_GameControllerAxis numbers).
+void InjectControllerStick(int axis, int value);
+// A file or folder dropped onto the window.
+void InjectDrop(const char* path);

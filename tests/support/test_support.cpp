@@ -82,6 +82,9 @@ int PressKeyNamed(const char* sdlName) {
 void MoveMouse(int x, int y, bool leftHeld, bool rightHeld) {
     InjectMouseMove(x, y, (leftHeld ? BUTTON_LEFT_BIT : 0u) | (rightHeld ? BUTTON_RIGHT_BIT : 0u));
 }
+void TurnWheel(int notchesTowardUser) {
+    InjectWheel(notchesTowardUser);
+}
 void PressLeft(int x, int y) {
     InjectMouseButton(0, 1, x, y);
 }

@@ -44,6 +44,8 @@ int OpenTestDisplay(int depth = 32, int windowed = 1);
 void PressKey(unsigned vk);
 int PressKeyNamed(const char* sdlName);
 void MoveMouse(int x, int y, bool leftHeld = false, bool rightHeld = false);
+// Wheel notches, positive toward the user.
+void TurnWheel(int notchesTowardUser);
 void PressLeft(int x, int y);
 void ReleaseLeft(int x, int y);
 void ClickLeft(int x, int y);
