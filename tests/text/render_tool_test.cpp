@@ -27,6 +27,24 @@ class RenderToolTest : public texttest::TextTest {
         err_ = ReadAll(dir_ / "err.txt");
         return status;
     }
+    // A fontconfig set-up of the test's own (for FONTCONFIG_FILE) with body inside it.
+    std::string Fontconfig(const std::string& name, const std::string& body) {
+        texttest::WriteFile(dir_ / name, "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" +
+                                             (dir_ / "cache").string() + "</cachedir>" + body +
+                                             "</fontconfig>\n");
+        return (dir_ / name).string();
+    }
+    // One under which fontconfig gives DejaVu Serif for every family issues name.
+    std::string ConflictingFontconfig() {
+        texttest::fs::create_directories(dir_ / "other");
+        texttest::fs::copy_file(vtest::DejaVuFace("DejaVuSerif.ttf"), dir_ / "other" / "DejaVuSerif.ttf",
+                                texttest::fs::copy_options::skip_existing);
+        std::string aliases = "<dir>" + (dir_ / "other").string() + "</dir>";
+        for (const char* family : {"Verdana", "Courier New", "Arial", "Times New Roman", "Tahoma"})
+            aliases += std::string("<alias binding=\"strong\"><family>") + family +
+                       "</family><prefer><family>DejaVu Serif</family></prefer></alias>";
+        return Fontconfig("conflicting.conf", aliases);
+    }
     std::string err_;
 };
 
@@ -99,20 +117,7 @@ TEST_F(RenderToolTest, TheNamedFamiliesHaveTheSameFacesWhateverFontsAreInstalled
         dir_ / "a.aua",
         "Verdana <b>bold</b> <i>italic <b>both</b></i><br><font cour>Courier New <b>bold</b><br>"
         "<font arial>Arial <i>italic</i><br><font times>Times New Roman<br><font tahoma>Tahoma");
-    auto conf = [&](const std::string& name, const std::string& body) {
-        texttest::WriteFile(dir_ / name, "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" +
-                                             (dir_ / "cache").string() + "</cachedir>" + body +
-                                             "</fontconfig>\n");
-        return (dir_ / name).string();
-    };
-    // fontconfig would give DejaVu Serif for every one of these names.
-    texttest::fs::create_directories(dir_ / "other");
-    texttest::fs::copy_file(vtest::DejaVuFace("DejaVuSerif.ttf"), dir_ / "other" / "DejaVuSerif.ttf");
-    std::string aliases = "<dir>" + (dir_ / "other").string() + "</dir>";
-    for (const char* family : {"Verdana", "Courier New", "Arial", "Times New Roman", "Tahoma"})
-        aliases += std::string("<alias binding=\"strong\"><family>") + family +
-                   "</family><prefer><family>DejaVu Serif</family></prefer></alias>";
-    const std::string none = conf("none.conf", ""), conflicting = conf("conflicting.conf", aliases);
+    const std::string none = Fontconfig("none.conf", ""), conflicting = ConflictingFontconfig();
     auto render = [&](const std::string& fontconfig, const char* png) {
         EXPECT_EQ(0, Run("\"" + dir_.string() + "\" a.aua 1 -o \"" + (dir_ / png).string() + "\"",
                          "FONTCONFIG_FILE", fontconfig))
@@ -151,6 +156,36 @@ TEST_F(RenderToolTest, TheNamedFamiliesHaveTheSameFacesWhateverFontsAreInstalled
         texttest::WriteFile(dir_ / "data" / t.name, ReadAll(path("/usr/share/fonts/truetype") / t.face));
     texttest::WriteFile(dir_ / "data" / "cour.ttf", ReadAll(VORK_WINDOWS_FACE_SAMPLE));
     EXPECT_EQ(withWindowsFace, render(none, "windows-copied.png"));
+}
+
+// The demo's articles, the ones in Courier New among them, on a machine without fonts and on
+// one whose fontconfig would set every family in DejaVu Serif.
+TEST_F(RenderToolTest, TheDemoIssueLaysOutTheSameWhateverFontsAreInstalled) {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows the faces are those of the fonts folder";
+#endif
+    const path demo = VORK_DEMO_ISSUE_DIR;
+    ASSERT_TRUE(texttest::fs::exists(demo / "data" / "vork.dat")) << "the demo issue is not built";
+    const std::string none = Fontconfig("none.conf", ""), conflicting = ConflictingFontconfig();
+    for (const char* article : {"welcome.aua", "aua_intro.aua", "check.aua"}) {
+        for (const auto& [conf, folder] : {std::pair{none, "none"}, std::pair{conflicting, "conflicting"}}) {
+            texttest::fs::create_directories(dir_ / folder);
+            EXPECT_EQ(0, Run("\"" + demo.string() + "\" " + article + " -o \"" +
+                                 (dir_ / folder / "page.png").string() + "\"",
+                             "FONTCONFIG_FILE", conf))
+                << article << ": " << err_;
+        }
+        for (int page = 1; texttest::fs::exists(dir_ / "none" / ("page-" + std::to_string(page) + ".png"));
+             page++) {
+            const std::string name = "page-" + std::to_string(page) + ".png";
+            const std::string withNone = ReadAll(dir_ / "none" / name);
+            EXPECT_GT(withNone.size(), 1000u) << article << " " << name;
+            EXPECT_EQ(withNone, ReadAll(dir_ / "conflicting" / name)) << article << " " << name;
+        }
+        EXPECT_TRUE(texttest::fs::exists(dir_ / "none" / "page-1.png")) << article;
+        texttest::fs::remove_all(dir_ / "none");
+        texttest::fs::remove_all(dir_ / "conflicting");
+    }
 }
 
 TEST_F(RenderToolTest, MissingArticleOrArgumentsFail) {
