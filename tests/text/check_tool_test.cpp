@@ -79,6 +79,8 @@ TEST_F(CheckToolTest, NamesTheEncodingsOfArticlesConfigurationAndCredits) {
          "credits "
          "at line feeds only, so they show as one line cut at 255 characters"},
         {"credits.txt", "Code\r\nMusic\r\n", nullptr},
+        // The mark no longer joins the first word: every line is a setting or a topic.
+        {"vork.cfg", "\xEF\xBB\xBF" + cfg, nullptr},
     };
     for (const auto& c : cases) {
         texttest::WriteFile(dir_ / "vork.cfg", cfg);
@@ -89,7 +91,7 @@ TEST_F(CheckToolTest, NamesTheEncodingsOfArticlesConfigurationAndCredits) {
         if (c.said) {
             EXPECT_NE(out_.find(c.said), std::string::npos) << c.file << ": " << c.said << "\n" << out_;
         } else {
-            for (const char* word : {"UTF", "CR alone"})
+            for (const char* word : {"UTF", "CR alone", "neither a setting nor a topic"})
                 EXPECT_EQ(out_.find(word), std::string::npos) << c.file << ": " << out_;
         }
     }
