@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/issue_search.h"
 #include "core/app_state.h"
 #include "data/archive.h"
 #include "display/main_window.h"
-#include "app/issue_search.h"
 #include "platform/system.h"
 
 CommandLine g_commandLine;
@@ -156,7 +156,8 @@ void ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
 const char* UsageLine() {
     return "usage: vork [--help] [--version] [--issue DIR] [--windowed | --fullscreen] [--bpp 16|24|32] "
            "[--sound | --no-sound] [--setup] [--password PW] [--scale N] [--scaling smooth|sharp|integer] "
-           "[--save-dir DIR] [--dev [--article TOPIC[/N[/PAGE]]]] [--audio-device NAME] [--list-audio-devices]\n"
+           "[--save-dir DIR] [--dev [--article TOPIC[/N[/PAGE]]]] [--audio-device NAME] "
+           "[--list-audio-devices]\n"
            "[--list-issues] [ISSUE]";
 }
 
@@ -180,34 +181,41 @@ void HidePasswordArguments(int argc, char** argv) {
 }
 
 const char* UsageText() {
-    return "usage: vork [options] [ISSUE]\n"
-           "Shows the diskmag issue ISSUE (a folder, its vork.cfg or a zip of it) or DIR, else the\n"
-           "one in the current folder, else the installed ones (see vork(1)).\n"
-           "\n"
-           "  --help           show this text and exit\n"
-           "  --version        show the version and exit\n"
-           "  --issue DIR      read the issue in DIR (or in the folder of the vork.cfg given)\n"
-           "  --windowed       show the issue in a window this time\n"
-           "  --fullscreen     show the issue full screen this time\n"
-           "  --bpp 16|24|32   colour depth for this run\n"
-           "  --sound          play sound this time\n"
-           "  --no-sound       stay silent this time\n"
-           "  --setup          show the setup dialog before starting\n"
-           "  --password PW    password of the issue's data file (else VORK_ARCHIVE_PASSWORD)\n"
-           "  --scale N        open the window at N times 640 x 480 (default: the largest that fits)\n"
-           "  --scaling MODE   smooth, sharp (nearest pixel) or integer (whole multiples only)\n"
-           "  --save-dir DIR   save articles into DIR/<issue name>/ (default: Documents/Vork)\n"
-           "  --dev            preview an issue in the making: its loose files, no vork.dat needed,\n"
-           "                   no splash or title pauses; a saved change shows at once, and a\n"
-           "                   markup error shows over the last good page\n"
-           "  --article TOPIC[/N[/PAGE]]  with --dev: open article N (from 1) of TOPIC at PAGE\n"
-           "  --audio-device NAME  play on this sound output (default: the system's)\n"
-           "  --list-audio-devices  list the sound outputs and exit\n"
-           "  --list-issues    list the installed issues, the last read first, and exit\n"
-           "\n"
-           "The display and sound options change this run only; the stored settings stay as they are.\n"
-           "A plain word that is neither an option nor an issue shows the setup dialog; F12 saves a\n"
-           "screenshot.\n";
+    // Made once: two of its words depend on the system.
+    static const std::string text =
+        std::string("usage: vork [options] [ISSUE]\n") +
+        "Shows the diskmag issue ISSUE (a folder, its vork.cfg or a zip of it) or DIR, else the\n"
+        "one in the current folder, else the installed ones (see " +
+        ManualReference() +
+        ").\n"
+        "\n"
+        "  --help           show this text and exit\n"
+        "  --version        show the version and exit\n"
+        "  --issue DIR      read the issue in DIR (or in the folder of the vork.cfg given)\n"
+        "  --windowed       show the issue in a window this time\n"
+        "  --fullscreen     show the issue full screen this time\n"
+        "  --bpp 16|24|32   colour depth for this run\n"
+        "  --sound          play sound this time\n"
+        "  --no-sound       stay silent this time\n"
+        "  --setup          show the setup dialog before starting\n"
+        "  --password PW    password of the issue's data file (else VORK_ARCHIVE_PASSWORD)\n"
+        "  --scale N        open the window at N times 640 x 480 (default: the largest that fits)\n"
+        "  --scaling MODE   smooth, sharp (nearest pixel) or integer (whole multiples only)\n"
+        "  --save-dir DIR   save articles into DIR/<issue name>/ (default: " +
+        DefaultSaveFolderShown() +
+        ")\n"
+        "  --dev            preview an issue in the making: its loose files, no vork.dat needed,\n"
+        "                   no splash or title pauses; a saved change shows at once, and a\n"
+        "                   markup error shows over the last good page\n"
+        "  --article TOPIC[/N[/PAGE]]  with --dev: open article N (from 1) of TOPIC at PAGE\n"
+        "  --audio-device NAME  play on this sound output (default: the system's)\n"
+        "  --list-audio-devices  list the sound outputs and exit\n"
+        "  --list-issues    list the installed issues, the last read first, and exit\n"
+        "\n"
+        "The display and sound options change this run only; the stored settings stay as they are.\n"
+        "A plain word that is neither an option nor an issue shows the setup dialog; F12 saves a\n"
+        "screenshot.\n";
+    return text.c_str();
 }
 
 void ApplyCommandLineOverrides(const CommandLine& line) {

@@ -56,3 +56,9 @@ void ConcealProgramArgument(int index, size_t from);
 // Windows only: where the words of a Windows command line stand, [begin, end), split as
 // CommandLineToArgvW splits it.
 std::vector<std::pair<size_t, size_t>> CommandLineWordSpans(const wchar_t* line);
+
+// Words for the help text that differ by system: where the full description is read
+// ("vork(1)"; on Windows the README.txt beside vork.exe), and the documents folder that
+// saved articles go to by default, spelled as the system spells it.
+const char* ManualReference();
+const char* DefaultSaveFolderShown();

@@ -30,3 +30,11 @@ void ConcealProgramArgument(int index, size_t from) {
     const size_t length = std::strlen(word);
     if (from < length) std::memset(word + from, 'x', length - from);
 }
+
+const char* ManualReference() {
+    return "vork(1)";
+}
+
+const char* DefaultSaveFolderShown() {
+    return "Documents/Vork";
+}

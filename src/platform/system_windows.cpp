@@ -113,3 +113,11 @@ void ConcealProgramArgument(int index, size_t from) {
         if (seen++ >= from) line[i] = L'x';
     }
 }
+
+const char* ManualReference() {
+    return "README.txt beside vork.exe";
+}
+
+const char* DefaultSaveFolderShown() {
+    return "Documents\\Vork";
+}

@@ -65,10 +65,3 @@ int MakeFolders(const std::string& path, int privateToUser) {
     return 0;
 }
 
-std::string ShortenedPath(const std::string& path) {
-    const std::string home = HomeFolder();
-    if (home.size() > 1 && path.compare(0, home.size(), home) == 0 &&
-        (path.size() == home.size() || path[home.size()] == '/'))
-        return "~" + path.substr(home.size());
-    return path;
-}

@@ -25,7 +25,8 @@ int MakeFolders(const std::string& path, int privateToUser = 0);
 // else ~/.cache/vork; on Windows %LOCALAPPDATA%\Vork. Empty when no home is known.
 std::string UserCacheFolder();
 
-// The path with the home folder shown as "~", for messages.
+// The path as its system shows paths, for messages: the home folder as "~" on POSIX
+// systems, backslashes alone on Windows.
 std::string ShortenedPath(const std::string& path);
 
 // Writes bytes to a file that must not exist yet (never over a file or through a link).

@@ -40,6 +40,14 @@ std::string HomeFolder() {
     return Environment("HOME");
 }
 
+std::string ShortenedPath(const std::string& path) {
+    const std::string home = HomeFolder();
+    if (home.size() > 1 && path.compare(0, home.size(), home) == 0 &&
+        (path.size() == home.size() || path[home.size()] == '/'))
+        return "~" + path.substr(home.size());
+    return path;
+}
+
 std::string UserCacheFolder() {
     std::string cache = Environment("XDG_CACHE_HOME");
     if (cache.empty() || cache[0] != '/') {

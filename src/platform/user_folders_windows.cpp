@@ -23,6 +23,16 @@ std::string HomeFolder() {
     return value ? std::string(value) : std::string();
 }
 
+// Windows users read paths whole and with backslashes only: the program joins its parts
+// with "/", which Windows takes but shows nowhere.
+std::string ShortenedPath(const std::string& path) {
+    std::string shown = path;
+    for (char& c : shown) {
+        if (c == '/') c = '\\';
+    }
+    return shown;
+}
+
 std::string UserCacheFolder() {
     PWSTR known = nullptr;
     std::string local;

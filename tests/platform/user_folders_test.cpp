@@ -90,10 +90,16 @@ TEST_F(UserFolderTest, FileThenEnvironmentThenTheHomeFallback) {
     EXPECT_EQ(UserFolder(USER_PICTURES), "/from/env");
     std::ofstream(root_ / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
     EXPECT_EQ(UserFolder(USER_PICTURES), home + "/Bilder");
-#endif
     EXPECT_EQ(ShortenedPath(home + "/Bilder/x.png"), "~/Bilder/x.png");
     EXPECT_EQ(ShortenedPath(home + "x/y"), home + "x/y");
+#endif
 }
+
+#ifdef _WIN32
+TEST_F(UserFolderTest, PathsInMessagesHaveWindowsSeparatorsOnly) {
+    EXPECT_EQ(ShortenedPath("C:\\users\\ann\\Documents/Vork/mag/a.htm"), "C:\\users\\ann\\Documents\\Vork\\mag\\a.htm");
+}
+#endif
 
 TEST_F(UserFolderTest, FoldersAreMadeAndNewFilesNeverReplaceOldOnes) {
     const std::string deep = (root_ / "a" / "b" / "c").string();
