@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "data/image.h"
 #include "data_fixtures.h"
 #include "engine3d/texture.h"
 #include "portable.h"
@@ -21,6 +22,7 @@
 #include "scene/renderer.h"
 #include "scene/scene3ds.h"
 #include "scene_fixtures.h"
+#include "text/png_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -102,6 +104,34 @@ void WriteTurningGltf() {
     {"bufferView": 2, "componentType": 5126, "count": 3, "type": "SCALAR", "min": [0], "max": [2]},
     {"bufferView": 3, "componentType": 5126, "count": 3, "type": "VEC4"}]})";
     WriteDiskFile("turn.gltf", json);
+}
+
+// A quad with texture coordinates whose material's picture is a 48 x 20 PNG inside the file.
+void WriteTexturedGltf() {
+    std::vector<uint32_t> red(48 * 20, 0xE01010);
+    std::vector<unsigned char> png;
+    EncodePNG(red.data(), 48, 20, &png);
+    std::vector<unsigned char> b;
+    Put(&b, {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0});        // positions, 48 bytes
+    Put(&b, {0, 1, 1, 1, 1, 0, 0, 0});                        // texture coordinates, 32 bytes at 48
+    b.insert(b.end(), {0, 0, 1, 0, 2, 0, 0, 0, 2, 0, 3, 0});  // indices, 12 bytes at 80
+    std::string json = R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+  "nodes": [{"name": "quad", "mesh": 0}],
+  "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "TEXCOORD_0": 1}, "indices": 2, "material": 0}]}],
+  "materials": [{"name": "painted", "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}],
+  "textures": [{"source": 0}],
+  "images": [{"uri": "data:image/png;base64,)" +
+                       Base64(png) + R"("}],
+  "buffers": [{"byteLength": 92, "uri": "data:application/octet-stream;base64,)" +
+                       Base64(b) + R"("}],
+  "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 48},
+                  {"buffer": 0, "byteOffset": 48, "byteLength": 32},
+                  {"buffer": 0, "byteOffset": 80, "byteLength": 12}],
+  "accessors": [
+    {"bufferView": 0, "componentType": 5126, "count": 4, "type": "VEC3", "min": [-1, -1, 0], "max": [1, 1, 0]},
+    {"bufferView": 1, "componentType": 5126, "count": 4, "type": "VEC2"},
+    {"bufferView": 2, "componentType": 5123, "count": 6, "type": "SCALAR"}]})";
+    WriteDiskFile("painted.gltf", json);
 }
 
 // The demo issue unpacked, its outro lines pointing at name.3ds and name.3vs, the files
@@ -267,6 +297,37 @@ TEST(OutroTool, GltfPlaysItsOwnAnimation) {
     std::vector<uint32_t> first = reader.Frame(0), later = reader.Frame(15);
     EXPECT_GT(Lit(first), 1000);
     EXPECT_GT(Differing(first, later), 1000);
+}
+
+// A picture inside the model becomes a JPEG texture of power-of-two sides, mapped by the
+// model's texture coordinates.
+TEST(OutroTool, EmbeddedPicturesBecomeJpegTextures) {
+    ScopedWorkDir dir;
+    WriteTexturedGltf();
+    ToolRun r = Tool("outro painted.gltf -o . --spin 4");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("1 texture(s)"), std::string::npos) << r.out;
+    std::vector<unsigned char> jpeg = ReadDiskFile("outro1.jpg");
+    ImagePtr picture = DecodeJPEG(jpeg.data(), jpeg.size(), 0);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 64);  // the reader's own sizes: 48 rounds up, 20 down
+    EXPECT_EQ(picture->height, 16);
+    uint32_t p = picture->pixels[size_t(8 * 64 + 32)];
+    EXPECT_GT(int(p >> 16 & 0xFF), 0xC0);
+    EXPECT_LT(int(p >> 8 & 0xFF), 0x40);
+    Reader reader;
+    ASSERT_TRUE(reader.Load("outro"));
+    ASSERT_EQ(reader.scene.meshCount, 1);
+    const p3dsMaterial& m = reader.scene.materials[1];
+    EXPECT_EQ(m.maps[P3DS_MAP_TEXTURE].fileName, "outro1.jpg");
+    EXPECT_EQ(reader.scene.meshes[0].mapping.size(), 2u * 3 * 2);  // two faces, three corners
+    EXPECT_EQ(reader.renderer.materials[1].tex[0].useMapping, 1);
+    // Drawn red where the quad faces the camera: the lighting brightens the picture, it does
+    // not wash it out.
+    std::vector<uint32_t> frame = reader.Frame(0);
+    int red = 0;
+    for (uint32_t c : frame) red += (c >> 16 & 0xFF) > 0x80 && (c >> 8 & 0xFF) < 0x40;
+    EXPECT_GT(red, 5000);
 }
 
 TEST(OutroTool, OrbitMovesTheCamera) {

@@ -316,6 +316,16 @@ bool BuildOutro(const Model& input, const BuildOptions& o, BuiltOutro* out, std:
         d.twoSided = m.twoSided;
         bool hasPicture = !m.picture.empty() && m.pictureWidth > 0 && m.pictureHeight > 0;
         if (hasPicture) {
+            // The reader adds a lit sphere of these colours onto the picture: a dim diffuse
+            // term and half the highlight keep the picture's own colours (a model's diffuse
+            // colour under a picture is mostly white, which would wash it out).
+            Vec3 diffuse = m.diffuse, specular = m.specular;
+            for (size_t c = 0; c < 3; ++c) {
+                diffuse[c] *= 0.27f;
+                specular[c] *= 0.5f;
+            }
+            d.diffuse = Rgb(diffuse);
+            d.specular = Rgb(specular);
             std::string name = o.prefix + std::to_string(out->pictures.size() + 1) + ".jpg";
             int w = TextureSide(m.pictureWidth, o.textureSize),
                 h = TextureSide(m.pictureHeight, o.textureSize);
