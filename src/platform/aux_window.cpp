@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -14,7 +15,8 @@ struct AuxWindow {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // the picture's size; the window is `scale` times it
+    int scale = 1;
     bool damaged = false;
 
     ~AuxWindow() {
@@ -64,6 +66,23 @@ int VirtualKey(SDL_Keycode key) {
     }
 }
 
+// How many window pixels one picture pixel of a small window takes: what the desktop asks
+// for (GDK_SCALE, as GTK programs take it), else what its density or size suggests, so
+// that the dialog keeps its size to the eye on a 4K screen.
+int DesktopScale() {
+    if (const char* gdk = SDL_getenv("GDK_SCALE")) {
+        const int asked = std::atoi(gdk);
+        if (asked >= 1) return std::min(asked, 4);
+    }
+    int scale = 1;
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && dpi >= 144)
+        scale = static_cast<int>(dpi / 96 + 0.5f);
+    SDL_Rect desk;
+    if (SDL_GetDisplayBounds(0, &desk) == 0 && desk.h >= 2000) scale = std::max(scale, desk.h / 1080);
+    return std::clamp(scale, 1, 4);
+}
+
 // Turns an SDL event of window w into an AuxEvent; returns 0 for events it ignores.
 int Translate(AuxWindow* w, const SDL_Event& e, AuxEvent* out) {
     *out = AuxEvent{};
@@ -72,13 +91,13 @@ int Translate(AuxWindow* w, const SDL_Event& e, AuxEvent* out) {
         case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT) return 0;
             out->type = e.type == SDL_MOUSEBUTTONDOWN ? AUX_MOUSE_DOWN : AUX_MOUSE_UP;
-            out->x = e.button.x;
-            out->y = e.button.y;
+            out->x = e.button.x / w->scale;
+            out->y = e.button.y / w->scale;
             return 1;
         case SDL_MOUSEMOTION:
             out->type = AUX_MOUSE_MOVE;
-            out->x = e.motion.x;
-            out->y = e.motion.y;
+            out->x = e.motion.x / w->scale;
+            out->y = e.motion.y / w->scale;
             return 1;
         case SDL_KEYDOWN:
             out->type = AUX_KEY;
@@ -138,13 +157,17 @@ AuxWindow* AuxWindowCreate(const char* title, int width, int height, int borderl
     auto w = std::make_unique<AuxWindow>();
     w->width = width;
     w->height = height;
-    w->window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    w->scale = DesktopScale();
+    w->window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * w->scale,
+                                 height * w->scale, flags);
     ApplyProgramIcon(w->window);
     if (w->window) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
     if (w->renderer)
         w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                        width, height);
     if (!w->texture) return nullptr;
+    // Whole multiples of each pixel: the dialog's lines and letters stay crisp.
+    SDL_SetTextureScaleMode(w->texture, SDL_ScaleModeNearest);
     SDL_RaiseWindow(w->window);
     OpenWindows().push_back(std::move(w));
     return OpenWindows().back().get();
