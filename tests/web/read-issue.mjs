@@ -52,7 +52,11 @@ await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath:
 
 // Taps: every picture SDL puts on the canvas, and every block of sound that is not silent.
 await page.evaluateOnNewDocument(() => {
-  window.vorkTap = { frames: 0, audioBuffers: 0, loudBuffers: 0 };
+  window.vorkTap = { frames: 0, audioBuffers: 0, loudBuffers: 0, shifts: 0 };
+  // How far the page's layout shifted without a key or click before it.
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) if (!e.hadRecentInput) window.vorkTap.shifts += e.value;
+  }).observe({ type: "layout-shift", buffered: true });
   // The RGBA bytes of a picture (the canvas by default), through a scratch canvas.
   window.vorkPixels = (source = document.getElementById("canvas"), x = 0, y = 0, w = source.width, h = source.height) => {
     const c = document.createElement("canvas");
@@ -164,9 +168,13 @@ async function loadToMenu(address, menuRef) {
   await waitFor(`the menu of ${address}`, async () => {
     const d = await difference(menuRef, CLOCK);
     if (d.count === 0) frameAt = d.frameAt;
+    if (d.count === 0 && !frameAt) console.log(`stage: (the menu matched before a frame was stamped: ${JSON.stringify(d)})`);
     return d.count === 0;
   }, 30000);
-  const startedAt = await page.evaluate(() => window.vorkPage.startedAt);
+  const { startedAt, shifts } = await page.evaluate(() => ({ startedAt: window.vorkPage.startedAt,
+    shifts: window.vorkTap.shifts }));
+  // Setup dialog, splash and picture take turns in one place, which the page keeps for them.
+  if (shifts !== 0) await fail(`the page's layout shifted by ${shifts} on the way to the menu`);
   return { frameAt, startedAt };
 }
 
@@ -185,6 +193,19 @@ await shot("menu");
 // VORK_WEB_SCREENSHOT=FILE keeps the whole page at the menu (the README's picture).
 if (process.env.VORK_WEB_SCREENSHOT) await page.screenshot({ path: process.env.VORK_WEB_SCREENSHOT });
 stage("menu equals the desktop reader's outside the clock");
+
+// Every control of the page is reached by Tab, the picture among them, and Tab leaves the
+// picture again (the reader has no use for it outside the setup dialog).
+await page.evaluate(() => document.activeElement.blur());
+const reached = new Set();
+for (let i = 0; i < 10; i++) {
+  await page.keyboard.press("Tab");
+  reached.add(await page.evaluate(() => document.activeElement.id || document.activeElement.tagName));
+}
+const controls = ["open-folder", "open-files", "fullscreen", "sound", "windowed", "smooth", "canvas"];
+if (controls.some((c) => !reached.has(c))) await fail(`Tab reached only ${[...reached].join(", ")}`);
+await page.focus("#canvas");
+stage("Tab reaches every control and the picture");
 
 await key("Enter", 2000);
 await waitFor("the article page, as the desktop reader draws it", async () =>

@@ -2,7 +2,9 @@
 # The browser reader end to end: the demo published with vorktool web, served by a plain
 # static server on 127.0.0.1 and read in headless Chromium from the setup dialog to the
 # end of the outro, its menu and article page compared with the desktop reader's frames;
-# then the small test issue, opened from the disk in each way the page offers.
+# then the small test issue, opened from the disk in each way the page offers; then the
+# demo on a phone-sized page by touch alone in Chromium and in Firefox ESR, and offline
+# in both once the server is stopped (read-by-touch.mjs).
 #   [VORK_NATIVE_SHOTS=DIR] tests/web/run.sh NATIVE_BUILD_DIR [BUNDLE_DIR]
 # NATIVE_BUILD_DIR holds vork, vorktool and the demo issue (scripts/test builds them);
 # BUNDLE_DIR is the output of scripts/build-web (default build-web/bundle).
@@ -98,6 +100,26 @@ export NODE_PATH=$here/node_modules
 timeout 420 node "$here/read-issue.mjs" "http://127.0.0.1:$port/" "$native" "$work/drop" "$work" | tee "$work/web.log" ||
   fail "the browser reader"
 grep -q '^web: ok' "$work/web.log" || fail "the browser reader"
+
+# A phone by touch alone, in both browsers; then, with the server stopped, each opens the
+# issue again from what its service worker kept.
+for browser in chromium firefox; do
+  start=$SECONDS
+  timeout 180 node "$here/read-by-touch.mjs" "$browser" "http://127.0.0.1:$port/" "$site" "$work/touch-$browser" first |
+    tee -a "$work/web.log" || fail "the browser reader by touch in $browser"
+  echo "figure: $browser-touch-run-s $((SECONDS - start))"
+done
+kill "$server"
+wait "$server" 2>/dev/null || true
+server=
+for browser in chromium firefox; do
+  timeout 120 node "$here/read-by-touch.mjs" "$browser" "http://127.0.0.1:$port/" "$site" "$work/touch-$browser" offline |
+    tee -a "$work/web.log" || fail "the browser reader offline in $browser"
+done
+for browser in chromium firefox; do
+  grep -q "^touch $browser first: ok" "$work/web.log" && grep -q "^touch $browser offline: ok" "$work/web.log" ||
+    fail "the browser reader by touch or offline in $browser"
+done
 
 # Sizes as the page is sent: every file the demo fetched, gzipped.
 gz() { gzip -9 -c "$1" | wc -c; }
