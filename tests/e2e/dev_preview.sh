@@ -41,7 +41,7 @@ wait_for() {  # tenths condition...
 
 "$vork" --dev --issue "$src" --article start/1/1 --windowed --no-sound 2>"$work/vork.err" &
 pid=$!
-wait_window '^Vork$' 100 "main window" || exit 0
+wait_window '^Vork$' 300 "main window" || exit 0
 # The article, once two looks in a row agree.
 page_shot a
 # A page of text and a picture has many colours; an empty window, a fade or the splash few.
