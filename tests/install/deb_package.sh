@@ -26,8 +26,15 @@ for program in vork vorktool; do
   binary=$work/unpacked/usr/bin/$program
   for soname in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     lib=$(ldd "$binary" | awk -v n="$soname" '$1 == n { print $3 }')
-    owner=$(dpkg -S "$lib" 2>/dev/null || dpkg -S "$(realpath "$lib")" 2>/dev/null || true)
-    owner=${owner%%:*}
+    # dpkg's database can be mid-change while another program installs packages beside
+    # this test: ask again before calling the answer wrong.
+    for _ in 1 2 3 4 5; do
+      owner=$(dpkg -S "$lib" 2>/dev/null || dpkg -S "$(realpath "$lib")" 2>/dev/null || true)
+      owner=$(echo "$owner" | head -n 1)
+      owner=${owner%%:*}
+      [ -n "$owner" ] && echo "$names" | grep -qxF "$owner" && break
+      sleep 1
+    done
     if [ -z "$owner" ]; then
       fail "$program links $soname ($lib), which no package owns"
     elif ! echo "$names" | grep -qxF "$owner"; then
