@@ -13,8 +13,11 @@
 #include "../support/portable.h"
 #include "core/app_state.h"
 #include "data/archive.h"
+#include "display/main_window.h"
+#include "inject.h"
 #include "platform/atomic_file.h"
 #include "platform/settings_store.h"
+#include "platform/window.h"
 #include "platform_seams.h"
 #include "test_support.h"
 
@@ -276,6 +279,79 @@ TEST_F(SettingsTest, StoredArchivePasswordComesAfterTheEnvironment) {
     unsetenv("VORK_ARCHIVE_PASSWORD");
     LoadSettings();
     EXPECT_EQ(ArchivePasswordIsSet(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class WindowMemoryTest : public vtest::HeadlessTest {
+  protected:
+    void SetUp() override {
+        vtest::HeadlessTest::SetUp();
+        root_ = vtest::MakeScratchFolder("vork-window-memory");
+        setenv("XDG_CONFIG_HOME", root_.string().c_str(), 1);
+        setenv("APPDATA", root_.string().c_str(), 1);
+        setenv("VORK_ARCHIVE_PASSWORD", "", 1);
+    }
+    void TearDown() override {
+        unsetenv("VORK_ARCHIVE_PASSWORD");
+        fs::remove_all(root_);
+        vtest::HeadlessTest::TearDown();
+    }
+    std::string Stored(const char* name) {
+        SettingsValues values;
+        ReadSettingsFile(values);
+        for (const auto& [key, value] : values)
+            if (key == name) return value;
+        return "";
+    }
+    fs::path root_;
+};
+
+TEST_F(WindowMemoryTest, TheNextRunOpensTheWindowWhereTheLastLeftIt) {
+    ASSERT_EQ(1, WriteSettingsFile({{"Show setup", "0"}, {"bpp", "32"}, {"windowed", "0"}, {"sound", "1"}}));
+    ASSERT_TRUE(vtest::OpenTestDisplay());
+    ResizeWindow(700, 500);
+    vtest::Pump();
+    StoreWindowState(0);
+    EXPECT_EQ(Stored("window width"), "700");
+    EXPECT_EQ(Stored("window height"), "500");
+    EXPECT_EQ(Stored("windowed"), "1");  // the run ended in a window
+    EXPECT_EQ(Stored("bpp"), "32");      // the dialog's other choices stay
+
+    // A run whose mode came from the command line leaves the stored mode alone.
+    ASSERT_EQ(1, WriteSettingsFile({{"windowed", "0"}, {"window width", "1"}}));
+    StoreWindowState(1);
+    EXPECT_EQ(Stored("windowed"), "0");
+    EXPECT_EQ(Stored("window width"), "700");
+    DestroyMainWindow();
+    vtest::Pump();
+
+    // Read back, the placement sizes the next window; one off every screen is not taken.
+    StoreWindowState(0);  // no window: nothing changes
+    LoadSettings();
+    WindowPlacement place;
+    ASSERT_TRUE(StoredWindowPlacement(&place));
+    EXPECT_EQ(place.width, 700);
+    EXPECT_EQ(place.height, 500);
+    const struct {
+        WindowPlacement asked;
+        int width, height;
+    } cases[] = {
+        {{10, 20, 600, 400, 0}, 600, 400},    // on the headless 1024 x 768 desktop
+        {{5000, 20, 600, 400, 0}, 640, 480},  // off every screen: the size asked for
+        {{10, 20, 3000, 2000, 0}, 640, 480},  // larger than the screen
+    };
+    for (const auto& c : cases) {
+        PlaceNextWindow(c.asked);
+        ASSERT_TRUE(WindowCreate("Vork", 640, 480, 0));
+        int w = 0, h = 0;
+        WindowClientSize(&w, &h);
+        EXPECT_EQ(w, c.width) << c.asked.x;
+        EXPECT_EQ(h, c.height) << c.asked.x;
+        WindowDestroy();
+    }
 }
 
 }  // namespace
