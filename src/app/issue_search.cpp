@@ -49,13 +49,9 @@ std::string IssueFolderOfPath(const std::string& path) {
     return IsRegularFile(path) ? ParentFolder(path) : path;
 }
 
-namespace {
-
-bool IsZipName(const std::string& path) {
+int IsZipName(const std::string& path) {
     return path.size() > 4 && NameEqualNoCase(path.c_str() + path.size() - 4, ".zip");
 }
-
-}  // namespace
 
 std::string IssueFolderToRead(const std::string& path, std::string* error) {
     if (!IsZipName(path) || !IsRegularFile(path)) return IssueFolderOfPath(path);

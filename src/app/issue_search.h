@@ -13,6 +13,8 @@ std::string IssueFolderOfPath(const std::string& path);
 // into (made on the first opening), else IssueFolderOfPath. Empty, with the reason in
 // *error, when a zip cannot be opened.
 std::string IssueFolderToRead(const std::string& path, std::string* error);
+// 1 when the name ends in ".zip", in any letter case.
+int IsZipName(const std::string& path);
 // 1 when path is an issue: a folder holding vork.cfg or a data file (vork.dat, data/vork.dat),
 // an issue's vork.cfg, or a zip file (whose issue is looked for when it is opened).
 int NamesAnIssue(const std::string& path);

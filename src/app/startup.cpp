@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/issue_library.h"
 #include "app/issue_search.h"
 #include "app/program_state.h"
 #include "app/screenshot.h"
@@ -80,7 +81,8 @@ int HandleCommandLine(int argc, char** argv) {
         return 0;
     }
     if (g_commandLine.listIssues) {
-        for (const std::string& folder : FindInstalledIssues().folders) std::printf("%s\n", folder.c_str());
+        for (const LibraryIssue& issue : IssueLibrary())
+            std::printf("%s\t%s\n", issue.name.c_str(), issue.path.c_str());
         return 0;
     }
     AudioDeviceChoose(g_commandLine.audioDevice);
@@ -123,6 +125,18 @@ int FindIssueData() {
         return 1;
     }
     return LocateDataFile(g_commandLine.issueDir.empty());
+}
+
+// The issue found goes first among those read last: a zip by its own path, anything else
+// by its folder. An issue in the making (--dev) is not one of the library's.
+void RememberThisIssue(const std::string& startFolder) {
+    if (g_commandLine.dev) return;
+    std::string named = g_commandLine.issueDir;
+    if (!named.empty() && !std::filesystem::path(named).is_absolute()) named = startFolder + "/" + named;
+    const bool zip = IsZipName(named) && IsRegularFile(named);
+    std::string why;
+    if (!RememberIssueRead(zip ? named : CurrentFolder(), &why))
+        std::fprintf(stderr, "vork: the issues read last could not be stored: %s\n", why.c_str());
 }
 
 void StartPreview() {
@@ -312,6 +326,7 @@ int ReadIssue(const std::string& startFolder, int firstIssue) {
 
     StoreSystemDirectory();
     if (!FindIssueData()) return 1;
+    RememberThisIssue(startFolder);
     if (!CheckFonts()) return 1;
 
     RunChoices run{g_commandLine.windowed, g_commandLine.colorDepth, g_commandLine.sound};

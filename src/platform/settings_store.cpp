@@ -62,3 +62,30 @@ int WriteSettingsFile(const SettingsValues& values, std::string* why) {
     if (stored) SettingsStored(path);
     return stored;
 }
+
+std::string SettingsSideFilePath(const char* name) {
+    std::string folder = SettingsFolder();
+    return folder.empty() ? std::string() : folder + kSettingsSeparator + name;
+}
+
+int ReadSettingsSideFile(const char* name, std::string* text, std::string* why) {
+    text->clear();
+    std::string path = SettingsSideFilePath(name);
+    if (path.empty()) return SETTINGS_MISSING;
+    return ReadSmallRegularFile(path, text, why);
+}
+
+int WriteSettingsSideFile(const char* name, const std::string& text, std::string* why) {
+    std::string folder = SettingsFolder();
+    if (folder.empty()) {
+        if (why) *why = NoSettingsFolderReason();
+        return 0;
+    }
+    if (!MakeFolders(folder, 1)) {
+        if (why) *why = std::string("cannot make the folder: ") + std::strerror(errno);
+        return 0;
+    }
+    std::string path = folder + kSettingsSeparator + name;
+    RemoveStaleTemporaries(path.c_str());
+    return WriteThroughLinkAtomically(path.c_str(), text.data(), text.size(), 0600, why);
+}

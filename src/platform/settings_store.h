@@ -26,3 +26,11 @@ int ReadSettingsFile(SettingsValues& values, std::string* why = nullptr);
 // only by the user; temporaries that killed runs left are removed first. Returns 0 when
 // nothing could be stored, with the reason in why.
 int WriteSettingsFile(const SettingsValues& values, std::string* why = nullptr);
+
+// Small files the reader keeps beside the settings file (the issues read last), read and
+// written with the same care: a regular file of at most kSettingsFileMax bytes, replaced
+// atomically and readable only by the user. The path is empty when no config folder can
+// be named.
+std::string SettingsSideFilePath(const char* name);
+int ReadSettingsSideFile(const char* name, std::string* text, std::string* why = nullptr);
+int WriteSettingsSideFile(const char* name, const std::string& text, std::string* why = nullptr);
