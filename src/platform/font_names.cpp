@@ -79,3 +79,29 @@ const StandardFace* StandardFaceFor(const FontRequest& request) {
     }
     return nullptr;
 }
+
+const char* const* WindowsFontSubstitutes(const char* fileName) {
+    // Faces close in width and look: Tahoma and Segoe UI are Verdana's relatives.
+    static const char* const kVerdana[] = {"tahoma.ttf", "segoeui.ttf", "arial.ttf", "DejaVuSans.ttf",
+                                           nullptr};
+    static const char* const kVerdanaBold[] = {"tahomabd.ttf", "segoeuib.ttf", "arialbd.ttf",
+                                               "DejaVuSans-Bold.ttf", nullptr};
+    static const char* const kVerdanaItalic[] = {"segoeuii.ttf", "ariali.ttf", "DejaVuSans-Oblique.ttf",
+                                                 nullptr};
+    static const char* const kVerdanaBoldItalic[] = {"segoeuiz.ttf", "arialbi.ttf",
+                                                     "DejaVuSans-BoldOblique.ttf", nullptr};
+    static const char* const kCourier[] = {"consola.ttf", "lucon.ttf", "DejaVuSansMono.ttf", nullptr};
+    static const struct {
+        const char* name;
+        const char* const* substitutes;
+    } kTable[] = {{"verdana.ttf", kVerdana},
+                  {"verdanab.ttf", kVerdanaBold},
+                  {"verdanai.ttf", kVerdanaItalic},
+                  {"verdanaz.ttf", kVerdanaBoldItalic},
+                  {"cour.ttf", kCourier}};
+    if (!fileName) return nullptr;
+    for (const auto& entry : kTable) {
+        if (FontNameEqualNoCase(fileName, entry.name)) return entry.substitutes;
+    }
+    return nullptr;
+}

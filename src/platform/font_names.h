@@ -33,3 +33,8 @@ struct StandardFace {
 };
 // The standard face of the request's family and style; null for families without one.
 const StandardFace* StandardFaceFor(const FontRequest& request);
+
+// Faces most Windows installations have that can stand in for a missing one the issue names
+// (by file name: "verdana.ttf" gives Tahoma, Segoe UI, Arial, then DejaVu Sans if installed),
+// best first; the list ends with a null. Null when the file name has no such list.
+const char* const* WindowsFontSubstitutes(const char* fileName);
