@@ -18,6 +18,11 @@ src=$work/issue/src
 unset SDL_VIDEODRIVER
 export HOME=$work/home
 mkdir -p "$HOME"
+# Settings of its own, the setup dialog switched off: what another test left in a shared
+# settings folder must not decide whether a dialog comes first.
+export XDG_CONFIG_HOME=$work/config
+mkdir -p "$XDG_CONFIG_HOME/vork"
+printf 'Show setup=0\nbpp=32\nwindowed=1\nsound=0\n' >"$XDG_CONFIG_HOME/vork/settings"
 now() { date +%s.%N; }
 # The page area of the window, 600 x 300 from 20,25.
 page_shot() { import -window "$win" -crop 600x300+20+25 +repage "$work/$1.png" 2>/dev/null; }
