@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfenv>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "engine3d/error_report.h"
 #include "engine3d/raster_math.h"
@@ -98,7 +100,8 @@ void pd3DsoftFrameStart(pd3DsoftContext* ctx, int clearDepth) {
     if (entries > 0) std::memset(ctx->depth, 0, static_cast<size_t>(entries) * sizeof(uint16_t));
 }
 
-// Conversions round toward minus infinity explicitly, so no floating-point mode is switched.
+// Each polygon sets and restores the rounding mode itself (see UV_Tex_Poly), so that nothing
+// else the frame runs between start and end rounds differently.
 void pd3DsoftFrameEnd(pd3DsoftContext*) {}
 
 void pd3DsoftReleaseDepth(pd3DsoftContext* ctx) {
@@ -632,7 +635,7 @@ struct PerspSpan {
                                                  uint32_t) {
         Quad tz = MakeQuad(v[kR1], v[kC1], kTwo ? v[kR2] : 0.0f, kTwo ? v[kC2] : 0.0f);
         float iz = v[kDepth];
-        Quad tex = tz * (1.0f / iz);
+        Quad tex = tz / iz;
         uint32_t f[4] = {};
         Fractions<kLanes>(tex, p, f);
         Accum a{f[0], f[1], f[2], f[3], static_cast<uint32_t>(FloorI64(kTwo34 * iz))};
@@ -646,7 +649,7 @@ struct PerspSpan {
                 float fs = static_cast<float>(span);
                 tz = tz + p.texGrad * fs;
                 iz += fs * p.grad[kDepth];
-                Quad end = tz * (1.0f / iz);
+                Quad end = tz / iz;
                 // Dividing by 16 is multiplying by 2^-4 exactly; only the remainder divides.
                 Quad diff = end - tex;
                 Fractions<kLanes>(span == 16 ? diff * 0.0625f : diff / fs, p, f);
@@ -682,14 +685,16 @@ template <int nv>
 VORK_ENGINE3D_ALWAYS_INLINE inline void SetupEdge(EdgeState& e, const ScreenVertex& u, const ScreenVertex& l,
                                                   int row) {
     float dy = l.sy - u.sy;
-    float inv = dy != 0.0f ? 1.0f / dy : 0.0f;
     float pre = static_cast<float>(row) - u.sy;
-    e.dxdy = (l.sx - u.sx) * inv;
-    e.x = u.sx + pre * e.dxdy;
-    for (int k = 0; k < nv; ++k) {
-        e.dv[k] = (l.v[k] - u.v[k]) * inv;
-        e.v[k] = u.v[k] + pre * e.dv[k];
+    // An edge of no height covers no row; its slopes stay 0.
+    e.dxdy = 0.0f;
+    for (int k = 0; k < nv; ++k) e.dv[k] = 0.0f;
+    if (dy != 0.0f) {
+        e.dxdy = (l.sx - u.sx) / dy;
+        for (int k = 0; k < nv; ++k) e.dv[k] = (l.v[k] - u.v[k]) / dy;
     }
+    e.x = u.sx + pre * e.dxdy;
+    for (int k = 0; k < nv; ++k) e.v[k] = u.v[k] + pre * e.dv[k];
     e.key = FloorI64(e.v[kDepth]);
     e.keyStep = FloorI64(e.dv[kDepth]);
     e.rowEnd = FloorInt(l.sy);
@@ -836,9 +841,9 @@ void ScanConvert(const pd3DsoftContext* ctx, ScreenVertex* in, int n, bool persp
 
 // One Sutherland-Hodgman pass against x = bound (axis 0) or y = bound (axis 1); keeps the
 // side where the coordinate is >= bound (keepAbove) or <= bound. Returns the new count, or
-// -1 when the result would not fit.
-int ClipPass(const ScreenVertex* in, int n, ScreenVertex* out, int axis, float bound, bool keepAbove,
-             int nv) {
+// -1 when the result would not fit into capacity vertices.
+int ClipPass(const ScreenVertex* in, int n, ScreenVertex* out, int capacity, int axis, float bound,
+             bool keepAbove, int nv) {
     auto coord = [axis](const ScreenVertex& s) { return axis == 0 ? s.sx : s.sy; };
     auto inside = [&](const ScreenVertex& s) { return keepAbove ? coord(s) >= bound : coord(s) <= bound; };
     int m = 0;
@@ -847,11 +852,11 @@ int ClipPass(const ScreenVertex* in, int n, ScreenVertex* out, int axis, float b
         const ScreenVertex& b = in[i + 1 < n ? i + 1 : 0];
         bool ina = inside(a), inb = inside(b);
         if (ina) {
-            if (m >= kWorkVertices) return -1;
+            if (m >= capacity) return -1;
             out[m++] = a;
         }
         if (ina != inb) {
-            if (m >= kWorkVertices) return -1;
+            if (m >= capacity) return -1;
             float g = (coord(a) - bound) / (coord(a) - coord(b));
             ScreenVertex& c = out[m++];
             c.sx = a.sx + g * (b.sx - a.sx);
@@ -867,6 +872,58 @@ int ClipPass(const ScreenVertex* in, int n, ScreenVertex* out, int axis, float b
     return m;
 }
 
+// Rounding toward minus infinity for the arithmetic of one polygon, the caller's mode restored
+// afterwards. The SIMD lanes follow the same mode as the plain floats.
+class RoundingDownward {
+  public:
+    RoundingDownward() : previous_(std::fegetround()) {
+        changed_ = previous_ != FE_DOWNWARD && std::fesetround(FE_DOWNWARD) == 0;
+    }
+    ~RoundingDownward() {
+        if (changed_) std::fesetround(previous_);
+    }
+    RoundingDownward(const RoundingDownward&) = delete;
+    RoundingDownward& operator=(const RoundingDownward&) = delete;
+
+  private:
+    int previous_;
+    bool changed_ = false;
+};
+
+// Work buffers for the clipped polygon: on the stack for ordinary polygons, on the heap for
+// long ones. Each clipping pass can at most double the count of a polygon that is not convex.
+struct WorkBuffers {
+    CamVertex camLocal[kWorkVertices];
+    ScreenVertex aLocal[kWorkVertices], bLocal[kWorkVertices];
+    std::unique_ptr<CamVertex[]> camHeap;
+    std::unique_ptr<ScreenVertex[]> aHeap, bHeap;
+    CamVertex* cam = camLocal;
+    ScreenVertex* a = aLocal;
+    ScreenVertex* b = bLocal;
+    int capacity = kWorkVertices;
+
+    // False when the buffers for count vertices cannot be had.
+    bool Reserve(int count) {
+        const int64_t needed = 2 * static_cast<int64_t>(count) + 8;
+        if (needed <= kWorkVertices) return true;
+        if (needed > (int64_t{1} << 28)) return false;
+        capacity = static_cast<int>(needed);
+        camHeap.reset(new (std::nothrow) CamVertex[capacity]);
+        aHeap.reset(new (std::nothrow) ScreenVertex[capacity]);
+        bHeap.reset(new (std::nothrow) ScreenVertex[capacity]);
+        cam = camHeap.get();
+        a = aHeap.get();
+        b = bHeap.get();
+        return cam && a && b;
+    }
+};
+
+// Everything of UV_Tex_Poly after its argument checks, run under the rounding mode. Kept out
+// of line so that none of its arithmetic is moved across the mode switches.
+VORK_ENGINE3D_NOINLINE void DrawPolygon(pd3DsoftContext* ctx, int count, const pdVector* vertices,
+                                        const pdTexel* pairs1, const pdTexel* pairs2, const uint32_t* pixels1,
+                                        int w1, int h1, const uint32_t* pixels2, int w2, int h2, int type);
+
 }  // namespace
 
 void UV_Tex_Poly(pd3DsoftContext* ctx, int count, const pdVector* vertices, const pdTexel* pairs1,
@@ -879,21 +936,31 @@ void UV_Tex_Poly(pd3DsoftContext* ctx, int count, const pdVector* vertices, cons
     if (two && pixels2 == nullptr) return ReportError(12, "tex2 was null in UV_Tex_Poly");
     if (ctx->depth == nullptr || vertices == nullptr || pairs1 == nullptr || (two && pairs2 == nullptr))
         return;
-    bool persp = type == kPolyPersp || type == kPolyPerspHalf || type == kPolyPerspAdditive ||
-                 type == kPolyPerspAdd2 || type == kPolyPerspSub2;
-    int which = two && !persp ? 2 : (persp ? 0 : 1);
     if (count < 3) return;
-    if (count > kMaxConvertVertices) return ReportError(3, kTooLong[which]);
     // Texture sizes come from the device's checked table; anything else would index outside.
     if (w1 < 1 || h1 < 1 || (two && (w2 < 1 || h2 < 1))) return;
+    RoundingDownward rounding;
+    DrawPolygon(ctx, count, vertices, pairs1, pairs2, pixels1, w1, h1, pixels2, w2, h2, type);
+}
 
+namespace {
+
+void DrawPolygon(pd3DsoftContext* ctx, int count, const pdVector* vertices, const pdTexel* pairs1,
+                 const pdTexel* pairs2, const uint32_t* pixels1, int w1, int h1, const uint32_t* pixels2,
+                 int w2, int h2, int type) {
+    const bool two = type >= kPolyAffineAdd2 && type <= kPolyPerspSub2;
+    const bool persp = type == kPolyPersp || type == kPolyPerspHalf || type == kPolyPerspAdditive ||
+                       type == kPolyPerspAdd2 || type == kPolyPerspSub2;
+    const int which = two && !persp ? 2 : (persp ? 0 : 1);
     // Back faces: drawn only when a . (b x c) <= 0 for the first three given vertices.
     const pdVector &a = vertices[0], &b = vertices[1], &c = vertices[2];
     float cx = b.y * c.z - b.z * c.y, cy = b.z * c.x - b.x * c.z, cz = b.x * c.y - b.y * c.x;
     if (!(a.x * cx + a.y * cy + a.z * cz <= 0.0f)) return;
 
-    // Near plane z = 5.
-    CamVertex cam[kWorkVertices];
+    // Near plane z = 5. The vertex count limit of the scan converters applies after clipping.
+    WorkBuffers work;
+    if (!work.Reserve(count)) return;
+    CamVertex* cam = work.cam;
     int n = 0;
     bool anyBehind = false, allBehind = true;
     for (int i = 0; i < count; ++i) {
@@ -936,9 +1003,8 @@ void UV_Tex_Poly(pd3DsoftContext* ctx, int count, const pdVector* vertices, cons
     // Projection.
     const int nv = two ? 5 : 3;
     const float s = ctx->projScale;
-    ScreenVertex bufA[kWorkVertices], bufB[kWorkVertices];
-    ScreenVertex* poly = bufA;
-    ScreenVertex* spare = bufB;
+    ScreenVertex* poly = work.a;
+    ScreenVertex* spare = work.b;
     for (int i = 0; i < n; ++i) {
         const CamVertex& cv = cam[i];
         ScreenVertex& sv = poly[i];
@@ -989,7 +1055,7 @@ void UV_Tex_Poly(pd3DsoftContext* ctx, int count, const pdVector* vertices, cons
         {outL, 0, xMin, true}, {outR, 0, xMax, false}, {outT, 1, yMin, true}, {outB, 1, yMax, false}};
     for (const Pass& pass : passes) {
         if (!pass.crossed) continue;
-        int m = ClipPass(poly, n, spare, pass.axis, pass.bound, pass.keepAbove, nv);
+        int m = ClipPass(poly, n, spare, work.capacity, pass.axis, pass.bound, pass.keepAbove, nv);
         if (m < 0) return ReportError(3, kTooLong[which]);
         std::swap(poly, spare);
         n = m;
@@ -1037,3 +1103,5 @@ void UV_Tex_Poly(pd3DsoftContext* ctx, int count, const pdVector* vertices, cons
             return;
     }
 }
+
+}  // namespace
