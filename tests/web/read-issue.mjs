@@ -142,20 +142,27 @@ async function at(x, y) {
 async function click(x, y) { const [px, py] = await at(x, y); await page.mouse.click(px, py); }
 async function key(name, ms = 300) { await page.keyboard.press(name); await sleep(ms); }
 const CLOCK = [560, 410, 640, 460];  // the clock's corner of the strip, which shows the time
+// The share of a region's pixels with the colour [r, g, b] (each within `near`).
+async function share(x, y, w, h, [r, g, b], near = 0) {
+  return page.evaluate((x, y, w, h, r, g, b, near) => {
+    const d = window.vorkPixels(canvas, x, y, w, h);
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4)
+      if (Math.abs(d[i] - r) <= near && Math.abs(d[i + 1] - g) <= near && Math.abs(d[i + 2] - b) <= near) n++;
+    return n / (d.length / 4);
+  }, x, y, w, h, r, g, b, near);
+}
 
 async function throughSetupAndSplash() {
   await waitFor("the setup dialog", async () => (await state()) === "running" && (await canvasSize())[0] !== 640, 30000);
-  await sleep(300);
+  await waitFor("the setup dialog drawn (not blank)", async () => !(await blank()), 5000);
   await shot("setup");
-  if (await blank()) await fail("the setup dialog is blank");
   await click(25, 53);   // "In a window"
-  await sleep(200);
   await click(293, 104); // Start
   stage("setup dialog answered");
   await waitFor("the splash", async () => { const [w] = await canvasSize(); return w !== 340 && w !== 640; }, 10000);
-  await sleep(200);
+  await waitFor("the splash drawn (not blank)", async () => !(await blank()), 5000);
   await shot("splash");
-  if (await blank()) await fail("the splash is blank");
   stage("splash");
   await waitFor("the main window", async () => (await canvasSize()).join() === "640,480", 30000);
 }
@@ -180,13 +187,12 @@ async function loadToMenu(address, menuRef) {
 
 await page.goto(url);
 await throughSetupAndSplash();
-await sleep(1500);
+await waitFor("the title picture (not blank)", async () => !(await blank()), 10000);
 await shot("title");
-if (await blank()) await fail("the title picture is not shown");
 stage("title");
 // The title ends on a key; then the menu fades in until it is the desktop reader's frame.
 const menuRef = path.join(source, "menu.png");
-await key("Space", 100);
+await key("Space", 0);
 await waitFor("the menu, as the desktop reader draws it", async () =>
   (await difference(menuRef, CLOCK)).count === 0, 20000);
 await shot("menu");
@@ -207,17 +213,17 @@ if (controls.some((c) => !reached.has(c))) await fail(`Tab reached only ${[...re
 await page.focus("#canvas");
 stage("Tab reaches every control and the picture");
 
-await key("Enter", 2000);
+const articleRef = path.join(source, "article.png");
+await key("Enter", 0);
 await waitFor("the article page, as the desktop reader draws it", async () =>
-  (await difference(path.join(source, "article.png"), CLOCK)).count === 0, 10000);
+  (await difference(articleRef, CLOCK)).count === 0, 10000);
 const article = await shot("article1");
 stage("article page equals the desktop reader's outside the clock");
 
 // The picture link of the welcome page: hovering brightens it, a click opens a new tab.
 const [lx, ly] = await at(535, 390);
 await page.mouse.move(lx, ly);
-await sleep(800);
-if ((await shot("hovered")) === article) await fail("hovering the link changed nothing");
+await waitFor("hovering the link brightens it", async () => (await shot("hovered")) !== article, 5000);
 const tab = new Promise((resolve) => browser.once("targetcreated", resolve));
 await page.mouse.down();
 await page.mouse.up();
@@ -234,9 +240,10 @@ await page.bringToFront();
 stage(`link hovered and opened (${links[0]})`);
 const [tx, ty] = await at(320, 10);
 await page.mouse.move(tx, ty);
-await sleep(300);
+await waitFor("the link as it was with the pointer away", async () =>
+  (await difference(articleRef, CLOCK)).count === 0, 5000);
 
-await key("s", 1500);
+await key("s", 0);
 await waitFor("the saved article's download", async () => {
   const got = fs.readdirSync(downloads).filter((f) => f.endsWith(".zip"));
   return got.length > 0 && got;
@@ -246,25 +253,31 @@ if (!saved.files.some((f) => /\.html?$/i.test(f)) || saved.files.length < 2)
   await fail(`the download lacks the page or its pictures: ${saved.files.join(", ")}`);
 stage(`article saved as a download (${saved.name}: ${saved.files.join(", ")})`);
 
-await key("ArrowRight", 1500);
-if ((await shot("article2")) === article) await fail("the page did not turn");
+await key("ArrowRight", 0);
+await waitFor("the next page", async () => (await shot("article2")) !== article, 10000);
 stage("next page");
 
-await key("Escape", 1500);
-for (let i = 0; i < 4; i++) await key("ArrowDown", 300);
-await key("Enter", 2000);
-const blue = await page.evaluate(() => {
-  const d = window.vorkPixels(canvas, 80, 50, 480, 350);
-  let n = 0;
-  for (let i = 0; i < d.length; i += 4) if (d[i] === 0 && d[i + 1] === 0 && d[i + 2] === 0x7f) n++;
-  return n / (d.length / 4);
-});
+// Back in the menu, the first topic still chosen; the fifth topic is the text screens.
+await key("Escape", 0);
+await waitFor("the menu again", async () => (await difference(menuRef, CLOCK)).count === 0, 10000);
+for (let i = 0; i < 4; i++) await key("ArrowDown", 50);
+await key("Enter", 0);
+const textScreen = async () => (await share(80, 50, 480, 350, [0, 0, 0x7f])) >= 0.4;
+await waitFor("the text screen (its dark blue cells)", textScreen, 10000);
 await shot("textscreen");
-if (blue < 0.4) await fail(`the text screen is not shown (dark blue share ${blue.toFixed(2)})`);
 stage("text screen");
 
-await key("Escape", 1500);
-await key("Escape", 3000);
+// The outro: black bars above and below the scene.
+await key("Escape", 0);
+let last = null;
+await waitFor("the menu after the text screen, standing still", async () => {
+  const now = await shot("back");
+  const still = now === last && !(await textScreen());
+  last = now;
+  return still;
+}, 10000);
+await key("Escape", 0);
+await waitFor("the outro's black bar", async () => (await share(0, 5, 640, 50, [0, 0, 0], 10)) > 0.98, 10000);
 const f0 = await page.evaluate(() => window.vorkTap.frames);
 await sleep(4000);
 const f1 = await page.evaluate(() => window.vorkTap.frames);
