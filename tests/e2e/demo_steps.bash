@@ -33,7 +33,7 @@ text_screen_shown() {
 # The outro: the scene between two black bars.
 outro_shown() { below "$(mean "$1" 640x50+0+5)" 0.02 && below 0.02 "$(mean "$1" 640x300+0+90)"; }
 changed() { differs "$1" "$2" && settled "$2"; }
-# Equal outside the clock (the demo's "!clock x 611", "y 427": four digits), which may turn
+# Equal outside the clock (the demo's "!clock x 606", "y 427": four digits), which may turn
 # between two shots.
 same_but_clock() {
   convert "$work/$1.png" -fill black -draw "rectangle 600,420 639,459" "$work/clock-a.png"
