@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "audio/mixer.h"
 #include "core/config.h"
 #include "input_file.h"
-#include "audio/mixer.h"
 #include "sound/effects.h"
 #include "sound/music.h"
 

@@ -40,8 +40,9 @@ inline std::vector<uint8_t> FixedSceneFile() {
     cam.tracks.push_back(Track(POS_TRACK_TAG, {VecKey(0, {0, -80, 10}), VecKey(10, {20, -60, 10})}));
     cam.tracks.push_back(Track(FOV_TRACK_TAG, {VecKey(0, {60})}));
     std::vector<Chunk> kf = {KfSeg(0, 10), Node(nq), Node(cam)};
-    return File({Material(a), Material(b), Mesh(q), Mesh(r), Mesh(s), Camera("c", {0, -80, 10}, {20, 15, 0}, 0, 35)},
-                &kf);
+    return File(
+        {Material(a), Material(b), Mesh(q), Mesh(r), Mesh(s), Camera("c", {0, -80, 10}, {20, 15, 0}, 0, 35)},
+        &kf);
 }
 
 }  // namespace fuzzio

@@ -80,8 +80,9 @@ std::string WavRefusal(const unsigned char* bytes, size_t size) {
         static const struct {
             int tag;
             const char* name;
-        } kCompressed[] = {{2, "Microsoft ADPCM"}, {6, "A-law"},   {7, "mu-law"}, {0x11, "IMA ADPCM"},
-                           {0x31, "GSM 6.10"}, {kWavFormatMpeg, "MPEG"}, {kWavFormatMp3, "MP3"}};
+        } kCompressed[] = {{2, "Microsoft ADPCM"}, {6, "A-law"},       {7, "mu-law"},
+                           {0x11, "IMA ADPCM"},    {0x31, "GSM 6.10"}, {kWavFormatMpeg, "MPEG"},
+                           {kWavFormatMp3, "MP3"}};
         for (const auto& c : kCompressed)
             if (c.tag == w.format) return "is a compressed WAV (" + std::string(c.name) + ")";
         char tag[16];

@@ -24,8 +24,8 @@ std::string IssueFolderName(const std::string& issuePath) {
                            c == '-' || c == '_' || c == '.' || c == ' ';
         // Not the invisible ones: spaces, joiners and direction marks of U+2000-U+206F,
         // variation selectors, the byte-order mark and the specials.
-        const bool invisible = (c >= 0x2000 && c <= 0x206F) || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF ||
-                               c >= 0xFFF0;
+        const bool invisible =
+            (c >= 0x2000 && c <= 0x206F) || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c >= 0xFFF0;
         const bool letterBeyondAscii = c >= 0xC0 && c != 0xD7 && c != 0xF7 && !invisible && i - start > 1;
         if (plain || letterBeyondAscii) {
             name.append(base, start, i - start);

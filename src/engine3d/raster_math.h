@@ -56,7 +56,8 @@ inline int FloorInt(float f) {
 
 // Truncation toward zero, clamped like FloorInt.
 inline int TruncInt(float f) {
-    if (std::fabs(f) < 2.0e9f) [[likely]] return static_cast<int>(f);
+    if (std::fabs(f) < 2.0e9f) [[likely]]
+        return static_cast<int>(f);
     if (!(f == f)) return 0;
     return f > 0.0f ? 2000000000 : -2000000000;
 }

@@ -64,4 +64,3 @@ int MakeFolders(const std::string& path, int privateToUser) {
     errno = ENOTDIR;
     return 0;
 }
-

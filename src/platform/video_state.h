@@ -19,7 +19,7 @@ struct VideoState {
     int windowX = 0;  // where the window stood before full screen; placeKnown = 1 once recorded
     int windowY = 0;
     int placeKnown = 0;
-    int wasMaximized = 0;  // the window was maximized when it went full screen
+    int wasMaximized = 0;       // the window was maximized when it went full screen
     WindowPlacement nextPlace;  // PlaceNextWindow's; width 0 = none
     int smooth = 1;
     FramePacer pacer;

@@ -1,9 +1,8 @@
 // The main window and the lockable frame surface shown in it.
 #pragma once
 
-#include <string>
-
 #include <cstdint>
+#include <string>
 
 struct PixelFormatInfo {
     int bitsPerPixel = 0;  // 15 for a 555 layout, else the bits carrying colour

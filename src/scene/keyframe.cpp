@@ -268,9 +268,13 @@ void LinkKeys(Track& track) {
 }
 }  // namespace
 
-void linkTrack(p3dsTrack& track) { LinkKeys(track); }
+void linkTrack(p3dsTrack& track) {
+    LinkKeys(track);
+}
 
-void linkMorphTrack(p3dsMorphTrack& track) { LinkKeys(track); }
+void linkMorphTrack(p3dsMorphTrack& track) {
+    LinkKeys(track);
+}
 
 void setupTrack(p3dsTrack& track) {
     auto& k = track.keys;

@@ -21,8 +21,11 @@ TEST(ReaderFolders, IssueNamesAreSafeFolderNames) {
         {"/x/\xe9t\xe9", "_t_"},  // not UTF-8: a byte alone is no letter
         // UTF-8 letters stay, one "_" for each character that does not.
         {"/x/\xc3\xbc \xc3\xa9", "\xc3\xbc \xc3\xa9"},
-        {"/x/\xd0\x96\xd1\x83\xd1\x80\xd0\xbd\xd0\xb0\xd0\xbb", "\xd0\x96\xd1\x83\xd1\x80\xd0\xbd\xd0\xb0\xd0\xbb"},
-        {"/x/a\xc3\x97" "b", "a_b"},
+        {"/x/\xd0\x96\xd1\x83\xd1\x80\xd0\xbd\xd0\xb0\xd0\xbb",
+         "\xd0\x96\xd1\x83\xd1\x80\xd0\xbd\xd0\xb0\xd0\xbb"},
+        {"/x/a\xc3\x97"
+         "b",
+         "a_b"},
         {"/x/evil\xe2\x80\xaetxt", "evil_txt"},  // a right-to-left override
     };
     for (const auto& c : cases) EXPECT_EQ(IssueFolderName(c.path), c.name) << c.path;

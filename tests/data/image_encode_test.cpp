@@ -1,3 +1,5 @@
+#include "data/image_encode.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -5,14 +7,14 @@
 #include <vector>
 
 #include "data/image.h"
-#include "data/image_encode.h"
 
 namespace {
 
 std::vector<uint32_t> Pattern(int w, int h) {
     std::vector<uint32_t> p(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) p[y * w + x] = (x < w / 2 ? 0xC02010u : 0x1040E0u) + (y < h / 2 ? 0 : 0x000800u);
+        for (int x = 0; x < w; ++x)
+            p[y * w + x] = (x < w / 2 ? 0xC02010u : 0x1040E0u) + (y < h / 2 ? 0 : 0x000800u);
     return p;
 }
 

@@ -352,8 +352,8 @@ TEST(Rasterizer, SliverOfSubnormalHeightDrawsNothing) {
     RasterTarget t(64, 48);
     std::vector<uint32_t> tex = Solid(4, 4, kRed);
     for (int type = 0; type <= 9; ++type) {
-        DrawScreenPoly(t, {{0.00072f, -2.5e-42f}, {0.00073f, 0.0f}, {9.6f, -2.5e-42f}}, tex.data(), 4, 4, type,
-                       320.0f, tex.data(), 4, 4);
+        DrawScreenPoly(t, {{0.00072f, -2.5e-42f}, {0.00073f, 0.0f}, {9.6f, -2.5e-42f}}, tex.data(), 4, 4,
+                       type, 320.0f, tex.data(), 4, 4);
     }
     EXPECT_EQ(t.CountNot(0), 0);
 }

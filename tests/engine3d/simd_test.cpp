@@ -67,14 +67,16 @@ TEST(PixelArithmetic, SimdAndPlainLoopsGiveTheSameBytes) {
             const bool small = i % 2 == 1;
             const pdVector centre{pos(rng), pos(rng), depth(rng)};
             for (int k = 0; k < 4; ++k) {
-                v[k] = small ? pdVector{centre.x + near(rng) * 20, centre.y + near(rng) * 20, centre.z + near(rng) * 4}
+                v[k] = small ? pdVector{centre.x + near(rng) * 20, centre.y + near(rng) * 20,
+                                        centre.z + near(rng) * 4}
                              : pdVector{pos(rng), pos(rng), depth(rng)};
                 a[k] = {uv(rng), uv(rng)};
                 b[k] = {uv(rng), uv(rng)};
             }
             if (i % 50 == 7) a[1].column = 4.0e6f;  // beyond 2^31 in 1/65536 texel
             if (i % 50 == 17) v[2].x = 1.0e8f;      // an edge far outside the screen
-            UV_Tex_Poly(&t.ctx, 3 + (i / 2) % 2, v, a, b, t1.data(), 128, 64, t2.data(), 32, 16, (i / 2) % 10);
+            UV_Tex_Poly(&t.ctx, 3 + (i / 2) % 2, v, a, b, t1.data(), 128, 64, t2.data(), 32, 16,
+                        (i / 2) % 10);
             if (i % 40 == 0) Additive3DSprite(&t.ctx, v[0], pos(rng) / 4, pos(rng) / 4, t2.data(), 32, 16);
             if (i % 40 == 20) pd3DsoftOutlineTri(&t.ctx, 3, v, t1.data(), i % 4);
         }

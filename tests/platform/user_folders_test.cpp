@@ -97,7 +97,8 @@ TEST_F(UserFolderTest, FileThenEnvironmentThenTheHomeFallback) {
 
 #ifdef _WIN32
 TEST_F(UserFolderTest, PathsInMessagesHaveWindowsSeparatorsOnly) {
-    EXPECT_EQ(ShortenedPath("C:\\users\\ann\\Documents/Vork/mag/a.htm"), "C:\\users\\ann\\Documents\\Vork\\mag\\a.htm");
+    EXPECT_EQ(ShortenedPath("C:\\users\\ann\\Documents/Vork/mag/a.htm"),
+              "C:\\users\\ann\\Documents\\Vork\\mag\\a.htm");
 }
 #endif
 

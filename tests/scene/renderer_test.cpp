@@ -11,8 +11,8 @@
 #include "data_fixtures.h"
 #include "engine3d/error_report.h"
 #include "scene/keyframe.h"
-#include "scene_fixtures.h"
 #include "scene/tds_writer.h"
+#include "scene_fixtures.h"
 
 using namespace tds;
 

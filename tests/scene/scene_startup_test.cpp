@@ -118,7 +118,8 @@ TEST_F(SceneStartupTest, Failures) {
         {"absent.3ds", "", "- 3ds-file not found! (file 'absent.3ds' named by !outro 3ds)"},
         {"bad.3ds", "", "- load3ds failed! (file 'bad.3ds': 5 : wrong file format)"},
         {"outro.3ds", "absent.3vs",
-         "3VS-file not found\n'absent.3vs' (!outro 3vs) is not beside vork.cfg, in data/ or in the data file."},
+         "3VS-file not found\n'absent.3vs' (!outro 3vs) is not beside vork.cfg, in data/ or in the data "
+         "file."},
         {"outro.3ds", "short.3vs", "Illegal 3VS-file"},
     };
     for (const auto& c : cases) {

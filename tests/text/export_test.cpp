@@ -12,8 +12,8 @@
 #include "../support/portable.h"
 #include "platform/atomic_file.h"
 #include "platform_seams.h"
-#include "text/text_screen_export.h"
 #include "test_support.h"
+#include "text/text_screen_export.h"
 
 namespace fs = std::filesystem;
 
@@ -311,13 +311,16 @@ TEST(TextScreenExport, CellsBecomeUtf8RowsWithoutTrailingBlanks) {
         unsigned char byte;
     };
     // A letter, a smiley of the control range, u-umlaut, a box corner, byte 0 (a blank).
-    const Case cases[] = {{0, 0, 0, 'A'}, {0, 0, 1, 0x01}, {0, 0, 2, 0x81}, {0, 24, 79, 0xC9}, {1, 3, 0, 0x00},
-                          {1, 3, 1, 'z'}};
+    const Case cases[] = {{0, 0, 0, 'A'},    {0, 0, 1, 0x01}, {0, 0, 2, 0x81},
+                          {0, 24, 79, 0xC9}, {1, 3, 0, 0x00}, {1, 3, 1, 'z'}};
     for (const Case& c : cases) {
-        screens.cells[static_cast<size_t>((c.screen * TEXT_SCREEN_ROWS + c.row) * TEXT_SCREEN_COLUMNS + c.column)]
+        screens
+            .cells[static_cast<size_t>((c.screen * TEXT_SCREEN_ROWS + c.row) * TEXT_SCREEN_COLUMNS +
+                                       c.column)]
             .character = c.byte;
     }
-    std::string first = "A\xE2\x98\xBA\xC3\xBC\n" + std::string(23, '\n') + std::string(79, ' ') + "\xE2\x95\x94\n";
+    std::string first =
+        "A\xE2\x98\xBA\xC3\xBC\n" + std::string(23, '\n') + std::string(79, ' ') + "\xE2\x95\x94\n";
     std::string second = "\n\n\n z\n" + std::string(21, '\n');
     EXPECT_EQ(TextScreensAsUtf8(screens), first + "\n" + second);
 }

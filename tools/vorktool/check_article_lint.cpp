@@ -88,12 +88,11 @@ void CheckPicture(const std::string& name, const std::vector<unsigned char>& sou
     const std::string placed = "<" + Lower(f[0]) + " " + f[1] + " " + std::to_string(x) + " " +
                                std::to_string(y) + ">: the picture of " + size;
     if (x < 0 || y < 0 || x + w > pageW || y + h > pageH) {
-        out->push_back(
-            {Place(name, source, at), placed + " at " + std::to_string(x) + "," + std::to_string(y) +
-                                          " does not lie on the page (0,0 to " + std::to_string(pageW) + "," +
-                                          std::to_string(pageH) + " from its corner at " +
-                                          std::to_string(area.left) + "," + std::to_string(area.top) +
-                                          "): it is cut off at the edge of the page"});
+        out->push_back({Place(name, source, at),
+                        placed + " at " + std::to_string(x) + "," + std::to_string(y) +
+                            " does not lie on the page (0,0 to " + std::to_string(pageW) + "," +
+                            std::to_string(pageH) + " from its corner at " + std::to_string(area.left) + "," +
+                            std::to_string(area.top) + "): it is cut off at the edge of the page"});
     } else if (area.top + y + h > area.stripTop) {
         out->push_back(
             {Place(name, source, at), placed + " reaches down to y " + std::to_string(area.top + y + h) +
