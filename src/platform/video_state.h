@@ -19,7 +19,9 @@ struct VideoState {
     int windowX = 0;  // where the window stood before full screen; placeKnown = 1 once recorded
     int windowY = 0;
     int placeKnown = 0;
-    int wasMaximized = 0;       // the window was maximized when it went full screen
+    int wasMaximized = 0;  // the window was maximized when it went full screen
+    int frameLeft = 0;     // the window manager's frame around it then, for putting it back
+    int frameTop = 0;
     WindowPlacement nextPlace;  // PlaceNextWindow's; width 0 = none
     int smooth = 1;
     FramePacer pacer;

@@ -60,6 +60,8 @@ int WindowSetFullscreen(int fullscreen) {
             SDL_GetWindowPosition(v.window, &v.windowX, &v.windowY);
             v.placeKnown = 1;
         }
+        if (SDL_GetWindowBordersSize(v.window, &v.frameTop, &v.frameLeft, nullptr, nullptr) != 0)
+            v.frameTop = v.frameLeft = 0;
     }
     if (fullscreen) {
         // Without a window manager nobody answers the full-screen request and the window
@@ -74,7 +76,13 @@ int WindowSetFullscreen(int fullscreen) {
     if (!fullscreen && v.windowWidth > 0 && v.windowHeight > 0) {
         SDL_SetWindowSize(v.window, v.windowWidth, v.windowHeight);
         if (v.placeKnown) {
-            SDL_SetWindowPosition(v.window, v.windowX, v.windowY);
+            // Just out of full screen the window has no frame yet, so SDL cannot allow for
+            // it: place the frame where it stood, or the window lands a frame's width off.
+            int top = 0, left = 0;
+            const bool framed = SDL_GetWindowBordersSize(v.window, &top, &left, nullptr, nullptr) == 0 &&
+                                (top > 0 || left > 0);
+            SDL_SetWindowPosition(v.window, v.windowX - (framed ? 0 : v.frameLeft),
+                                  v.windowY - (framed ? 0 : v.frameTop));
         } else {
             SDL_SetWindowPosition(v.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
