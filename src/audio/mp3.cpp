@@ -12,6 +12,12 @@
 namespace {
 // Decoded frames at the stream's own rate waiting for the resampler: a few MP3 frames.
 const int kPendingFrames = 4096;
+// Starting over and changing rate cost far more than decoding (a seek re-initialises the
+// decoder, a resampler designs its filter). A stream gets this many of them for free and
+// one more per so many frames of output; a damaged file that changes rate or ends every
+// few hundred samples would otherwise spend all its time there and never fill a buffer.
+const int kFreeCostlySteps = 16;
+const int kFramesPerCostlyStep = 1024;
 }  // namespace
 
 struct Mp3Stream {
@@ -21,6 +27,8 @@ struct Mp3Stream {
     size_t pos = 0;
     bool dead = false;
     int emptyRestarts = 0;
+    long long produced = 0;  // output frames so far
+    long long costlySteps = 0;
     int outputRate = 0;
     long sourceRate = 0;       // of the frames being decoded now
     bool rateChanged = false;  // decoding stopped where the stream changes its rate
@@ -32,6 +40,12 @@ struct Mp3Stream {
 };
 
 namespace {
+
+// Counts one restart or resampler change; false once the stream has used up its allowance.
+bool AffordCostlyStep(Mp3Stream* s) {
+    s->costlySteps++;
+    return s->costlySteps <= kFreeCostlySteps + s->produced / kFramesPerCostlyStep;
+}
 
 // The types are those of libmpg123's reader interface.
 mpg123_ssize_t ReadMemory(void* user, void* buffer, size_t count) {
@@ -82,7 +96,7 @@ int ReadDecoded(Mp3Stream* s, float* stereo, int frames) {
             continue;
         }
         if (rc == MPG123_OK) continue;
-        if (rc == MPG123_DONE && got == 0 && s->emptyRestarts++ == 0 &&
+        if (rc == MPG123_DONE && got == 0 && s->emptyRestarts++ == 0 && AffordCostlyStep(s) &&
             mpg123_seek(s->handle, 0, SEEK_SET) >= 0)
             continue;
         if (rc == MPG123_DONE && got > 0) continue;
@@ -192,8 +206,9 @@ void Mp3Render(Mp3Stream* s, float* stereo, int frames) {
         int got = s->resampler ? ReadResampled(s, stereo + 2 * done, frames - done)
                                : ReadDecoded(s, stereo + 2 * done, frames - done);
         done += got;
+        s->produced += got;
         if (s->rateChanged && !(s->resampler && s->pendingAt < s->pendingEnd)) {
-            if (!SetUpResampler(s)) s->dead = true;
+            if (!AffordCostlyStep(s) || !SetUpResampler(s)) s->dead = true;
         } else if (got == 0) {
             break;
         }
