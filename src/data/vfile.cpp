@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <list>
 #include <map>
 #include <new>
 #include <string>
@@ -72,11 +73,40 @@ bool IsMemory(const VFile* file) {
     return file->kind != VFILE_STDIO;
 }
 
-// Entries expanded while VKeepEntries is on, by container index or folded archive name; a
-// failed read is kept as an empty buffer.
+// Entries expanded while VKeepEntries is on, by container block or folded archive name; a
+// failed read is kept as an empty buffer. Container entries that share one block (a
+// directory may point many names at the same bytes) share one kept copy. The least
+// recently used go once the kept bytes pass kKeptBytes, except the newest, so an issue
+// of many large files costs at most that or its largest entry, not all of them.
+constexpr size_t kKeptBytes = size_t(64) << 20;
+
 struct EntryCache {
     bool on = false;
-    std::map<std::string, ByteBuffer> entries;
+    std::list<std::pair<std::string, ByteBuffer>> entries;  // most recent first
+    std::map<std::string, std::list<std::pair<std::string, ByteBuffer>>::iterator> byKey;
+    size_t bytes = 0;
+
+    void Clear() {
+        entries.clear();
+        byKey.clear();
+        bytes = 0;
+    }
+    const ByteBuffer* Find(const std::string& key) {
+        auto at = byKey.find(key);
+        if (at == byKey.end()) return nullptr;
+        entries.splice(entries.begin(), entries, at->second);
+        return &at->second->second;
+    }
+    void Keep(const std::string& key, const ByteBuffer& kept) {
+        entries.emplace_front(key, kept);
+        byKey[key] = entries.begin();
+        bytes += kept.size();
+        while (entries.size() > 1 && bytes > kKeptBytes) {
+            bytes -= entries.back().second.size();
+            byKey.erase(entries.back().first);
+            entries.pop_back();
+        }
+    }
 };
 EntryCache g_entryCache;
 
@@ -87,20 +117,24 @@ std::string FoldedName(const char* name) {
     return folded;
 }
 
+std::string ContainerBlockKey(const CrEntry& entry) {
+    return "c" + std::to_string(entry.offset) + ":" + std::to_string(entry.method) + ":" +
+           std::to_string(entry.packedSize) + ":" + std::to_string(entry.unpackedSize);
+}
+
 // An entry's bytes (with the trailing zero) through read, or a copy of those kept from an
 // earlier read.
 template <class Read>
 int ReadEntry(const std::string& key, ByteBuffer* bytes, Read read) {
     if (g_entryCache.on) {
-        auto kept = g_entryCache.entries.find(key);
-        if (kept != g_entryCache.entries.end()) {
-            bytes->assign(kept->second.begin(), kept->second.end());
+        if (const ByteBuffer* kept = g_entryCache.Find(key)) {
+            bytes->assign(kept->begin(), kept->end());
             return !bytes->empty();
         }
     }
     int ok = read(bytes);
     if (!ok) bytes->clear();
-    if (g_entryCache.on) g_entryCache.entries[key] = *bytes;
+    if (g_entryCache.on) g_entryCache.Keep(key, *bytes);
     return ok;
 }
 
@@ -108,12 +142,17 @@ int ReadEntry(const std::string& key, ByteBuffer* bytes, Read read) {
 
 void VKeepEntries(int on) {
     g_entryCache.on = on != 0;
-    g_entryCache.entries.clear();
+    g_entryCache.Clear();
+}
+
+size_t VKeptEntryBytes() {
+    return g_entryCache.bytes;
 }
 
 void ResetVFileState() {
     g_dataFile = DataFileSettings{};
-    g_entryCache = EntryCache{};
+    g_entryCache.on = false;
+    g_entryCache.Clear();
     CrCloseContainer();
 }
 
@@ -121,7 +160,7 @@ void SetDataFile(const char* path) {
     std::string name = path ? path : "";
     g_dataFile.containerName = name;
     g_dataFile.archiveName = name;
-    g_entryCache.entries.clear();
+    g_entryCache.Clear();
     ProbeContainer();
 }
 
@@ -178,7 +217,7 @@ VFile* VOpenExact(const char* name, const char* mode) {
         int index = CrFind(name);
         if (index < 0) return nullptr;
         ByteBuffer bytes;
-        if (!ReadEntry("c" + std::to_string(index), &bytes,
+        if (!ReadEntry(ContainerBlockKey(*CrGetEntry(index)), &bytes,
                        [index](ByteBuffer* b) { return CrRead(index, b); }))
             return nullptr;
         return NewMemoryFile(std::move(bytes), CrGetEntry(index)->unpackedSize);

@@ -35,6 +35,8 @@ void VReopenDataFile();
 void VKeepEntries(int on);
 // No data file named or opened yet (the container closed) and no entries kept.
 void ResetVFileState();
+// The bytes VKeepEntries holds now.
+size_t VKeptEntryBytes();
 
 VFile* VOpen(const char* name, const char* mode);
 VFile* VOpenExact(const char* name, const char* mode);

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "data/builtin_files.h"
+#include "data/cr_container.h"
+#include "data/lzrw3.h"
 #include "data_fixtures.h"
 #include "platform/files.h"
 #include "portable.h"
@@ -387,6 +389,69 @@ TEST_F(VFileLookup, KeptEntriesAreExpandedOnce) {
     SetDataFile("vork.dat");
     EXPECT_EQ(ReadAll(VFilePtr(VOpen("dir/p.txt", "rb")).get()), "later");
     VKeepEntries(0);
+}
+
+// Twenty names pointing at one compressed block, as a hostile directory may have them:
+// the block is expanded and kept once, not once per name.
+TEST_F(VFileLookup, KeptEntriesThatShareABlockAreKeptOnce) {
+    const Bytes text(1 << 20, 'x');
+    std::vector<unsigned char> packed;
+    Lzrw3Compress(text.data(), static_cast<int>(text.size()), &packed);
+    Bytes file(16);
+    file.insert(file.end(), packed.begin(), packed.end());
+    CrHeader header{};
+    std::memcpy(header.magic, "CRDATA00", 8);
+    header.directoryOffset = static_cast<int>(file.size());
+    header.entryCount = 20;
+    CrPutHeader(header, file.data());
+    for (int i = 0; i < 20; ++i) {
+        CrEntry entry{
+            16, CR_METHOD_LZRW3, static_cast<int>(packed.size()), static_cast<int>(text.size()), {}};
+        std::snprintf(entry.name, sizeof entry.name, "alias%d.txt", i);
+        unsigned char raw[80];
+        CrPutEntry(entry, raw);
+        file.insert(file.end(), raw, raw + 80);
+    }
+    WriteDiskFile("vork.dat", std::string(file.begin(), file.end()));
+    SetDataFile("vork.dat");
+    VKeepEntries(1);
+    for (int i = 0; i < 20; ++i) {
+        VFilePtr f(VOpen(("alias" + std::to_string(i) + ".txt").c_str(), "rb"));
+        ASSERT_TRUE(f);
+        ASSERT_EQ(f->size, 1 << 20);
+        EXPECT_EQ(f->data[12345], 'x');
+    }
+    EXPECT_EQ(VKeptEntryBytes(), text.size() + 1);
+    VKeepEntries(0);
+}
+
+// Distinct large entries: what is kept stays near the budget instead of growing with
+// every entry, and the newest is kept even when it alone passes the budget.
+TEST_F(VFileLookup, KeptEntriesStayWithinTheirBudget) {
+    std::vector<CrFixtureEntry> entries;
+    const size_t size = size_t(24) << 20;
+    for (int i = 0; i < 4; ++i)
+        entries.push_back({"big" + std::to_string(i) + ".bin", Bytes(size, char('a' + i)), 3});
+    entries.push_back({"huge.bin", Bytes(size * 3, 'h'), 3});
+    WriteContainer("vork.dat", entries);
+    SetDataFile("vork.dat");
+    VKeepEntries(1);
+    for (int i = 0; i < 4; ++i) {
+        VFilePtr f(VOpen(("big" + std::to_string(i) + ".bin").c_str(), "rb"));
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->data[size / 2], 'a' + i);
+        EXPECT_LE(VKeptEntryBytes(), size_t(64) << 20);
+    }
+    EXPECT_EQ(VKeptEntryBytes(), 2 * (size + 1));
+    VFilePtr huge(VOpen("huge.bin", "rb"));
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(VKeptEntryBytes(), 3 * size + 1);
+    // What was dropped reads as before.
+    VFilePtr first(VOpen("big0.bin", "rb"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->data[0], 'a');
+    VKeepEntries(0);
+    EXPECT_EQ(VKeptEntryBytes(), 0u);
 }
 
 class VFileBuiltin : public VFileLookup {
