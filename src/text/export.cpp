@@ -12,6 +12,7 @@
 #include "data/vfile.h"
 #include "platform/atomic_file.h"
 #include "text/aua.h"
+#include "text/link_address.h"
 
 namespace {
 constexpr ExportStyle kFirstExportStyle = {"Verdana", 2, "FFFFFF"};
@@ -33,18 +34,26 @@ struct SaveSet {
     std::vector<StagedFile> files;
     std::vector<std::string> paths;
     bool failed = false;
+    std::string why;  // the first failure: what, where
 };
 
 // The save being written by ExportHTMLSource; pictures join it.
 SaveSet* g_saveSet = nullptr;
 
+bool Fail(SaveSet* set, const std::string& path, const std::string& reason) {
+    if (!set->failed) set->why = path + ": " + reason;
+    set->failed = true;
+    return false;
+}
+
 bool StageInto(SaveSet* set, const char* name, const void* data, size_t size) {
     std::string disk;
-    if (!FindWritePath(name, &disk)) return false;
+    if (!FindWritePath(name, &disk)) return Fail(set, name, "its folder is missing");
     if (std::find(set->paths.begin(), set->paths.end(), disk) != set->paths.end()) return true;
     RemoveStaleTemporaries(disk.c_str());
     StagedFile staged;
-    if (!StageFile(disk.c_str(), data, size, 0666, &staged)) return false;
+    std::string error;
+    if (!StageFile(disk.c_str(), data, size, 0666, &staged, &error)) return Fail(set, disk, error);
     set->files.push_back(std::move(staged));
     set->paths.push_back(disk);
     return true;
@@ -53,15 +62,18 @@ bool StageInto(SaveSet* set, const char* name, const void* data, size_t size) {
 // The pictures first and the page last, so that a page never refers to what is missing.
 bool CommitAll(SaveSet* set) {
     if (set->failed) return false;
-    for (StagedFile& file : set->files) {
-        if (!CommitStagedFile(&file)) return false;
+    for (size_t i = 0; i < set->files.size(); i++) {
+        std::string error;
+        if (!CommitStagedFile(&set->files[i], &error)) return Fail(set, set->paths[i], error);
     }
     return true;
 }
 
-bool WriteWholeFile(const char* name, const void* data, size_t size) {
+bool WriteWholeFile(const char* name, const void* data, size_t size, std::string* why) {
     SaveSet set;
-    return StageInto(&set, name, data, size) && CommitAll(&set);
+    const bool ok = StageInto(&set, name, data, size) && CommitAll(&set);
+    if (!ok && why) *why = set.why;
+    return ok;
 }
 
 void Append(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -74,9 +86,43 @@ void Append(std::string* out, const char* format, ...) {
     if (n > 0) out->append(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
 }
 
+// Issue text as HTML text or attribute value: whatever it holds stays text. (The colour,
+// written without quotes, can hold no blank: tag arguments end at one.)
+void AppendEscaped(std::string* out, const char* text) {
+    for (const char* c = text; *c; c++) {
+        switch (*c) {
+            case '&':
+                out->append("&amp;");
+                break;
+            case '<':
+                out->append("&lt;");
+                break;
+            case '>':
+                out->append("&gt;");
+                break;
+            case '"':
+                out->append("&quot;");
+                break;
+            case '\'':
+                out->append("&#39;");
+                break;
+            default:
+                out->push_back(*c);
+        }
+    }
+}
+
+void AppendEscapedByte(std::string* out, unsigned char byte) {
+    const char text[2] = {static_cast<char>(byte), 0};
+    AppendEscaped(out, text);
+}
+
 void OpenFont(std::string* out) {
-    Append(out, "<font face=\"%s\" size=%i color=#%s>", g_exportStyle.face, g_exportStyle.size,
-           g_exportStyle.color);
+    out->append("<font face=\"");
+    AppendEscaped(out, g_exportStyle.face);
+    Append(out, "\" size=%i color=#", g_exportStyle.size);
+    AppendEscaped(out, g_exportStyle.color);
+    out->push_back('>');
 }
 
 int Number(const char* text) {
@@ -109,26 +155,76 @@ void SetColorFromText(const char* text) {
     std::snprintf(g_exportStyle.color, sizeof g_exportStyle.color, "%s", color);
 }
 
-// The folder of the page being written; its pictures go beside it.
-std::string g_pageFolder;
+// The pictures of the page being written. Each is saved beside the page as the page's
+// name without ".htm", a ".", and its own plain name ("Article.photo.jpg"): a page name
+// holds no ".", so no two pages' pictures can meet, nor a picture another page. Two
+// different pictures of one page with the same plain name get "-2", "-3" before the
+// extension; one picture named twice keeps one file.
+struct PagePictures {
+    std::string folder;                                      // with a closing "/", or empty
+    std::string stem;                                        // the page's name without its extension
+    std::vector<std::pair<std::string, std::string>> saved;  // picture name, file name
+};
+PagePictures g_pictures;
 
-std::string FolderOf(const char* path) {
-    const char* slash = nullptr;
-    for (const char* c = path; *c; c++)
-        if (*c == '/' || *c == '\\') slash = c;
-    return slash ? std::string(path, static_cast<size_t>(slash - path)) : std::string();
+void StartPagePictures(const char* outputName) {
+    g_pictures = PagePictures();
+    const char* base = outputName;
+    for (const char* c = outputName; *c; c++)
+        if (*c == '/' || *c == '\\') base = c + 1;
+    g_pictures.folder.assign(outputName, static_cast<size_t>(base - outputName));
+    const char* dot = std::strchr(base, '.');
+    g_pictures.stem = dot ? std::string(base, static_cast<size_t>(dot - base)) : std::string(base);
+}
+
+// The file name (without the folder) a picture of the page is saved under; empty when its
+// name leaves nothing usable.
+std::string PictureFileName(const char* pictureName) {
+    for (const auto& [name, file] : g_pictures.saved)
+        if (PathNamesEqual(name.c_str(), pictureName)) return file;
+    char plain[256];
+    ExportImageName(pictureName, plain, sizeof plain);
+    if (!plain[0]) return {};
+    // The page's own extensions stay the page's.
+    std::string own = plain;
+    if (NameEqualNoCase(plain, "htm") || NameEqualNoCase(plain, "bin")) own = "_" + own;
+    std::string file = g_pictures.stem + "." + own;
+    const size_t dot = own.rfind('.');
+    for (int n = 2;; n++) {
+        bool taken = false;
+        for (const auto& saved : g_pictures.saved)
+            taken = taken || NameEqualNoCase(saved.second.c_str(), file.c_str());
+        if (!taken) break;
+        const std::string suffix = "-" + std::to_string(n);
+        file = g_pictures.stem + "." +
+               (dot == std::string::npos || dot == 0 ? own + suffix
+                                                     : own.substr(0, dot) + suffix + own.substr(dot));
+    }
+    g_pictures.saved.emplace_back(pictureName, file);
+    return file;
 }
 
 void WriteImage(std::string* out, const char* name, const char* align) {
-    ExportImage(name, g_pageFolder.c_str());
-    char base[256];
-    ExportImageName(name, base, sizeof base);
-    if (!base[0]) return;
-    if (align) {
-        Append(out, "<img src=\"%s\" align=%s>", base, align);
-    } else {
-        Append(out, "<img src=\"%s\">", base);
+    const std::string file = PictureFileName(name);
+    if (file.empty()) return;
+    ExportImage(name, (g_pictures.folder + file).c_str());
+    out->append("<img src=\"");
+    AppendEscaped(out, file.c_str());
+    out->push_back('"');
+    if (align) Append(out, " align=%s", align);
+    out->push_back('>');
+}
+
+void WriteLinkStart(std::string* out, const char* target) {
+    // A link the reader would not open gets no address in the page either.
+    const std::string address = LinkAddress(target);
+    if (address.empty()) {
+        out->append("<a target=\"_blank\">");
+        return;
     }
+    out->append("<a href=\"");
+    AppendEscaped(out, address.c_str());
+    out->append("\" target=\"_blank\">");
 }
 
 // Translates one tag; returns how many extra source bytes it consumed after its ">".
@@ -148,7 +244,7 @@ int TranslateTag(std::string* out, const char* tag, int tagLength, const unsigne
             consumed = 1;
         }
         OpenFont(out);
-        out->push_back(c);
+        AppendEscapedByte(out, static_cast<unsigned char>(c));
         out->append("</font>");
         return consumed;
     }
@@ -185,7 +281,7 @@ int TranslateTag(std::string* out, const char* tag, int tagLength, const unsigne
     } else if (NameEqualNoCase(name, "imagexy") || NameEqualNoCase(name, "imagexytrans")) {
         WriteImage(out, a1, n2 >= 300 ? "right" : "left");
     } else if (NameEqualNoCase(name, "link")) {
-        Append(out, "<a href=\"%s\" target=\"_blank\">", a1);
+        WriteLinkStart(out, a1);
     } else if (NameEqualNoCase(name, "/link")) {
         out->append("</a>");
     }
@@ -201,40 +297,48 @@ void ExportImageName(const char* pictureName, char* out, int outSize) {
         if (*c == '/' || *c == '\\' || *c == ':') base = c + 1;
     }
     if (!std::strcmp(base, ".") || !std::strcmp(base, "..")) base = "";
-    std::snprintf(out, static_cast<size_t>(outSize), "%s", base);
-    // A picture must not land as a hidden file such as ".bashrc" when the issue sits in
-    // a home folder; the page refers to the same changed name.
-    if (out[0] == '.') out[0] = '_';
+    // A plain name, the same on every file system and in the page's address: letters,
+    // digits, "." and "_". A leading "." would make a hidden file.
+    std::string name;
+    for (const char* c = base; *c; c++) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        name.push_back(byte < 128 && (std::isalnum(byte) || byte == '.') ? *c : '_');
+    }
+    if (!name.empty() && name[0] == '.') name[0] = '_';
+    std::snprintf(out, static_cast<size_t>(outSize), "%s", name.c_str());
 }
 
-void ExportImage(const char* pictureName, const char* folder) {
-    char base[256];
-    ExportImageName(pictureName, base, sizeof base);
-    if (!base[0]) return;
+void ExportImage(const char* pictureName, const char* diskName) {
     // Read first: the picture may be a loose file of the same name in this folder.
     std::vector<unsigned char> bytes;
     if (!VLoadFile(pictureName, &bytes)) return;
-    std::string path = folder && *folder ? std::string(folder) + "/" + base : std::string(base);
     // Within a save, a picture that cannot be written fails the whole save.
     if (g_saveSet) {
-        if (!StageInto(g_saveSet, path.c_str(), bytes.data(), bytes.size())) g_saveSet->failed = true;
+        if (!StageInto(g_saveSet, diskName, bytes.data(), bytes.size())) g_saveSet->failed = true;
         return;
     }
-    WriteWholeFile(path.c_str(), bytes.data(), bytes.size());
+    WriteWholeFile(diskName, bytes.data(), bytes.size(), nullptr);
 }
 
-int CopyArticleFile(const char* outputName, const char* sourceName) {
+int CopyArticleFile(const char* outputName, const char* sourceName, std::string* why) {
     // The whole source is read before the output is created, so saving over the source
     // itself cannot empty it.
     std::vector<unsigned char> bytes;
-    if (!VLoadFile(sourceName, &bytes)) return 0;
-    return WriteWholeFile(outputName, bytes.data(), bytes.size()) ? 1 : 0;
+    if (!VLoadFile(sourceName, &bytes)) {
+        if (why) *why = std::string(sourceName) + ": cannot be read";
+        return 0;
+    }
+    return WriteWholeFile(outputName, bytes.data(), bytes.size(), why) ? 1 : 0;
 }
 
-int ExportHTMLSource(const char* outputName, const char* pageTitle, const unsigned char* source, int size) {
+int ExportHTMLSource(const char* outputName, const char* pageTitle, const unsigned char* source, int size,
+                     std::string* why) {
     std::string disk;
-    if (!FindWritePath(outputName, &disk)) return 0;
-    g_pageFolder = FolderOf(outputName);
+    if (!FindWritePath(outputName, &disk)) {
+        if (why) *why = std::string(outputName) + ": its folder is missing";
+        return 0;
+    }
+    StartPagePictures(outputName);
     SaveSet set;
     g_saveSet = &set;
 
@@ -242,7 +346,12 @@ int ExportHTMLSource(const char* outputName, const char* pageTitle, const unsign
     out.append("<html>\n<head>\n");
     // Article bytes are copied as they are: Windows-1252, which Latin-1 is a part of.
     out.append("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">\n");
-    Append(&out, "<title>%s</title>\n", pageTitle);
+    // Nothing in a saved page may run: the issue wrote its words, not its code.
+    out.append(
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'; object-src 'none'\">\n");
+    out.append("<title>");
+    AppendEscaped(&out, pageTitle ? pageTitle : "");
+    out.append("</title>\n");
     out.append("</head>\n<body bgcolor=#192B4F>\n");
     OpenFont(&out);
 
@@ -282,7 +391,7 @@ int ExportHTMLSource(const char* outputName, const char* pageTitle, const unsign
         if (byte == 13 || (byte == 10 && (i == 0 || source[i - 1] != 13))) {
             out.push_back(' ');
         } else if (byte >= 32) {
-            out.push_back(static_cast<char>(byte));
+            AppendEscapedByte(&out, byte);
             if (byte > 32) afterBr = false;
         }
         i++;
@@ -290,17 +399,18 @@ int ExportHTMLSource(const char* outputName, const char* pageTitle, const unsign
     out.append("</font></body>\n</html>\n");
 
     g_saveSet = nullptr;
-    if (!StageInto(&set, outputName, out.data(), out.size())) return 0;
-    return CommitAll(&set) ? 1 : 0;
+    if (StageInto(&set, outputName, out.data(), out.size()) && CommitAll(&set)) return 1;
+    if (why) *why = set.why;
+    return 0;
 }
 
-int ExportHTML(const char* outputName, const char* pageTitle, const AuaArticle* article) {
+int ExportHTML(const char* outputName, const char* pageTitle, const AuaArticle* article, std::string* why) {
     int size = std::min(article->size, static_cast<int>(article->source.size()));
-    return ExportHTMLSource(outputName, pageTitle, article->source.data(), size);
+    return ExportHTMLSource(outputName, pageTitle, article->source.data(), size, why);
 }
 
 void ResetExportState() {
     g_exportStyle = kFirstExportStyle;
-    g_pageFolder.clear();
+    g_pictures = PagePictures();
     g_saveSet = nullptr;
 }

@@ -2,6 +2,8 @@
 // byte copy of any other article file.
 #pragma once
 
+#include <string>
+
 struct AuaArticle;
 
 struct ExportStyle {
@@ -16,15 +18,20 @@ extern ExportStyle g_exportStyle;
 // The style of the first export (Verdana, size 2, white) and no page being written.
 void ResetExportState();
 
-// 1 if written, 0 if the output file cannot be created. The page's pictures are
-// written into the folder of outputName.
-int ExportHTMLSource(const char* outputName, const char* pageTitle, const unsigned char* source, int size);
-int ExportHTML(const char* outputName, const char* pageTitle, const AuaArticle* article);
-// 1 if copied, 0 if either file cannot be opened.
-int CopyArticleFile(const char* outputName, const char* sourceName);
-// Copies a picture out of the data file into folder (empty: the current one) under its
-// base name.
-void ExportImage(const char* pictureName, const char* folder);
-// The file name a picture is saved under: its base name without any folder part, a
-// leading "." made "_"; empty when nothing usable is left.
+// 1 if written, 0 if the page or one of its pictures cannot be written; why (if given)
+// then names the file and the reason. Every text of the issue goes into the page as text
+// (escaped), and a link's address only where the reader would open it. The page's
+// pictures go into the folder of outputName, each named after the page ("Name.htm" gets
+// "Name.photo.jpg"), so that pictures of different pages never meet.
+int ExportHTMLSource(const char* outputName, const char* pageTitle, const unsigned char* source, int size,
+                     std::string* why = nullptr);
+int ExportHTML(const char* outputName, const char* pageTitle, const AuaArticle* article,
+               std::string* why = nullptr);
+// 1 if copied, 0 if either file cannot be opened (why as above).
+int CopyArticleFile(const char* outputName, const char* sourceName, std::string* why = nullptr);
+// Copies a picture out of the data file to the disk file diskName.
+void ExportImage(const char* pictureName, const char* diskName);
+// A picture's plain name: its base name without any folder part, with every character
+// but ASCII letters, digits and "." made "_", a leading "." too; empty when nothing
+// usable is left.
 void ExportImageName(const char* pictureName, char* out, int outSize);

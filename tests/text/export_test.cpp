@@ -29,7 +29,9 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-const char kCharset[] = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">\n";
+const char kCharset[] =
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">\n"
+    "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'; object-src 'none'\">\n";
 const char kFont[] = "<font face=\"Verdana\" size=2 color=#FFFFFF>";
 
 class ExportTest : public ::testing::Test {
@@ -93,14 +95,16 @@ TEST_F(ExportTest, TranslatesTagsAndText) {
          f + "</font><a href=\"http://x.org/a\" target=\"_blank\">" + f + "go</font></a>" + f},
         {"<rem anything at all>x", f + "</font>" + f + "x"},
         {"<newpage><center><unknown 1 2>", f + "</font>" + f + "</font>" + f + "</font>" + f},
-        {"<char <>", f + "</font>" + f + "<</font>" + f},
-        {"<char >>x", f + "</font>" + f + "></font>" + f + "x"},
+        {"<char <>", f + "</font>" + f + "&lt;</font>" + f},
+        {"<char >>x", f + "</font>" + f + "&gt;</font>" + f + "x"},
+        {"<char &>", f + "</font>" + f + "&amp;</font>" + f},
         {"a<char>b", f + "a</font>" + f + " </font>" + f + "b"},
         // Bytes above 127 stay as they are; the page says they are Windows-1252, so that
         // curly quotes, dashes and the euro sign of articles written on Windows show.
         {"high\xe9\xff \x93q\x94 \x80 \x85 \x96 \x81", f + "high\xe9\xff \x93q\x94 \x80 \x85 \x96 \x81"},
-        // Not a tag: no closing bracket within reach.
-        {"a < b", f + "a < b"},
+        // Not a tag: no closing bracket within reach. The page shows what the reader shows.
+        {"a < b", f + "a &lt; b"},
+        {"x > y & \"z\" 'q'", f + "x &gt; y &amp; &quot;z&quot; &#39;q&#39;"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.body, Export(c.source)) << c.source;
@@ -129,18 +133,18 @@ TEST_F(ExportTest, LongColourTextIsCutToSixCharacters) {
     EXPECT_NE(std::string::npos, body.find("color=#123456>x"));
 }
 
-TEST_F(ExportTest, PicturesAreSavedUnderTheirBaseNameInTheCurrentFolder) {
+TEST_F(ExportTest, PicturesAreSavedBesideThePageUnderItsName) {
     WriteFile(dir_ / "pics" / "a.jpg", "AAAA");
     const fs::path outside = dir_ / "outside";
     WriteFile(outside / "b.bmp", "BBBB");
     const std::string absolute = (outside / "b.bmp").string();
     std::string body =
         Export("<image pics\\a.jpg><imagexy " + absolute + " 300 5><imagexytrans pics/a.jpg 299 5>");
-    EXPECT_NE(std::string::npos, body.find("<img src=\"a.jpg\">"));
-    EXPECT_NE(std::string::npos, body.find("<img src=\"b.bmp\" align=right>"));
-    EXPECT_NE(std::string::npos, body.find("<img src=\"a.jpg\" align=left>"));
-    EXPECT_EQ("AAAA", ReadFile(dir_ / "a.jpg"));
-    EXPECT_EQ("BBBB", ReadFile(dir_ / "b.bmp"));
+    EXPECT_NE(std::string::npos, body.find("<img src=\"out.a.jpg\">"));
+    EXPECT_NE(std::string::npos, body.find("<img src=\"out.b.bmp\" align=right>"));
+    EXPECT_NE(std::string::npos, body.find("<img src=\"out.a.jpg\" align=left>"));
+    EXPECT_EQ("AAAA", ReadFile(dir_ / "out.a.jpg"));
+    EXPECT_EQ("BBBB", ReadFile(dir_ / "out.b.bmp"));
     // The original stays where it was, unchanged.
     EXPECT_EQ("BBBB", ReadFile(outside / "b.bmp"));
 }
@@ -162,6 +166,8 @@ TEST_F(ExportTest, PictureNamesBecomePlainVisibleNamesInTheFolder) {
         {"", ""},
         {".bashrc", "_bashrc"},
         {"pics\\..profile", "_.profile"},
+        // The "-" is kept for telling pictures of one name apart.
+        {"caf\xe9 #1-a\"<x>.jpg", "caf___1_a__x_.jpg"},
     };
     for (const auto& c : cases) {
         ExportImageName(c.in, name, sizeof name);
@@ -173,15 +179,68 @@ TEST_F(ExportTest, PictureNamesBecomePlainVisibleNamesInTheFolder) {
 
     WriteFile(dir_ / "sub" / ".hidden", "H");
     body = Export("<image sub\\.hidden>");
-    EXPECT_NE(std::string::npos, body.find("<img src=\"_hidden\">"));
-    EXPECT_EQ("H", ReadFile(dir_ / "_hidden"));
+    EXPECT_NE(std::string::npos, body.find("<img src=\"out._hidden\">"));
+    EXPECT_EQ("H", ReadFile(dir_ / "out._hidden"));
     EXPECT_FALSE(fs::exists(dir_ / ".hidden"));
+}
+
+// Pictures of one name from two folders, in one page and in two pages: every saved page
+// keeps showing its own pictures, and naming one picture twice writes it once.
+TEST_F(ExportTest, PicturesOfOneNameNeverReplaceEachOther) {
+    WriteFile(dir_ / "x" / "p.bmp", "from x");
+    WriteFile(dir_ / "y" / "p.bmp", "from y");
+    WriteFile(dir_ / "z" / "P.BMP", "from z");
+    WriteFile(dir_ / "htm", "named like a page");
+    const std::string first = "<image x/p.bmp><image y\\p.bmp><image X\\P.bmp><image z/P.BMP><image htm>";
+    ASSERT_EQ(1, ExportHTMLSource("First.htm", "First", reinterpret_cast<const unsigned char*>(first.data()),
+                                  static_cast<int>(first.size())));
+    const std::string second = "<image y/p.bmp>";
+    ASSERT_EQ(1,
+              ExportHTMLSource("Second.htm", "Second", reinterpret_cast<const unsigned char*>(second.data()),
+                               static_cast<int>(second.size())));
+    const std::string page = ReadFile(dir_ / "First.htm");
+    EXPECT_EQ(2, Count(page, "<img src=\"First.p.bmp\">"));
+    EXPECT_EQ(1, Count(page, "<img src=\"First.p-2.bmp\">"));
+    EXPECT_EQ(1, Count(page, "<img src=\"First.P-3.BMP\">"));
+    EXPECT_EQ(1, Count(page, "<img src=\"First._htm\">"));
+    EXPECT_EQ("from x", ReadFile(dir_ / "First.p.bmp"));
+    EXPECT_EQ("from y", ReadFile(dir_ / "First.p-2.bmp"));
+    EXPECT_EQ("from z", ReadFile(dir_ / "First.P-3.BMP"));
+    EXPECT_EQ("named like a page", ReadFile(dir_ / "First._htm"));
+    EXPECT_NE(std::string::npos, ReadFile(dir_ / "Second.htm").find("<img src=\"Second.p.bmp\">"));
+    EXPECT_EQ("from y", ReadFile(dir_ / "Second.p.bmp"));
+}
+
+// Text of a hostile issue ends up as text: no tag, attribute or address of its own reaches
+// the page, and a link the reader would not open has no address.
+TEST_F(ExportTest, HostileTextStaysTextAndOnlyWebAndMailLinksKeepTheirAddress) {
+    const std::string title = "x</title><script>alert(3)</script>";
+    const std::string source =
+        "<font x\"onmouseover=\"alert(1)><color \"/onload=x>w<link javascript:alert(2)>a</link>"
+        "<link file:///etc/passwd>b</link><link www.example.org/p\"q>c</link><link mailto:a@b.org>d</link>"
+        "<link HTTPS://x.org/?a=1&b=2>e</link>";
+    ASSERT_EQ(1,
+              ExportHTMLSource("h.htm", title.c_str(), reinterpret_cast<const unsigned char*>(source.data()),
+                               static_cast<int>(source.size())));
+    const std::string page = ReadFile(dir_ / "h.htm");
+    EXPECT_NE(std::string::npos,
+              page.find("<title>x&lt;/title&gt;&lt;script&gt;alert(3)&lt;/script&gt;</title>"));
+    EXPECT_EQ(std::string::npos, page.find("<script"));
+    EXPECT_NE(std::string::npos,
+              page.find("<font face=\"x&quot;onmouseover=&quot;alert(1)\" size=2 color=#&quot;/onlo>w"))
+        << page;
+    EXPECT_EQ(std::string::npos, page.find("javascript"));
+    EXPECT_EQ(std::string::npos, page.find("passwd"));
+    EXPECT_EQ(2, Count(page, "<a target=\"_blank\">"));
+    EXPECT_NE(std::string::npos, page.find("<a href=\"http://www.example.org/p&quot;q\" target=\"_blank\">"));
+    EXPECT_NE(std::string::npos, page.find("<a href=\"mailto:a@b.org\" target=\"_blank\">"));
+    EXPECT_NE(std::string::npos, page.find("<a href=\"HTTPS://x.org/?a=1&amp;b=2\" target=\"_blank\">"));
 }
 
 TEST_F(ExportTest, MissingPictureLeavesTheImgTag) {
     std::string body = Export("<image gone.jpg>");
-    EXPECT_NE(std::string::npos, body.find("<img src=\"gone.jpg\">"));
-    EXPECT_FALSE(fs::exists(dir_ / "gone.jpg"));
+    EXPECT_NE(std::string::npos, body.find("<img src=\"out.gone.jpg\">"));
+    EXPECT_FALSE(fs::exists(dir_ / "out.gone.jpg"));
 }
 
 TEST_F(ExportTest, OutputThatCannotBeCreatedFails) {
@@ -199,8 +258,8 @@ class ExportFaultTest : public ExportTest {
         WriteFile(dir_ / "pics" / "big.jpg", std::string(13614, 'J'));
         WriteFile(dir_ / "pics" / "small.bmp", std::string(300, 'B'));
         WriteFile(dir_ / "saved" / "Article.htm", std::string(7191, 'h'));
-        WriteFile(dir_ / "saved" / "big.jpg", std::string(5000, 'j'));
-        WriteFile(dir_ / "saved" / "small.bmp", std::string(200, 'b'));
+        WriteFile(dir_ / "saved" / "Article.big.jpg", std::string(5000, 'j'));
+        WriteFile(dir_ / "saved" / "Article.small.bmp", std::string(200, 'b'));
         before_ = Files();
     }
     void TearDown() override {
@@ -233,16 +292,16 @@ TEST_F(ExportFaultTest, AFullDiskKeepsTheEarlierSaveByteForByte) {
     ASSERT_EQ(1, Save());
     const auto after = Files();
     EXPECT_EQ(3u, after.size());
-    EXPECT_EQ(std::string(13614, 'J'), after.at("big.jpg"));
-    EXPECT_EQ(std::string(300, 'B'), after.at("small.bmp"));
-    EXPECT_NE(std::string::npos, after.at("Article.htm").find("<img src=\"small.bmp\">"));
+    EXPECT_EQ(std::string(13614, 'J'), after.at("Article.big.jpg"));
+    EXPECT_EQ(std::string(300, 'B'), after.at("Article.small.bmp"));
+    EXPECT_NE(std::string::npos, after.at("Article.htm").find("<img src=\"Article.small.bmp\">"));
 }
 
 TEST_F(ExportFaultTest, AKillDuringTheSaveKeepsTheEarlierSave) {
     const int child = vtest::KilledDuringWrite(9000, [this] { Save(); });
     ASSERT_GT(child, 0);
     auto after = Files();
-    const std::string leftover = "big.jpg.tmp." + std::to_string(child);
+    const std::string leftover = "Article.big.jpg.tmp." + std::to_string(child);
     EXPECT_EQ(1u, after.erase(leftover));
     EXPECT_TRUE(before_ == after);
     // The next save of the same article clears what the killed one left.
@@ -252,7 +311,7 @@ TEST_F(ExportFaultTest, AKillDuringTheSaveKeepsTheEarlierSave) {
 
 TEST_F(ExportFaultTest, ALinkInThePlaceOfAnySavedFileIsRefused) {
     WriteFile(dir_ / "elsewhere", "untouched");
-    for (const char* name : {"Article.htm", "small.bmp"}) {
+    for (const char* name : {"Article.htm", "Article.small.bmp"}) {
         SCOPED_TRACE(name);
         fs::remove(dir_ / "saved" / name);
         if (!vtest::MakeSymlink((dir_ / "elsewhere").string(), (dir_ / "saved" / name).string()))
