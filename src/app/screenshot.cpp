@@ -1,6 +1,8 @@
 #include "app/screenshot.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -16,7 +18,7 @@ namespace {
 // Names of one second that may already be taken before a fresh one is found.
 constexpr int kNamesPerSecond = 100;
 
-std::string WriteFrame(const std::string& folder, const std::vector<unsigned char>& png) {
+std::string WriteFrame(const std::string& folder, const std::vector<unsigned char>& png, std::string* why) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     if (const std::tm* t = std::localtime(&now)) local = *t;
@@ -24,8 +26,15 @@ std::string WriteFrame(const std::string& folder, const std::vector<unsigned cha
         std::string path = folder + "/" +
                            ScreenshotName(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                                           local.tm_hour, local.tm_min, local.tm_sec, number);
-        if (WriteNewFile(path, png.data(), png.size())) return path;
+        std::string error;
+        bool exists = false;
+        if (WriteNewFile(path, png.data(), png.size(), &error, &exists)) return path;
+        if (!exists) {
+            *why = ShortenedPath(path) + ": " + error;
+            return {};
+        }
     }
+    *why = ShortenedPath(folder) + ": every name of this second is taken";
     return {};
 }
 
@@ -49,13 +58,19 @@ std::string TakeScreenshot() {
     if (!d.open || d.stopped || !d.lastFrame || d.width <= 0 || d.height <= 0) return {};
     std::vector<unsigned char> png;
     std::string folder = ScreenshotFolder();
-    std::string path;
-    if (!folder.empty() && MakeFolders(folder) && EncodePNG(d.lastFrame, d.width, d.height, &png))
-        path = WriteFrame(folder, png);
+    std::string path, why;
+    if (folder.empty()) {
+        why = "no pictures folder: " + NoUserFolderReason(USER_PICTURES);
+    } else if (!MakeFolders(folder)) {
+        why = ShortenedPath(folder) + ": " + std::strerror(errno);
+    } else if (!EncodePNG(d.lastFrame, d.width, d.height, &png)) {
+        why = "the picture could not be encoded";
+    } else {
+        path = WriteFrame(folder, png, &why);
+    }
     if (path.empty()) {
-        std::fprintf(stderr, "vork: no screenshot written to %s\n",
-                     folder.empty() ? "(no pictures folder)" : folder.c_str());
-        ShowMessage(MESSAGE_TEXT, "Screenshot not saved", ShortenedPath(folder).c_str());
+        std::fprintf(stderr, "vork: Screenshot not saved: %s\n", why.c_str());
+        ShowMessage(MESSAGE_TEXT, "Screenshot not saved", why.c_str());
     } else {
         ShowMessage(MESSAGE_TEXT, "Screenshot saved as", ShortenedPath(path).c_str());
     }

@@ -11,6 +11,8 @@ enum UserFolderKind { USER_DOCUMENTS, USER_PICTURES };
 // variable XDG_DOCUMENTS_DIR / XDG_PICTURES_DIR, else ~/Documents or ~/Pictures.
 // Empty when not even a home folder is known.
 std::string UserFolder(UserFolderKind kind);
+// Why UserFolder(kind) is empty, for messages ("HOME is not set").
+std::string NoUserFolderReason(UserFolderKind kind);
 
 // The value a user-dirs file gives for key (such as "XDG_PICTURES_DIR"), with $HOME
 // expanded; empty when the text does not set it or sets it to something unusable.
@@ -30,5 +32,7 @@ std::string UserCacheFolder();
 std::string ShortenedPath(const std::string& path);
 
 // Writes bytes to a file that must not exist yet (never over a file or through a link).
-// 1 when written whole; a partial file is removed.
-int WriteNewFile(const std::string& path, const void* data, size_t size);
+// 1 when written whole; a partial file is removed and why (if given) says what went wrong.
+// A name that is taken fails with exists set (if given).
+int WriteNewFile(const std::string& path, const void* data, size_t size, std::string* why = nullptr,
+                 bool* exists = nullptr);

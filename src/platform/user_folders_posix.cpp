@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -75,20 +76,36 @@ int MakeFolder(const std::filesystem::path& path, int privateToUser) {
     return mkdir(path.c_str(), privateToUser ? 0700 : 0777) == 0 || errno == EEXIST;
 }
 
-int WriteNewFile(const std::string& path, const void* data, size_t size) {
+std::string NoUserFolderReason(UserFolderKind) {
+    return HomeFolder().empty() ? "HOME is not set" : "";
+}
+
+int WriteNewFile(const std::string& path, const void* data, size_t size, std::string* why, bool* exists) {
     // Created here or not at all: neither an existing file nor a link is written through.
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return 0;
+    if (fd < 0) {
+        if (exists) *exists = errno == EEXIST;
+        if (why) *why = std::strerror(errno);
+        return 0;
+    }
     const char* bytes = static_cast<const char*>(data);
     size_t done = 0;
     bool ok = true;
+    int code = 0;
     while (ok && done < size) {
         ssize_t n = write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         ok = n > 0;
         if (ok) done += static_cast<size_t>(n);
+        if (!ok) code = n < 0 ? errno : ENOSPC;
     }
-    ok = close(fd) == 0 && ok;
-    if (!ok) RemoveFile(path.c_str());
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        code = errno;
+    }
+    if (!ok) {
+        RemoveFile(path.c_str());
+        if (why) *why = std::strerror(code);
+    }
     return ok ? 1 : 0;
 }

@@ -58,16 +58,29 @@ int MakeFolder(const std::filesystem::path& path, int) {
     return 0;
 }
 
-int WriteNewFile(const std::string& path, const void* data, size_t size) {
+std::string NoUserFolderReason(UserFolderKind kind) {
+    return std::string("Windows names no ") + (kind == USER_PICTURES ? "Pictures" : "Documents") +
+           " folder and USERPROFILE is not set";
+}
+
+int WriteNewFile(const std::string& path, const void* data, size_t size, std::string* why, bool* exists) {
     // Windows has no links in the way; a name already there is left alone.
     std::error_code error;
     const fs::path target = fs::u8path(path);
-    if (fs::exists(fs::symlink_status(target, error))) return 0;
+    if (fs::exists(fs::symlink_status(target, error))) {
+        if (exists) *exists = true;
+        if (why) *why = "exists already";
+        return 0;
+    }
     std::ofstream out(target, std::ios::binary);
-    if (!out) return 0;
+    if (!out) {
+        if (why) *why = "cannot be created (is the folder read-only?)";
+        return 0;
+    }
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
     out.close();
     if (!out.fail()) return 1;
     RemoveFile(path.c_str());  // the partial file
+    if (why) *why = "cannot be written whole (is the disk full?)";
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "platform/user_folders.h"
 #include "screens/area_color.h"
 #include "screens/article_doc.h"
+#include "screens/article_save.h"
 #include "screens/clock.h"
 #include "screens/dev_preview.h"
 #include "screens/floaters.h"
@@ -32,7 +33,7 @@
 #include "sound/music.h"
 #include "text/export.h"
 #include "text/font.h"
-#include "text/text_screen_export.h"
+#include "text/link_address.h"
 
 ViewerState g_viewer;
 
@@ -187,34 +188,22 @@ void PlayArticleSound() {
 }
 
 // The .txt name beside a saved text-screen copy ("x.bin" gives "x.txt").
-std::string TextNameBeside(const std::string& path) {
-    const size_t dot = path.rfind('.');
-    const size_t slash = path.find_last_of("/\\");
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (hasExtension ? path.substr(0, dot) : path) + ".txt";
+void SaveArticle(const Viewer& v) {
+    SaveArticleLine(ArticleLine(v.article, v.topic), v.doc);
 }
 
-void SaveArticle(const Viewer& v) {
-    const int line = ArticleLine(v.article, v.topic);
-    char title[64], second[64];
-    SplitTitle(g_config.lines[line].value, title, second, sizeof title);
-    char name[80];
-    const bool aua = v.doc.kind == ARTICLE_AUA;
-    SaveName(title, aua ? ".htm" : ".bin", name, sizeof name);
-    // Never into the folder: a copy there would hide the packed file it came from.
-    const std::string folder = CurrentSaveFolder();
-    const std::string path = folder + "/" + name;
-    int ok = !folder.empty() && MakeFolders(folder);
-    if (ok)
-        ok =
-            aua ? ExportHTML(path.c_str(), title, &v.doc.aua) : CopyArticleFile(path.c_str(), v.doc.fileName);
-    // The raw screens open in no program a reader has: a text file beside them does.
-    if (ok && !aua) ok = ExportTextScreensAsText(TextNameBeside(path).c_str(), v.doc.textPages);
-    if (ok) {
-        ShowMessage(MESSAGE_TEXT, "Saved as", ShortenedPath(path).c_str());
-    } else {
-        ShowMessage(MESSAGE_TEXT, "Error saving article", "");
+// Only web and mail addresses reach the desktop's opener; any other target is named in a
+// message instead, so that the reader sees why nothing opened.
+void OpenLinkTarget(const char* target) {
+    const std::string address = LinkAddress(target);
+    if (!address.empty()) {
+        OpenUrl(address.c_str());
+        return;
     }
+    const std::string shown = PrintableTarget(target);
+    std::fprintf(stderr, "vork: link not opened (only http:, https: and mailto: links open): %s\n",
+                 Utf8OfMixedText(shown.c_str()).c_str());
+    ShowMessage(MESSAGE_TEXT, "Link not opened:", shown.c_str());
 }
 
 void HandleClick(Viewer* v) {
@@ -454,16 +443,6 @@ void SplitTitle(const char* text, char* first, char* second, int size) {
     std::snprintf(second, static_cast<size_t>(size), "%s", tilde + 1);
 }
 
-void SaveName(const char* title, const char* extension, char* out, int size) {
-    std::string name;
-    for (const char* c = title; *c; c++) {
-        const unsigned char byte = static_cast<unsigned char>(*c);
-        const bool plain = byte < 128 && std::isalnum(byte);
-        name.push_back(plain ? static_cast<char>(byte) : '_');
-    }
-    std::snprintf(out, static_cast<size_t>(size), "%s%s", name.c_str(), extension);
-}
-
 int ViewerZone(int x, int y) {
     if (Inside(x, y, 160, 470, 425, 442)) return ZONE_PREVIOUS_ARTICLE;
     if (Inside(x, y, 160, 470, 443, 455)) return ZONE_CURRENT_ARTICLE;
@@ -546,7 +525,7 @@ int OpenLinkAt(int cx, int cy, const LinkEntry* links, int linkCount) {
     for (int i = 0; i < linkCount; i++) {
         const LinkEntry& l = links[i];
         if (l.x1 < cx && cx < l.x2 && l.y1 < cy && cy < l.y2) {
-            OpenUrl(l.target);
+            OpenLinkTarget(l.target);
             return 1;
         }
     }

@@ -40,14 +40,12 @@ void SplitTitle(const char* text, char* first, char* second, int size);
 
 // Lights the link under the pointer; 1 when the screen buffer was redrawn.
 int HighlightLinks(int mx, int my, const LinkEntry* links, int linkCount, int* overLink);
-// Opens the link strictly around the click; 1 when a link was hit.
+// Opens the link strictly around the click (a web or mail address; any other target is
+// named in a message instead); 1 when a link was hit.
 int OpenLinkAt(int cx, int cy, const LinkEntry* links, int linkCount);
 void UpdateViewerCursor(int article, int count, int page, int pageCount);
 // Feeds the hidden-mode code ("ripple") one key.
 void HiddenCodeKey(unsigned key);
-// The file name an article saves under: the title with every character that is not an
-// ASCII letter or digit turned into "_", then extension.
-void SaveName(const char* title, const char* extension, char* out, int size);
 
 // Pointer zones of the viewer, tested in this order.
 enum {

@@ -185,9 +185,10 @@ std::string PictureFileName(const char* pictureName) {
     char plain[256];
     ExportImageName(pictureName, plain, sizeof plain);
     if (!plain[0]) return {};
-    // The page's own extensions stay the page's.
+    // The saved articles' own extensions stay theirs.
     std::string own = plain;
-    if (NameEqualNoCase(plain, "htm") || NameEqualNoCase(plain, "bin")) own = "_" + own;
+    if (NameEqualNoCase(plain, "htm") || NameEqualNoCase(plain, "bin") || NameEqualNoCase(plain, "txt"))
+        own = "_" + own;
     std::string file = g_pictures.stem + "." + own;
     const size_t dot = own.rfind('.');
     for (int n = 2;; n++) {

@@ -397,8 +397,8 @@ TEST_F(VFileLookup, KeptEntriesThatShareABlockAreKeptOnce) {
     const Bytes text(1 << 20, 'x');
     std::vector<unsigned char> packed;
     Lzrw3Compress(text.data(), static_cast<int>(text.size()), &packed);
-    Bytes file(16);
-    file.insert(file.end(), packed.begin(), packed.end());
+    Bytes file(16 + packed.size());
+    std::copy(packed.begin(), packed.end(), file.begin() + 16);
     CrHeader header{};
     std::memcpy(header.magic, "CRDATA00", 8);
     header.directoryOffset = static_cast<int>(file.size());

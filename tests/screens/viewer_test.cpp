@@ -16,6 +16,7 @@
 #include "platform_seams.h"
 #include "screen_fixture.h"
 #include "screens/article_doc.h"
+#include "screens/article_save.h"
 #include "screens/floaters.h"
 #include "screens/menu.h"
 #include "screens/message.h"
@@ -286,7 +287,44 @@ TEST_F(ViewerTest, TwoBoxesOfOneLinkLightTogether) {
     EXPECT_EQ(0, OpenLinkAt(60, 20, links, 3));  // strictly inside only
     EXPECT_EQ(1, OpenLinkAt(59, 19, links, 3));
     ASSERT_EQ(1u, g_opened.size());
-    EXPECT_EQ("other", g_opened[0]);
+    EXPECT_EQ("http://other", g_opened[0]);  // a host name without a scheme
+}
+
+// Through the stand-in opener: only web and mail addresses reach it; anything else is named
+// in a message and on standard error, and nothing opens.
+TEST_F(ViewerTest, OnlyWebAndMailLinksReachTheOpener) {
+    const struct {
+        const char* target;
+        const char* opened;  // null: refused
+    } cases[] = {
+        {"https://example.org/a", "https://example.org/a"},
+        {"mailto:editor@example.org", "mailto:editor@example.org"},
+        {"www.example.org", "http://www.example.org"},
+        {"javascript:alert(1)", nullptr},
+        {"file:///etc/passwd", nullptr},
+        {"smb://host/share", nullptr},
+        {"/etc/passwd", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        g_opened.clear();
+        g_message = MessageOverlay{};
+        LinkEntry link = {10, 10, 100, 30, {}};
+        std::snprintf(link.target, sizeof link.target, "%s", c.target);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(1, OpenLinkAt(50, 20, &link, 1));
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        if (c.opened) {
+            ASSERT_EQ(1u, g_opened.size());
+            EXPECT_EQ(c.opened, g_opened[0]);
+            EXPECT_EQ(MESSAGE_NONE, g_message.messageKind);
+        } else {
+            EXPECT_TRUE(g_opened.empty());
+            EXPECT_STREQ("Link not opened:", g_message.text[0]);
+            EXPECT_STREQ(c.target, g_message.text[1]);
+            EXPECT_NE(std::string::npos, err.find(c.target));
+        }
+    }
 }
 
 // Every file below a folder with its bytes.
@@ -314,8 +352,8 @@ TEST_F(ViewerTest, SavingAnArticleAndATextScreenLeavesTheIssueAsItWas) {
     const std::string page = ReadFile(saveDir_ / "Hello__World_.htm");
     EXPECT_NE(std::string::npos, page.find("<title>Hello, World!</title>"));
     EXPECT_NE(std::string::npos, page.find("<b>"));
-    EXPECT_NE(std::string::npos, page.find("<img src=\"pic.bmp\">"));
-    EXPECT_EQ(ReadFile(dir_ / "pic.bmp"), ReadFile(saveDir_ / "pic.bmp"));
+    EXPECT_NE(std::string::npos, page.find("<img src=\"Hello__World_.pic.bmp\">"));
+    EXPECT_EQ(ReadFile(dir_ / "pic.bmp"), ReadFile(saveDir_ / "Hello__World_.pic.bmp"));
 
     vtest::FrameDriver again;
     again.At(kSettled, [] { vtest::PressKey(83); });
@@ -353,15 +391,23 @@ TEST_F(ViewerTest, ASaveOnAFullDiskSaysSoAndKeepsTheEarlierSave) {
     WriteFile(dir_ / "first.aua", "Page one <image pic.bmp>");
     fs::create_directories(saveDir_);
     WriteFile(saveDir_ / "First.htm", std::string(7191, 'h'));
-    WriteFile(saveDir_ / "pic.bmp", std::string(8192, 'p'));
+    WriteFile(saveDir_ / "First.pic.bmp", std::string(8192, 'p'));
     const auto before = FolderBytes(saveDir_);
     SetWriteFault(1000, 0);
     vtest::FrameDriver driver;
     driver.At(kSettled, [] { vtest::PressKey(83); });
     driver.At(kSettled + 2, [] { vtest::PressKey(27); });
+    ::testing::internal::CaptureStderr();
     RunViewer(TopicLine(0));
+    const std::string err = ::testing::internal::GetCapturedStderr();
     SetWriteFault(-1, 0);
     EXPECT_STREQ("Error saving article", g_message.text[0]);
+    // Below the words, the file that could not be written and why.
+    const std::string why = g_message.text[1];
+    EXPECT_NE(std::string::npos, why.find(saveDir_.filename().string() + "/First.pic.bmp: ")) << why;
+    EXPECT_GT(why.size(), why.find(": ") + 2);
+    EXPECT_NE(std::string::npos, err.find("Error saving article")) << err;
+    EXPECT_NE(std::string::npos, err.find(why.substr(why.find(": ")))) << err;
     EXPECT_TRUE(before == FolderBytes(saveDir_));
 
     vtest::FrameDriver again;
@@ -369,7 +415,7 @@ TEST_F(ViewerTest, ASaveOnAFullDiskSaysSoAndKeepsTheEarlierSave) {
     again.At(kSettled + 2, [] { vtest::PressKey(27); });
     RunViewer(TopicLine(0));
     EXPECT_STREQ("Saved as", g_message.text[0]);
-    EXPECT_EQ(ReadFile(dir_ / "pic.bmp"), ReadFile(saveDir_ / "pic.bmp"));
+    EXPECT_EQ(ReadFile(dir_ / "pic.bmp"), ReadFile(saveDir_ / "First.pic.bmp"));
 }
 
 TEST_F(ViewerTest, HiddenCodeInEitherCaseAndAWrongLetterRestarts) {
