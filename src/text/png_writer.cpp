@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/files.h"
 
 namespace {
@@ -73,10 +74,5 @@ int EncodePNG(const uint32_t* pixels, int width, int height, std::vector<unsigne
 int WritePNG(const char* fileName, const uint32_t* pixels, int width, int height) {
     std::vector<unsigned char> bytes;
     if (!fileName || !EncodePNG(pixels, width, height, &bytes)) return 0;
-    FILE* file = OpenDiskFile(fileName, "wb");
-    if (!file) return 0;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0) ok = false;
-    if (!ok) RemoveFile(fileName);
-    return ok ? 1 : 0;
+    return WriteFileAtomically(fileName, bytes.data(), bytes.size(), 0666);
 }

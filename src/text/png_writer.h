@@ -9,7 +9,8 @@
 int EncodePNG(const uint32_t* pixels, int width, int height, std::vector<unsigned char>* out,
               int withAlpha = 0);
 
-// 1 if the file was written whole; 0 otherwise (a partial file is removed).
+// 1 if the file was written whole, beside its place and renamed over it; 0 otherwise
+// (nothing is left behind, and a link or anything but a regular file there is refused).
 int WritePNG(const char* fileName, const uint32_t* pixels, int width, int height);
 // The same for 0xAARRGGBB pixels, keeping their alpha (straight, not premultiplied).
 int WritePNGWithAlpha(const char* fileName, const uint32_t* pixels, int width, int height);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "data/vfile.h"
 #include "data_fixtures.h"
 #include "vorktool_run.h"
 
@@ -65,6 +66,35 @@ TEST_F(VorkTool, ExtractAndPackStreamIntoDevicesAndNeverReplaceThem) {
             << err;
         EXPECT_TRUE(fs::is_symlink("to-device"));
     }
+}
+
+// Links in the folder being packed: one that leads out of it (to a secret beside it), to
+// nothing, or to a folder is left out with a warning; one to a file inside is packed
+// under its own name with that file's bytes.
+TEST_F(VorkTool, PackLeavesOutLinksThatLeaveTheFolder) {
+    WriteDiskFile("secret", "not for the issue");
+    WriteDiskFile("issue/a.txt", "inside");
+    fs::create_directories("issue/s");
+    fs::create_symlink(fs::absolute("secret"), "issue/s/p");
+    fs::create_symlink("../../secret", "issue/s/relative");
+    fs::create_symlink("../a.txt", "issue/s/inside");
+    fs::create_symlink("missing", "issue/dangling");
+    fs::create_symlink(".", "issue/loop");
+    std::string out, err;
+    ASSERT_EQ(RunTool("pack", {"vork.dat", "issue"}, &out, &err), 0) << err;
+    for (const char* name :
+         {"s/p' is a link that leads out of the folder", "s/relative' is a link that leads out",
+          "dangling' is a link to nothing", "loop' is a link to a folder"})
+        EXPECT_NE(err.find(name), std::string::npos) << name << "\n" << err;
+    EXPECT_NE(out.find("packed 2 files"), std::string::npos) << out;
+    SetDataFile("vork.dat");
+    ASSERT_TRUE(DataFileFound());
+    fs::remove_all("issue");
+    Bytes bytes;
+    ASSERT_EQ(VLoadFile("s\\inside", &bytes), 1);
+    EXPECT_EQ(bytes, ToBytes("inside"));
+    EXPECT_EQ(VLoadFile("s\\p", &bytes), 0);
+    EXPECT_EQ(VLoadFile("s\\relative", &bytes), 0);
 }
 
 }  // namespace

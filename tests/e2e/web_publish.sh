@@ -99,6 +99,15 @@ rm "$bundle/vork-sw.js"
 expect 1 "has no vork-sw.js" "$demo" "$work/no-worker" --bundle "$bundle"
 echo '// the worker' >"$bundle/vork-sw.js"
 
+# A name with a line feed would add a line of its own to the manifest ("https:" and what
+# follows, fetched from another site): it is refused and nothing is written.
+hostile=$work/hostile
+cp -r "$demo" "$hostile"
+mkdir -p "$hostile/data"
+echo x >"$hostile/data/a"$'\n'"https:"
+expect 1 "control character in its name" "$hostile" "$work/never" --bundle "$bundle"
+[ ! -e "$work/never" ] || fail "a refused name still wrote the output folder"
+
 # A broken issue: vorktool check's errors stop the publishing and nothing is written.
 broken=$work/broken
 cp -r "$demo" "$broken"

@@ -35,8 +35,8 @@ bool WriteNamedFile(const fs::path& path, const std::vector<unsigned char>& byte
     return WriteNamedOutput(PathToUtf8(path).c_str(), bytes.data(), bytes.size(), why) != 0;
 }
 
-bool WriteFileReplacing(const fs::path& path, const std::vector<unsigned char>& bytes) {
-    return WriteFileAtomically(PathToUtf8(path).c_str(), bytes.data(), bytes.size(), 0666) != 0;
+bool WriteFileReplacing(const fs::path& path, const std::vector<unsigned char>& bytes, std::string* why) {
+    return WriteFileAtomically(PathToUtf8(path).c_str(), bytes.data(), bytes.size(), 0666, why) != 0;
 }
 
 bool WriteBelow(const fs::path& dir, const fs::path& relative, const std::vector<unsigned char>& bytes,

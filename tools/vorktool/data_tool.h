@@ -19,7 +19,8 @@ bool WriteNamedFile(const std::filesystem::path& path, const std::vector<unsigne
                     std::string* why);
 // A file the tool makes itself: written whole beside it and renamed over it; a link or
 // anything but a regular file in its place is refused.
-bool WriteFileReplacing(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
+bool WriteFileReplacing(const std::filesystem::path& path, const std::vector<unsigned char>& bytes,
+                        std::string* why = nullptr);
 // A file at the relative path below dir (which is made first): no symbolic link below dir
 // is followed, and the folders on the way are made as needed.
 bool WriteBelow(const std::filesystem::path& dir, const std::filesystem::path& relative,

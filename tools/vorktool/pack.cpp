@@ -31,6 +31,29 @@ void PrintHelp() {
         kUsage);
 }
 
+// A symbolic link in the source folder is packed only when it leads to a file inside the
+// folder: a link to /etc/passwd would carry it into every copy of the issue. *target is
+// the file it leads to; a link to a folder is not followed (it could loop).
+bool LinkInside(const fs::path& link, const fs::path& root, fs::path* target, std::string* why) {
+    std::error_code ec;
+    const fs::path resolved = fs::canonical(link, ec);
+    if (ec) {
+        *why = "is a link to nothing that exists";
+        return false;
+    }
+    const fs::path relative = resolved.lexically_relative(root);
+    if (relative.empty() || *relative.begin() == "..") {
+        *why = "is a link that leads out of the folder, to '" + resolved.string() + "'";
+        return false;
+    }
+    if (fs::is_directory(resolved, ec)) {
+        *why = "is a link to a folder";
+        return false;
+    }
+    *target = resolved;
+    return true;
+}
+
 struct Source {
     fs::path path;
     std::string name;
@@ -58,11 +81,21 @@ int RunPack(const std::vector<std::string>& args) {
                                                               : "' does not exist (make it first)"));
 
     std::vector<Source> sources;
+    const fs::path root = fs::canonical(dir, ec);
     fs::recursive_directory_iterator it(dir, ec);
     if (ec) return Failure("pack", "cannot read '" + dir.string() + "': " + ec.message());
     for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (ec) return Failure("pack", "cannot read '" + dir.string() + "': " + ec.message());
-        if (!it->is_regular_file(ec)) continue;
+        fs::path read = it->path();
+        if (it->is_symlink(ec)) {
+            std::string why;
+            if (!LinkInside(it->path(), root, &read, &why)) {
+                std::fprintf(stderr, "vorktool pack: warning: '%s' %s; left out\n",
+                             it->path().string().c_str(), why.c_str());
+                continue;
+            }
+        }
+        if (!fs::is_regular_file(read, ec)) continue;
         // Packing into the folder being packed must not swallow the container itself.
         if (fs::exists(out, ec) && fs::equivalent(it->path(), out, ec)) continue;
         std::string name = PathToUtf8(it->path().lexically_relative(dir));
@@ -78,7 +111,7 @@ int RunPack(const std::vector<std::string>& args) {
                          name.c_str());
         }
         if (name.size() > 63) return Failure("pack", "name longer than 63 characters: " + name);
-        sources.push_back({it->path(), name});
+        sources.push_back({read, name});
     }
     std::sort(sources.begin(), sources.end(),
               [](const Source& a, const Source& b) { return a.name < b.name; });

@@ -12,6 +12,7 @@
 #include "core/config.h"
 #include "data/image.h"
 #include "data/vfile.h"
+#include "data_tool.h"
 #include "display/pixels.h"
 #include "screens/article_doc.h"
 #include "text/aua.h"
@@ -77,6 +78,24 @@ std::string PagePath(const fs::path& out, int page, bool numbered) {
     return p.string();
 }
 
+// A page picture, written as every output of vorktool is: whole beside its place and
+// renamed over it. The file named by -o (one page) follows the rules of extract -o: a FIFO
+// or device gets the bytes streamed into it, a link is followed only to a regular file.
+// A numbered name (OUT-1.png) was not named by the user: only a regular file there is
+// replaced, never a link or a FIFO.
+bool WritePage(const std::string& path, bool named, const std::vector<uint32_t>& picture) {
+    std::vector<unsigned char> png;
+    std::string why = "the picture cannot be encoded";
+    const bool ok = EncodePNG(picture.data(), kWidth, kHeight, &png) &&
+                    (named ? WriteNamedFile(path, png, &why) : WriteFileReplacing(path, png, &why));
+    if (!ok) {
+        std::fprintf(stderr, "vorktool render: cannot write '%s': %s\n", path.c_str(), why.c_str());
+        return false;
+    }
+    std::printf("%s\n", path.c_str());
+    return true;
+}
+
 // Text screens as the viewer draws them: each screen over the background.
 int RenderTextScreens(const std::string& name, const std::vector<uint32_t>& background, const fs::path& out,
                       int onlyPage) {
@@ -105,13 +124,7 @@ int RenderTextScreens(const std::string& name, const std::vector<uint32_t>& back
         std::vector<uint32_t> picture = background;
         doc.page = page;
         RenderArticlePage(picture.data(), kWidth, kHeight, &doc);
-        std::string path = PagePath(out, page, onlyPage < 0);
-        if (!WritePNG(path.c_str(), picture.data(), kWidth, kHeight)) {
-            std::fprintf(stderr, "vorktool render: cannot write '%s'\n", path.c_str());
-            status = 1;
-        } else {
-            std::printf("%s\n", path.c_str());
-        }
+        if (!WritePage(PagePath(out, page, onlyPage < 0), onlyPage >= 0, picture)) status = 1;
     }
     FreeArticle(&doc);
     return status;
@@ -238,13 +251,7 @@ int RunRender(const std::vector<std::string>& args) {
         if (LastRenderOverflowed())
             std::fprintf(stderr, "%s: page %d: the page overflowed; the rest is not shown\n",
                          articleName.c_str(), page + 1);
-        std::string path = PagePath(out, page, onlyPage < 0);
-        if (!WritePNG(path.c_str(), picture.data(), kWidth, kHeight)) {
-            std::fprintf(stderr, "vorktool render: cannot write '%s'\n", path.c_str());
-            status = 1;
-        } else {
-            std::printf("%s\n", path.c_str());
-        }
+        if (!WritePage(PagePath(out, page, onlyPage < 0), onlyPage >= 0, picture)) status = 1;
     }
     FreeAUA(&article);
     DoneTextEngine();

@@ -59,6 +59,20 @@ fs::path FindBundle() {
     return {};
 }
 
+// The manifest holds one name a line: a line feed or any other control character in a
+// name would let it add lines of its own. shown gets the name with each of them as "?".
+bool HasControlCharacter(const std::string& name, std::string* shown) {
+    bool found = false;
+    *shown = name;
+    for (char& c : *shown) {
+        if (static_cast<unsigned char>(c) < 32 || c == 127) {
+            c = '?';
+            found = true;
+        }
+    }
+    return found;
+}
+
 // The published files, written whole like every output of vorktool.
 bool WriteOut(const fs::path& path, const std::vector<unsigned char>& bytes) {
     std::string why;
@@ -146,6 +160,11 @@ int RunWeb(const std::vector<std::string>& args) {
 
     std::vector<fs::path> files;
     if (!CollectIssueFiles(issue, &files)) return Failure("web", "cannot read the issue folder");
+    for (const fs::path& f : files)
+        if (std::string shown; HasControlCharacter(f.generic_string(), &shown))
+            return Failure("web", "'" + shown +
+                                      "' has a control character in its name, which the page's list of files "
+                                      "cannot hold; rename it. Nothing was written");
     fs::remove_all(out / "issue", ec);
     std::string manifest = "# The files of this issue, for the browser reader\n";
     for (const fs::path& f : files) {
