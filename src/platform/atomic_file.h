@@ -55,3 +55,5 @@ int WriteNamedOutput(const char* path, const void* data, size_t size, std::strin
 // Removes temporaries of path's own name ("NAME.tmp.PID") that a killed run left behind:
 // those whose process no longer runs.
 void RemoveStaleTemporaries(const char* path);
+// The same for every name in folder: each "NAME.tmp.PID" whose process no longer runs.
+void RemoveStaleTemporariesIn(const char* folder);

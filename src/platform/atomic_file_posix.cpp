@@ -253,30 +253,57 @@ int WriteNamedOutput(const char* path, const void* data, size_t size, std::strin
     return 1;
 }
 
-void RemoveStaleTemporaries(const char* path) {
-    std::string name;
-    Descriptor folder(OpenFolderOf(path, &name, nullptr));
-    if (folder.fd < 0) return;
-    int listFd = dup(folder.fd);
+namespace {
+
+// The process id of a temporary's name: "NAME.tmp.PID" with name (or, for an empty
+// name, any NAME) before it; 0 when the name is not one.
+pid_t TemporaryOwner(const char* entry, const std::string& name) {
+    const char* digits = nullptr;
+    if (!name.empty()) {
+        const std::string prefix = name + ".tmp.";
+        if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return 0;
+        digits = entry + prefix.size();
+    } else {
+        const char* mark = nullptr;
+        for (const char* at = std::strstr(entry, ".tmp."); at; at = std::strstr(at + 1, ".tmp.")) mark = at;
+        if (!mark || mark == entry) return 0;
+        digits = mark + 5;
+    }
+    if (!*digits || std::strspn(digits, "0123456789") != std::strlen(digits) || std::strlen(digits) > 9)
+        return 0;
+    return static_cast<pid_t>(std::atol(digits));
+}
+
+// Removes the temporaries in an open folder whose process no longer runs.
+void RemoveStaleIn(int folderFd, const std::string& name) {
+    int listFd = dup(folderFd);
     if (listFd < 0) return;
     DIR* dir = fdopendir(listFd);
     if (!dir) {
         close(listFd);
         return;
     }
-    const std::string prefix = name + ".tmp.";
     const pid_t self = getpid();
     std::vector<std::string> stale;
     while (dirent* entry = readdir(dir)) {
-        const char* n = entry->d_name;
-        if (std::strncmp(n, prefix.c_str(), prefix.size()) != 0) continue;
-        const char* digits = n + prefix.size();
-        if (!*digits || std::strspn(digits, "0123456789") != std::strlen(digits) || std::strlen(digits) > 9)
-            continue;
-        const pid_t pid = static_cast<pid_t>(std::atol(digits));
+        const pid_t pid = TemporaryOwner(entry->d_name, name);
         if (pid == self || pid <= 0) continue;
-        if (kill(pid, 0) != 0 && errno == ESRCH) stale.push_back(n);
+        if (kill(pid, 0) != 0 && errno == ESRCH) stale.push_back(entry->d_name);
     }
     closedir(dir);
-    for (const std::string& s : stale) unlinkat(folder.fd, s.c_str(), 0);
+    for (const std::string& s : stale) unlinkat(folderFd, s.c_str(), 0);
+}
+
+}  // namespace
+
+void RemoveStaleTemporaries(const char* path) {
+    std::string name;
+    Descriptor folder(OpenFolderOf(path, &name, nullptr));
+    if (folder.fd >= 0) RemoveStaleIn(folder.fd, name);
+}
+
+void RemoveStaleTemporariesIn(const char* folderPath) {
+    if (!folderPath || !*folderPath) return;
+    Descriptor folder(open(folderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd >= 0) RemoveStaleIn(folder.fd, std::string());
 }

@@ -217,21 +217,23 @@ int WriteNamedOutput(const char* path, const void* data, size_t size, std::strin
     return WriteThroughLinkAtomically(path, data, size, 0666, error);
 }
 
-void RemoveStaleTemporaries(const char* path) {
-    if (!path) return;
-    std::string full = path;
-    size_t slash = full.find_last_of("/\\");
-    std::string folder = slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
-    std::string prefix = (slash == std::string::npos ? full : full.substr(slash + 1)) + ".tmp.";
+namespace {
+
+// Removes "NAME.tmp.PID" files of folder (with its closing separator, or empty) whose
+// process no longer runs; an empty name stands for any.
+void RemoveStaleIn(const std::string& folder, const std::string& name) {
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(WideFromUtf8((full + ".tmp.*").c_str()).c_str(), &found);
+    const std::string pattern = folder + (name.empty() ? std::string("*") : name) + ".tmp.*";
+    HANDLE search = FindFirstFileW(WideFromUtf8(pattern.c_str()).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
     std::vector<std::string> stale;
     const DWORD self = GetCurrentProcessId();
     do {
         std::string n = Utf8FromWide(found.cFileName);
-        if (n.compare(0, prefix.size(), prefix) != 0) continue;
-        std::string digits = n.substr(prefix.size());
+        const size_t mark = n.rfind(".tmp.");
+        if (mark == std::string::npos || mark == 0 || (!name.empty() && n.compare(0, mark, name) != 0))
+            continue;
+        std::string digits = n.substr(mark + 5);
         if (digits.empty() || digits.size() > 9 ||
             digits.find_first_not_of("0123456789") != std::string::npos)
             continue;
@@ -246,4 +248,21 @@ void RemoveStaleTemporaries(const char* path) {
     } while (FindNextFileW(search, &found));
     FindClose(search);
     for (const std::string& s : stale) DeleteFileW(WideFromUtf8((folder + s).c_str()).c_str());
+}
+
+}  // namespace
+
+void RemoveStaleTemporaries(const char* path) {
+    if (!path) return;
+    std::string full = path;
+    size_t slash = full.find_last_of("/\\");
+    std::string folder = slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
+    RemoveStaleIn(folder, slash == std::string::npos ? full : full.substr(slash + 1));
+}
+
+void RemoveStaleTemporariesIn(const char* folderPath) {
+    if (!folderPath || !*folderPath) return;
+    std::string folder = folderPath;
+    if (folder.back() != '/' && folder.back() != '\\') folder += '/';
+    RemoveStaleIn(folder, std::string());
 }

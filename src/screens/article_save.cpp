@@ -11,6 +11,7 @@
 #include "core/reader_folders.h"
 #include "data/code_pages.h"
 #include "data/file_names.h"
+#include "platform/atomic_file.h"
 #include "platform/user_folders.h"
 #include "screens/article_doc.h"
 #include "screens/message.h"
@@ -99,6 +100,8 @@ int SaveArticleLine(int line, const ArticleDoc& doc) {
         Report("Error saving article", ShortenedPath(folder) + ": " + std::strerror(errno));
         return 0;
     }
+    // A save killed half-way left its temporary; whichever article is saved next clears it.
+    RemoveStaleTemporariesIn(folder.c_str());
     std::string why;
     const std::string path = folder + "/" + ArticleSaveName(line);
     int saved = doc.kind == ARTICLE_AUA ? ExportHTML(path.c_str(), title, &doc.aua, &why)

@@ -2,6 +2,7 @@
 // and says why and where, on the screen and on standard error.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -94,6 +95,30 @@ TEST_F(ArticleSavePosixTest, AFileThatCannotBeWrittenIsNamedWithTheReason) {
     chmod(saveDir_.c_str(), 0700);
     EXPECT_EQ(0u, why.find((saveDir_ / "Article.htm").string() + ": ")) << why;
     EXPECT_NE(std::string::npos, why.find(root ? "is not a regular file" : "Permission denied")) << why;
+}
+
+// A save killed half-way leaves NAME.htm.tmp.PID; the next save of any article clears it,
+// but not the temporary of a process that still runs, nor anything else in the folder.
+TEST_F(ArticleSavePosixTest, TheNextSaveClearsTemporariesOfKilledSaves) {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::create_directories(saveDir_);
+    const std::string dead = "Other_article.htm.tmp." + std::to_string(child);
+    const std::string alive = "Other_article.htm.tmp." + std::to_string(getppid());
+    WriteFile(saveDir_ / dead, std::string(4096, 'x'));
+    WriteFile(saveDir_ / alive, "another reader is writing this");
+    WriteFile(saveDir_ / "notes.tmp.txt", "mine");
+    ArticleDoc doc;
+    ASSERT_EQ(1, LoadArticle("one.aua", &doc));
+    EXPECT_EQ(1, SaveArticleLine(1, doc));
+    FreeArticle(&doc);
+    EXPECT_FALSE(fs::exists(saveDir_ / dead));
+    EXPECT_TRUE(fs::exists(saveDir_ / alive));
+    EXPECT_TRUE(fs::exists(saveDir_ / "notes.tmp.txt"));
+    EXPECT_TRUE(fs::exists(saveDir_ / "Article.htm"));
 }
 
 }  // namespace
