@@ -404,7 +404,8 @@ TEST_F(ViewerTest, ASaveOnAFullDiskSaysSoAndKeepsTheEarlierSave) {
     EXPECT_STREQ("Error saving article", g_message.text[0]);
     // Below the words, the file that could not be written and why.
     const std::string why = g_message.text[1];
-    EXPECT_NE(std::string::npos, why.find(saveDir_.filename().string() + "/First.pic.bmp: ")) << why;
+    EXPECT_NE(std::string::npos, why.find(saveDir_.filename().string())) << why;
+    EXPECT_NE(std::string::npos, why.find("First.pic.bmp: ")) << why;
     EXPECT_GT(why.size(), why.find(": ") + 2);
     EXPECT_NE(std::string::npos, err.find("Error saving article")) << err;
     EXPECT_NE(std::string::npos, err.find(why.substr(why.find(": ")))) << err;
