@@ -5,6 +5,7 @@
 #include "platform/aux_window.h"
 #include "platform/clock.h"
 #include "platform/controller_events.h"
+#include "platform/termination.h"
 #include "platform/video_state.h"
 
 namespace {
@@ -173,6 +174,12 @@ int KeycodeOfVirtualKey(unsigned vk) {
 
 int PollPlatformEvent(PlatformEvent* event) {
     VideoState& v = Video();
+    // SIGTERM or SIGINT: as when the window is closed.
+    if (TakeTerminationRequest()) {
+        *event = PlatformEvent{};
+        event->type = PEV_CLOSE;
+        return 1;
+    }
     if (SDL_WasInit(SDL_INIT_EVENTS)) {
         StartGameControllers();
         SDL_Event e;
@@ -199,7 +206,7 @@ int PollPlatformEvent(PlatformEvent* event) {
 
 int WaitForEvent(int timeoutMs) {
     VideoState& v = Video();
-    if (v.quitPosted) return 1;
+    if (v.quitPosted || TerminationPending()) return 1;
     int events = SDL_WasInit(SDL_INIT_EVENTS) != 0;
     if (ClockIsReplaced()) {
         if (!events) return 0;
