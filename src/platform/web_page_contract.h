@@ -23,7 +23,8 @@ void PageAudioClose();
 void PageMessageBox(const char* caption, const char* text);
 // Tells the page that the settings file at path was stored.
 void PageSettingsSaved(const char* path);
-// Opens the target in a new browsing context; always 1.
+// Has the page open the target in a new browsing context (web and mail addresses only);
+// 1 when it did.
 int PageOpenUrl(const char* target);
 // Has the page fetch the face name into the file system at path, waiting for it;
 // 1 when it did.

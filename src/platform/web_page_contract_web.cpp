@@ -6,7 +6,8 @@
 // family of "*" for any other name). It sets these members of Module:
 //   vorkMessageBox(caption, text)  shows a message box as a dialog of its own
 //   vorkSettingsSaved(path)        keeps the settings file just written at path
-//   vorkLinkOpened(target)         learns of a link the reader opened (in a new tab)
+//   vorkOpenLink(target)           opens a link in a new tab, web and mail addresses only;
+//                                  1 when it did
 //   vorkFrameShown()               learns that a frame was presented (start-up figures)
 //   vorkNextPaint()                async: resolves when the browser is about to paint again
 //                                  (requestAnimationFrame), or soon where it does not paint
@@ -75,9 +76,7 @@ EM_JS(void, JsPageSettingsSaved, (const char* path), {
 });
 
 EM_JS(int, JsPageOpenUrl, (const char* target), {
-    const w = window.open(UTF8ToString(target), "_blank", "noopener,noreferrer");
-    if (Module.vorkLinkOpened) Module.vorkLinkOpened(UTF8ToString(target));
-    return 1;
+    return Module.vorkOpenLink ? Module.vorkOpenLink(UTF8ToString(target)) : 0;
 });
 
 EM_ASYNC_JS(int, JsPageFetchFont, (const char* name, const char* path), {

@@ -23,6 +23,8 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 "$root/scripts/install-deps" browser
+# The page's rules for what it fetches and opens, without a browser.
+node --test "$here/addresses.test.mjs" >"$work/addresses.log" 2>&1 || fail "the page's address rules: $(cat "$work/addresses.log")"
 # puppeteer-core as pinned in package-lock.json; it drives the system's Chromium.
 if [ ! -d "$here/node_modules/puppeteer-core" ]; then
   (cd "$here" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)

@@ -8,6 +8,7 @@ import { readerAudio } from "./audio.js";
 import { readByTouch } from "./touch.js";
 import { pressKey } from "./reader-input.js";
 import { unzip, zipFiles } from "./zip.js";
+import { issueFileUrl, issueFolderUrl, openableLink, safePath } from "./addresses.js";
 
 {
   const $ = (id) => document.getElementById(id);
@@ -143,17 +144,11 @@ import { unzip, zipFiles } from "./zip.js";
     return bytes;
   }
 
-  // A path inside the issue: relative, '/' separated, no part that leaves the folder.
-  function safePath(path) {
-    const parts = path.replace(/\\/g, "/").split("/").filter((p) => p !== "" && p !== ".");
-    if (parts.length === 0 || parts.some((p) => p === "..")) return null;
-    return parts.join("/");
-  }
-
   // ---- issues from a URL: vork.cfg, data/vork.dat and the files of manifest.txt ----
   async function issueFromUrl(base) {
-    if (!base.endsWith("/")) base += "/";
-    const manifest = await fetchBytes(base + "manifest.txt", true);
+    const folder = issueFolderUrl(base, location.href);
+    if (!folder) throw new Error(`${base} is on another site; the page reads issues from its own site only`);
+    const manifest = await fetchBytes(new URL("manifest.txt", folder).href, true);
     let names;
     if (manifest) {
       names = new TextDecoder().decode(manifest).split(/\r?\n/).map((l) => l.trim()).filter((l) => l && !l.startsWith("#"));
@@ -162,10 +157,13 @@ import { unzip, zipFiles } from "./zip.js";
     }
     const files = [];
     await Promise.all(names.map(async (name) => {
-      const path = safePath(name);
-      if (!path) return;
-      const bytes = await fetchBytes(new URL(path, new URL(base, location.href)).href, !manifest);
-      if (bytes) files.push({ path, bytes });
+      const url = issueFileUrl(folder, name);
+      if (!url) {
+        console.warn(`manifest.txt: ${JSON.stringify(name)} is not a file of the issue's folder; not fetched`);
+        return;
+      }
+      const bytes = await fetchBytes(url, !manifest);
+      if (bytes) files.push({ path: safePath(name), bytes });
     }));
     return files;
   }
@@ -337,7 +335,17 @@ import { unzip, zipFiles } from "./zip.js";
         store.set(SETTINGS_KEY, Module.FS.readFile(path, { encoding: "utf8" }));
         showSettings();
       },
-      vorkLinkOpened: (target) => page.links.push(target),
+      // The reader opens web and mail links only; the page holds to that as well.
+      vorkOpenLink: (target) => {
+        const address = openableLink(target);
+        if (!address) {
+          messageBox("Vork", `Link not opened: ${target}`);
+          return 0;
+        }
+        window.open(address, "_blank", "noopener,noreferrer");
+        page.links.push(target);
+        return 1;
+      },
       // What the picture shows in words (an article's page, the menu's topics), for
       // screen readers.
       vorkShowWords: (text) => { $("words").textContent = text; },
