@@ -66,11 +66,12 @@ TEST_F(ArticleSaveTest, TitlesThatCleanUpAlikeGetNamesOfTheirOwn) {
 TEST_F(ArticleSaveTest, NoSaveReplacesAnotherArticlesAndSavingAgainChangesNothing) {
     for (int line : {1, 2, 4, 7}) ASSERT_EQ(1, Save(line)) << line;
     auto files = Saved();
-    ASSERT_EQ(6u, files.size());
+    ASSERT_EQ(7u, files.size());
     EXPECT_NE(std::string::npos, files.at("Same_title.htm").find("one"));
     EXPECT_NE(std::string::npos, files.at("Same_title-2.htm").find("two"));
     EXPECT_NE(std::string::npos, files.at("same_title-3.htm").find("three"));
     EXPECT_EQ(std::string(4000, 'S'), files.at("Same_title.bin"));
+    EXPECT_EQ(1u, files.count("Same_title.txt"));  // the screens' text beside them
     // Each page shows its own picture.
     EXPECT_NE(std::string::npos, files.at("Same_title.htm").find("<img src=\"Same_title.p.bmp\">"));
     EXPECT_NE(std::string::npos, files.at("Same_title-2.htm").find("<img src=\"Same_title-2.p.bmp\">"));
