@@ -27,8 +27,10 @@ cat >"$work/inside-x.sh" <<'INNER'
 set -uo pipefail
 source "$E2E_DIR/inside_x.bash" "$@"
 unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/sound.raw HOME=$work/home
-mkdir -p "$HOME"
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/sound.raw HOME=$work/home XDG_CONFIG_HOME=$work/config
+# Settings of its own: no setup dialog, whatever the other scripts stored.
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/vork"
+printf 'Show setup=0\nbpp=32\nwindowed=1\nsound=1\n' >"$XDG_CONFIG_HOME/vork/settings"
 # Ends within TENTHS tenths of a second of now, or is noted and stopped; its status in rc.
 ends_within() {  # tenths what
   for _ in $(seq 1 "$1"); do
