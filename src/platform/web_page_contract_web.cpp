@@ -75,9 +75,8 @@ EM_JS(void, JsPageSettingsSaved, (const char* path), {
     if (Module.vorkSettingsSaved) Module.vorkSettingsSaved(UTF8ToString(path));
 });
 
-EM_JS(int, JsPageOpenUrl, (const char* target), {
-    return Module.vorkOpenLink ? Module.vorkOpenLink(UTF8ToString(target)) : 0;
-});
+EM_JS(int, JsPageOpenUrl, (const char* target),
+      { return Module.vorkOpenLink ? Module.vorkOpenLink(UTF8ToString(target)) : 0; });
 
 EM_ASYNC_JS(int, JsPageFetchFont, (const char* name, const char* path), {
     return Module.vorkFetchFont ? await Module.vorkFetchFont(UTF8ToString(name), UTF8ToString(path)) : 0;
