@@ -8,6 +8,7 @@
 #include "core/input.h"
 #include "display/main_window.h"
 #include "display/pixels.h"
+#include "environment.h"
 #include "inject.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
@@ -33,6 +34,7 @@ constexpr uint64_t kClockStart = 1000000;
 }  // namespace
 
 void ResetAll() {
+    RestoreStartEnvironment();
     ResetProgramState();
     SetPumpHook(nullptr);
     g_driver = nullptr;

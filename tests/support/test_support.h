@@ -14,8 +14,9 @@
 
 namespace vtest {
 
-// The program's state as at start (ResetProgramState) and the helpers' own: the test
-// clock back at its start, no frame driver, no write fault. The test programs' main runs
+// The program's state as at start (ResetProgramState), the environment variables as the
+// test program found them, and the helpers' own: the test clock back at its start, no
+// frame driver, no platform seam set. The test programs' main runs
 // it before every test, whatever its fixture, so no test sees what another left.
 void ResetAll();
 
