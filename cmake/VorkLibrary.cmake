@@ -49,4 +49,8 @@ function(vork_test_folder folder)
   list(APPEND emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  # The whole program in one process as well, in a random order and twice over: ctest runs
+  # each test above alone, so a test that leans on state another left behind fails only
+  # here. A failure prints the order's seed (rerun with --gtest_random_seed=N).
+  add_test(NAME ${target}_shuffled COMMAND ${emulator} $<TARGET_FILE:${target}> --gtest_shuffle --gtest_repeat=2)
 endfunction()
