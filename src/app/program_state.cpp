@@ -27,7 +27,6 @@
 #include "screens/viewer.h"
 #include "sound/effects.h"
 #include "sound/music.h"
-#include "text/aua.h"
 #include "text/boxes.h"
 #include "text/export.h"
 #include "text/font.h"
@@ -51,7 +50,6 @@ void ResetProgramState() {
     ResetMusicState();
 
     ResetTextEngineState();
-    ResetAuaState();
     ResetLayoutState();
     ResetBoxState();
     ResetExportState();

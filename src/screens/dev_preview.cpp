@@ -162,7 +162,7 @@ int DevReloadArticle(const char* name, int page, ArticleDoc* doc) {
     ArticleDoc fresh;
     std::vector<std::string> overlay;
     if (!LoadArticle(name, &fresh)) {
-        overlay = ErrorLines(name, TakeDevTextErrors(), LastAuaErrorOffset(), 0);
+        overlay = ErrorLines(name, TakeDevTextErrors(), fresh.aua.errorOffset, 0);
         FreeArticle(&fresh);
         SetDevOverlay(overlay);
         return 0;

@@ -15,8 +15,6 @@
 
 namespace {
 
-int g_errorOffset = -1;
-
 const int kMaxTagText = 127;
 // Said with the errors that a "<" meant as text causes.
 const char kLessThanHint[] = " (write <char <> for a less-than sign)";
@@ -90,8 +88,10 @@ struct Parser {
     AuaBlock* openBlock = nullptr;
     int alignment = 0;
 
+    int errorOffset = -1;
+
     bool Fail(const char* message) {
-        g_errorOffset = itemStart;
+        errorOffset = itemStart;
         AuaException(message);
         return false;
     }
@@ -231,7 +231,7 @@ struct Parser {
             ApplyTextStyle(style);
             long long stop = static_cast<long long>(N[0]) * TextWidth("X");
             if (TextErrorCount() != errors) {
-                g_errorOffset = itemStart;
+                errorOffset = itemStart;
                 return false;
             }
             if (stop > INT_MAX) stop = INT_MAX;
@@ -316,8 +316,9 @@ void ClearArticle(AuaArticle* article) {
 }  // namespace
 
 int ParseAUA(const char* name, const unsigned char* bytes, int size, AuaArticle* article) {
-    g_errorOffset = -1;
-    if (!article || size < 0 || (size > 0 && !bytes)) return 0;
+    if (!article) return 0;
+    article->errorOffset = -1;
+    if (size < 0 || (size > 0 && !bytes)) return 0;
     try {
         ClearArticle(article);
         std::snprintf(article->name, sizeof article->name, "%s", name ? name : "");
@@ -327,9 +328,9 @@ int ParseAUA(const char* name, const unsigned char* bytes, int size, AuaArticle*
         article->bottom = height;
         article->source.assign(bytes, bytes + size);
         if (!ReaderTextOf(&article->source)) {
-            g_errorOffset = 0;
             AuaException(("file '" + std::string(article->name) + "' " + kUtf16Refusal).c_str());
             FreeAUA(article);
+            article->errorOffset = 0;
             return 0;
         }
         size = static_cast<int>(article->source.size());
@@ -343,6 +344,7 @@ int ParseAUA(const char* name, const unsigned char* bytes, int size, AuaArticle*
         parser.size = size;
         if (!parser.Run()) {
             FreeAUA(article);
+            article->errorOffset = parser.errorOffset;
             return 0;
         }
     } catch (const std::bad_alloc&) {
@@ -354,6 +356,7 @@ int ParseAUA(const char* name, const unsigned char* bytes, int size, AuaArticle*
 }
 
 int LoadAUA(const char* fileName, AuaArticle* article) {
+    if (article) article->errorOffset = -1;
     VFile* file = VOpen(fileName, "rb");
     if (!file) return 0;
     std::vector<unsigned char> bytes;
@@ -372,12 +375,4 @@ int LoadAUA(const char* fileName, AuaArticle* article) {
 
 void FreeAUA(AuaArticle* article) {
     if (article) ClearArticle(article);
-}
-
-void ResetAuaState() {
-    g_errorOffset = -1;
-}
-
-int LastAuaErrorOffset() {
-    return g_errorOffset;
 }

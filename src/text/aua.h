@@ -64,16 +64,15 @@ struct AuaArticle {
     int pageCount = 0;
     std::vector<AuaPage> pages;
     int left = 0, top = 0, right = 0, bottom = 0;  // the page rectangle
+    // After a parse that reported a markup error: byte offset of the tag or word it was
+    // about; else -1. FreeAUA leaves it, so that a caller may free and still tell where.
+    int errorOffset = -1;
 };
 
 // 1 on success; 0 if the file does not open (nothing reported) or after a reported
-// markup error. Needs the text engine (tab stops in character widths are measured).
+// markup error (the article then holds only its errorOffset). Needs the text engine (tab stops in character
+// widths are measured).
 int LoadAUA(const char* fileName, AuaArticle* article);
 // The same on bytes already in memory; name is kept for messages.
 int ParseAUA(const char* name, const unsigned char* bytes, int size, AuaArticle* article);
 void FreeAUA(AuaArticle* article);
-
-// Byte offset of the tag or word the last markup error was about, -1 if none.
-int LastAuaErrorOffset();
-// No markup error kept.
-void ResetAuaState();

@@ -233,9 +233,9 @@ TEST_F(AuaTest, MarkupErrorsAreReportedAndStopLoading) {
 
 TEST_F(AuaTest, ErrorOffsetPointsAtTheTag) {
     EXPECT_EQ(0, Parse("ab\ncd <oops>"));
-    EXPECT_EQ(6, LastAuaErrorOffset());
+    EXPECT_EQ(6, article_.errorOffset);
     EXPECT_EQ(1, Parse("fine"));
-    EXPECT_EQ(-1, LastAuaErrorOffset());
+    EXPECT_EQ(-1, article_.errorOffset);
 }
 
 TEST_F(AuaTest, LoadsThroughTheFileLayer) {

@@ -468,7 +468,7 @@ void CheckArticle(Issue& issue, const std::string& name) {
     AuaArticle article;
     if (!ParseAUA(name.c_str(), source.data(), int(source.size()), &article)) {
         int line, column;
-        LineAndColumn(source, LastAuaErrorOffset(), &line, &column);
+        LineAndColumn(source, article.errorOffset, &line, &column);
         std::string where = name + ":" + std::to_string(line) + ":" + std::to_string(column);
         if (g_textMessages.empty()) issue.report.Error(where, "cannot be read");
         for (const std::string& m : g_textMessages) issue.report.Error(where, m);

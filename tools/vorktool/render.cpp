@@ -221,7 +221,7 @@ int RunRender(const std::vector<std::string>& args) {
     AuaArticle article;
     if (!ParseAUA(articleName.c_str(), source.data(), static_cast<int>(source.size()), &article)) {
         int line = 0, column = 0;
-        LineAndColumn(source, LastAuaErrorOffset(), &line, &column);
+        LineAndColumn(source, article.errorOffset, &line, &column);
         for (const std::string& m : g_messages)
             std::fprintf(stderr, "%s:%d:%d: %s\n", articleName.c_str(), line, column, m.c_str());
         if (g_messages.empty()) std::fprintf(stderr, "%s: cannot be read\n", articleName.c_str());
