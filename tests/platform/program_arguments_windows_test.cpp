@@ -46,20 +46,27 @@ TEST(ProgramArgumentsWindows, WordsStandWhereTheSystemSplitsThem) {
 
 TEST(ProgramArgumentsWindows, ConcealingOverwritesTheSystemsCommandLine) {
     ProgramArguments args(0, nullptr);
-    ASSERT_GE(args.argc(), 2);  // the test program and its --gtest_filter
+    // The test program and a --gtest_ option with a value: --gtest_filter=... when ctest runs
+    // the test alone, --gtest_repeat=... when the whole program runs.
+    ASSERT_GE(args.argc(), 2);
     const std::vector<std::wstring> before = Split(GetCommandLineW());
-    const std::wstring flag = L"--gtest_filter=";
-    size_t index = 0;
-    for (size_t i = 1; i < before.size(); ++i)
-        if (before[i].rfind(flag, 0) == 0) index = i;
+    size_t index = 0, valueAt = 0;
+    for (size_t i = 1; i < before.size() && !index; ++i) {
+        const size_t equals = before[i].find(L'=');
+        if (before[i].rfind(L"--gtest_", 0) == 0 && equals != std::wstring::npos) {
+            index = i;
+            valueAt = equals + 1;
+        }
+    }
     ASSERT_NE(index, 0u);
-    ConcealProgramArgument(static_cast<int>(index), flag.size());
+    ConcealProgramArgument(static_cast<int>(index), valueAt);
     const std::vector<std::wstring> after = Split(GetCommandLineW());
     ASSERT_EQ(after.size(), before.size());
-    EXPECT_EQ(after[index], flag + std::wstring(before[index].size() - flag.size(), L'x'));
+    EXPECT_EQ(after[index],
+              before[index].substr(0, valueAt) + std::wstring(before[index].size() - valueAt, L'x'));
     EXPECT_EQ(after[0], before[0]);
     // The program's own copy keeps the words.
-    EXPECT_EQ(std::string(args.argv()[index]).rfind("--gtest_filter=ProgramArgumentsWindows.", 0), 0u);
+    EXPECT_EQ(std::string(args.argv()[index]), std::string(before[index].begin(), before[index].end()));
 }
 
 }  // namespace
