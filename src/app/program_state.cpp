@@ -10,7 +10,6 @@
 #include "core/input.h"
 #include "data/archive.h"
 #include "data/builtin_files.h"
-#include "data/image.h"
 #include "data/vfile.h"
 #include "display/main_window.h"
 #include "display/pixels.h"
@@ -68,7 +67,6 @@ void ResetProgramState() {
     AudioResetState();
     ResetVFileState();
     ResetArchiveState();
-    ResetImageState();
     SetBuiltinTable(nullptr, 0);
 
     ResetPlatformState();

@@ -44,10 +44,10 @@ void ComposeAndShow() {
 
 int ShowSplash() {
     ImagePtr image;
-    if (g_config.splashFile[0]) image = LoadImage(g_config.splashFile);
-    if (!image && g_config.splashFile[0] && LastImageFailure() == IMAGE_REFUSED) {
-        std::string text =
-            std::string("Splash pic '") + g_config.splashFile + "' " + LastImageFailureText() + "!";
+    ImageError why;
+    if (g_config.splashFile[0]) image = LoadImage(g_config.splashFile, &why);
+    if (!image && why.kind == IMAGE_REFUSED) {
+        std::string text = std::string("Splash pic '") + g_config.splashFile + "' " + why.text + "!";
         FatalError(text.c_str());
         return 0;
     }
@@ -59,8 +59,7 @@ int ShowSplash() {
         else if (image)
             text += std::string("'") + g_config.splashFile + "' holds no picture.";
         else
-            text +=
-                std::string("'") + g_config.splashFile + "' (!splash file) " + LastImageFailureText() + ".";
+            text += std::string("'") + g_config.splashFile + "' (!splash file) " + why.text + ".";
         FatalError(text.c_str());
         return 0;
     }

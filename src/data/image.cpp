@@ -14,22 +14,18 @@
 
 namespace {
 
-struct LastFailure {
-    ImageFailure kind = IMAGE_LOADED;
-    std::string text;
-};
-LastFailure g_failure;
-
-void Fail(ImageFailure kind, const std::string& text) {
-    g_failure.kind = kind;
-    g_failure.text = text;
+// Tells the caller that asked (why is null when none did).
+void Tell(ImageError* why, ImageFailure kind, const std::string& text) {
+    if (!why) return;
+    why->kind = kind;
+    why->text = text;
 }
 
 // A damaged header must not make a few bytes cost seconds of decoding and a quarter gigabyte.
-ImagePtr NewImage(int64_t width, int64_t height) {
+ImagePtr NewImage(int64_t width, int64_t height, ImageError* why) {
     if (width <= 0 || height <= 0) return nullptr;
     if (width * height > kMaxImagePixels) {
-        Fail(IMAGE_REFUSED, ImageTooLargeText(width, height));
+        Tell(why, IMAGE_REFUSED, ImageTooLargeText(width, height));
         return nullptr;
     }
     try {
@@ -149,14 +145,15 @@ uint32_t CmykToPixel(const JSAMPLE* s, bool inverted) {
 
 // No local here may need a destructor: libjpeg's errors longjmp back into this frame.
 // The picture lives in the caller's result.
-bool DecodeJpegInto(JpegDecoder* d, const unsigned char* data, size_t size, int bottomUp, ImagePtr* result) {
+bool DecodeJpegInto(JpegDecoder* d, const unsigned char* data, size_t size, int bottomUp, ImagePtr* result,
+                    ImageError* why) {
     jpeg_decompress_struct* cinfo = &d->cinfo;
     cinfo->err = jpeg_std_error(&d->error.manager);
     d->error.manager.error_exit = JpegErrorExit;
     d->error.manager.emit_message = JpegEmitMessage;
     d->error.message[0] = 0;
     if (setjmp(d->error.back)) {
-        Fail(IMAGE_REFUSED,
+        Tell(why, IMAGE_REFUSED,
              std::string("is not a JPEG picture the reader can read (libjpeg: ") + d->error.message + ")");
         return false;
     }
@@ -179,7 +176,7 @@ bool DecodeJpegInto(JpegDecoder* d, const unsigned char* data, size_t size, int 
 
     jpeg_read_header(cinfo, TRUE);
     if (static_cast<int64_t>(cinfo->image_width) * cinfo->image_height > kMaxImagePixels) {
-        Fail(IMAGE_REFUSED, ImageTooLargeText(cinfo->image_width, cinfo->image_height));
+        Tell(why, IMAGE_REFUSED, ImageTooLargeText(cinfo->image_width, cinfo->image_height));
         return false;
     }
     bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
@@ -193,7 +190,7 @@ bool DecodeJpegInto(JpegDecoder* d, const unsigned char* data, size_t size, int 
     int components = cinfo->output_components;
     if (!(components == 1 && !cmyk) && !(components == 3 && !cmyk) && !(components == 4 && cmyk))
         return false;
-    *result = NewImage(cinfo->output_width, cinfo->output_height);
+    *result = NewImage(cinfo->output_width, cinfo->output_height, why);
     ImageData* image = result->get();
     if (!image) return false;
     JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
@@ -231,26 +228,26 @@ const char* OtherPictureKind(const unsigned char* data, size_t size) {
     return nullptr;
 }
 
-// The decoder's work, with what it met on the way; null and the failure noted when there is no picture.
+// The decoder's work, with what it met on the way; null and the failure told when there is no picture.
 ImagePtr DecodeJpegNoting(const unsigned char* data, size_t size, int bottomUp, JpegSource* met,
-                          bool* progressive) {
+                          bool* progressive, ImageError* why) {
     if (const char* kind = data ? OtherPictureKind(data, size) : nullptr) {
-        Fail(IMAGE_REFUSED, kind);
+        Tell(why, IMAGE_REFUSED, kind);
         return nullptr;
     }
-    Fail(IMAGE_REFUSED, "is not a JPEG picture the reader can read");
+    Tell(why, IMAGE_REFUSED, "is not a JPEG picture the reader can read");
     if (!data) return nullptr;
     ImagePtr result;
     try {
         auto decoder = std::make_unique<JpegDecoder>();
-        if (!DecodeJpegInto(decoder.get(), data, size, bottomUp, &result)) return nullptr;
+        if (!DecodeJpegInto(decoder.get(), data, size, bottomUp, &result, why)) return nullptr;
         *met = decoder->source;
         *progressive = decoder->progressive;
     } catch (const std::bad_alloc&) {
-        Fail(IMAGE_REFUSED, "does not fit into memory");
+        Tell(why, IMAGE_REFUSED, "does not fit into memory");
         return nullptr;
     }
-    Fail(IMAGE_LOADED, "");
+    Tell(why, IMAGE_LOADED, "");
     return result;
 }
 
@@ -261,38 +258,27 @@ std::string ImageTooLargeText(int64_t width, int64_t height) {
            " pixels, more than the 4096 x 4096 the reader takes";
 }
 
-void ResetImageState() {
-    g_failure = LastFailure{};
-}
-
-ImageFailure LastImageFailure() {
-    return g_failure.kind;
-}
-const char* LastImageFailureText() {
-    return g_failure.text.c_str();
-}
-
-ImagePtr DecodeBMP(const unsigned char* data, size_t size) {
-    std::string why;
-    ImagePtr image = DecodeBmpPicture(data, size, &why);
+ImagePtr DecodeBMP(const unsigned char* data, size_t size, ImageError* why) {
+    std::string reason;
+    ImagePtr image = DecodeBmpPicture(data, size, &reason);
     if (image)
-        Fail(IMAGE_LOADED, "");
+        Tell(why, IMAGE_LOADED, "");
     else
-        Fail(IMAGE_REFUSED, why);
+        Tell(why, IMAGE_REFUSED, reason);
     return image;
 }
 
-ImagePtr DecodeJPEG(const unsigned char* data, size_t size, int bottomUp) {
+ImagePtr DecodeJPEG(const unsigned char* data, size_t size, int bottomUp, ImageError* why) {
     JpegSource met{};
     bool progressive = false;
-    return DecodeJpegNoting(data, size, bottomUp, &met, &progressive);
+    return DecodeJpegNoting(data, size, bottomUp, &met, &progressive, why);
 }
 
 std::vector<std::string> JpegDifferences(const unsigned char* data, size_t size) {
     std::vector<std::string> notes;
     JpegSource met{};
     bool progressive = false;
-    ImagePtr image = DecodeJpegNoting(data, size, 0, &met, &progressive);
+    ImagePtr image = DecodeJpegNoting(data, size, 0, &met, &progressive, nullptr);
     if (!image || !met.cutShort) return notes;
     const unsigned height = static_cast<unsigned>(image->height);
     if (progressive)
@@ -313,31 +299,31 @@ std::vector<std::string> PictureDifferences(const unsigned char* data, size_t si
 
 namespace {
 
-bool LoadBytes(const char* name, std::vector<unsigned char>* bytes) {
+bool LoadBytes(const char* name, std::vector<unsigned char>* bytes, ImageError* why) {
     if (VLoadFile(name, bytes)) return true;
-    Fail(IMAGE_NOT_FOUND, "is not found");
+    Tell(why, IMAGE_NOT_FOUND, "is not found");
     return false;
 }
 
 }  // namespace
 
-ImagePtr LoadBMP(const char* name) {
+ImagePtr LoadBMP(const char* name, ImageError* why) {
     std::vector<unsigned char> bytes;
-    if (!LoadBytes(name, &bytes)) return nullptr;
-    return DecodeBMP(bytes.data(), bytes.size());
+    if (!LoadBytes(name, &bytes, why)) return nullptr;
+    return DecodeBMP(bytes.data(), bytes.size(), why);
 }
 
-ImagePtr LoadJPEG(const char* name, int bottomUp) {
+ImagePtr LoadJPEG(const char* name, int bottomUp, ImageError* why) {
     std::vector<unsigned char> bytes;
-    if (!LoadBytes(name, &bytes)) return nullptr;
-    return DecodeJPEG(bytes.data(), bytes.size(), bottomUp);
+    if (!LoadBytes(name, &bytes, why)) return nullptr;
+    return DecodeJPEG(bytes.data(), bytes.size(), bottomUp, why);
 }
 
-ImagePtr LoadImage(const char* name) {
+ImagePtr LoadImage(const char* name, ImageError* why) {
     std::vector<unsigned char> bytes;
-    if (!LoadBytes(name, &bytes)) return nullptr;
+    if (!LoadBytes(name, &bytes, why)) return nullptr;
     // Only a BMP starts with "BM", and never a JPEG: one decoder is enough, and its
     // reason for a refusal is the one to give.
     bool bmp = bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
-    return bmp ? DecodeBMP(bytes.data(), bytes.size()) : DecodeJPEG(bytes.data(), bytes.size(), 0);
+    return bmp ? DecodeBMP(bytes.data(), bytes.size(), why) : DecodeJPEG(bytes.data(), bytes.size(), 0, why);
 }

@@ -27,9 +27,10 @@ int LoadScreenPictures() {
     Picture topbar{g_app.picTopbar, "_topbar.jpg", "- bitmap 'topbar' not found!", ""};
     Picture overlay{g_app.picHelpOverlay, "_help_ov.jpg", "- bitmap 'helpov' not found!", ""};
     for (Picture* p : {&help1, &full, &help2, &topbar, &overlay}) {
-        p->image = LoadImage(p->file);
-        if (!p->image && LastImageFailure() == IMAGE_REFUSED)
-            p->refused = std::string("- bitmap '") + p->file + "' " + LastImageFailureText() + "!";
+        ImageError why;
+        p->image = LoadImage(p->file, &why);
+        if (!p->image && why.kind == IMAGE_REFUSED)
+            p->refused = std::string("- bitmap '") + p->file + "' " + why.text + "!";
     }
     for (Picture* p : {&full, &help1, &help2, &topbar, &overlay}) {
         if (!Loaded(p->image)) {
@@ -46,10 +47,10 @@ int ReloadScreenPictures(std::string* why) {
     const char* const files[] = {"_full.jpg", "_help1.jpg", "_help2.jpg", "_topbar.jpg", "_help_ov.jpg"};
     ImagePtr fresh[5];
     for (int i = 0; i < 5; ++i) {
-        fresh[i] = LoadImage(files[i]);
+        ImageError refused;
+        fresh[i] = LoadImage(files[i], &refused);
         if (Loaded(fresh[i])) continue;
-        *why = std::string(files[i]) + " " +
-               (LastImageFailure() == IMAGE_REFUSED ? LastImageFailureText() : "is not found");
+        *why = std::string(files[i]) + " " + (refused.kind == IMAGE_REFUSED ? refused.text : "is not found");
         return 0;
     }
     for (int i = 0; i < 5; ++i) *shown[i] = std::move(fresh[i]);

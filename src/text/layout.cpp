@@ -36,10 +36,10 @@ bool EndsWithNoCase(const char* text, const char* suffix) {
 }
 
 // The decoder follows the extension after the last dot: "bmp" or else JPEG.
-bool LoadAuaPicture(const char* file, ImageData* picture) {
+bool LoadAuaPicture(const char* file, ImageData* picture, ImageError* why) {
     const char* dot = std::strrchr(file, '.');
     bool bmp = dot && EndsWithNoCase(dot + 1, "bmp") && std::strlen(dot + 1) == 3;
-    ImagePtr loaded = bmp ? LoadBMP(file) : LoadJPEG(file, 0);
+    ImagePtr loaded = bmp ? LoadBMP(file, why) : LoadJPEG(file, 0, why);
     if (!loaded || loaded->width <= 0 || loaded->height <= 0 ||
         loaded->pixels.size() < static_cast<size_t>(loaded->width) * static_cast<size_t>(loaded->height))
         return false;
@@ -75,10 +75,10 @@ struct Layout {
 
     bool Failed() const { return TextErrorCount() != errorsAtStart; }
 
-    bool ReportImageMissing(const AuaAtom& atom) {
+    bool ReportImageMissing(const AuaAtom& atom, const ImageError& why) {
         char message[1024];
-        if (LastImageFailure() == IMAGE_REFUSED)
-            std::snprintf(message, sizeof message, "Image: file '%s' %s!", atom.file, LastImageFailureText());
+        if (why.kind == IMAGE_REFUSED)
+            std::snprintf(message, sizeof message, "Image: file '%s' %s!", atom.file, why.text.c_str());
         else
             std::snprintf(message, sizeof message, "Image: file '%s' not found!", atom.file);
         // The maker needs to know which article asks for it.
@@ -92,7 +92,8 @@ struct Layout {
 
     bool MeasureAuaImage(AuaAtom& atom) {
         ImageData picture;
-        if (!LoadAuaPicture(atom.file, &picture)) return ReportImageMissing(atom);
+        ImageError why;
+        if (!LoadAuaPicture(atom.file, &picture, &why)) return ReportImageMissing(atom, why);
         atom.width = picture.width;
         atom.height = picture.height;
         return true;
@@ -100,7 +101,8 @@ struct Layout {
 
     bool DrawAuaImage(AuaAtom& atom, int x, int y) {
         ImageData picture;
-        if (!LoadAuaPicture(atom.file, &picture)) return ReportImageMissing(atom);
+        ImageError why;
+        if (!LoadAuaPicture(atom.file, &picture, &why)) return ReportImageMissing(atom, why);
         const uint32_t* src = picture.pixels.data();
         int w = picture.width, h = picture.height;
         if (!atom.transparent) {

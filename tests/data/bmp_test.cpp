@@ -73,8 +73,9 @@ class BmpForms : public ::testing::Test {
         ASSERT_TRUE(Convert(file + " -depth 8 truth.ppm")) << file;
         int width = 0, height = 0;
         std::vector<uint32_t> truth = ReadPpm("truth.ppm", &width, &height);
-        ImagePtr image = LoadBMP(file.c_str());
-        ASSERT_TRUE(image) << file << ": " << LastImageFailureText();
+        ImageError why;
+        ImagePtr image = LoadBMP(file.c_str(), &why);
+        ASSERT_TRUE(image) << file << ": " << why.text;
         ASSERT_EQ(image->width, width) << file;
         ASSERT_EQ(image->height, height) << file;
         EXPECT_EQ(image->pixels, truth) << file;
@@ -122,8 +123,9 @@ TEST_F(BmpForms, TopDownRows) {
     for (int i = 0; i < 4; ++i)
         flipped[22 + i] = static_cast<unsigned char>(static_cast<uint32_t>(negative) >> (8 * i));
     WriteDiskFile("down.bmp", flipped);
-    ImagePtr up = LoadBMP("up.bmp"), down = LoadBMP("down.bmp");
-    ASSERT_TRUE(up && down) << LastImageFailureText();
+    ImageError why;
+    ImagePtr up = LoadBMP("up.bmp", &why), down = LoadBMP("down.bmp", &why);
+    ASSERT_TRUE(up && down) << why.text;
     EXPECT_EQ(up->pixels, down->pixels);
     EXPECT_EQ(down->pixels[0], 0xFF0000u);
 }
@@ -147,8 +149,10 @@ TEST(BmpRuns, FourBitRunsAndLiterals) {
     }
     // Bottom row: a run of five alternating 1, 2; then three literal nibbles 3, 1, 2 above it.
     for (int v : {0x05, 0x12, 0x00, 0x00, 0x00, 0x03, 0x31, 0x20, 0x00, 0x00, 0x00, 0x01}) b.push_back(v);
-    ImagePtr image = DecodeBMP(b.data(), b.size());
-    ASSERT_TRUE(image) << LastImageFailureText();
+    ImageError why;
+    ImagePtr image = DecodeBMP(b.data(), b.size(), &why);
+    ASSERT_TRUE(image) << why.text;
+    EXPECT_EQ(why.kind, IMAGE_LOADED);
     const std::vector<uint32_t> expected = {0x0000FF, 0xFF0000, 0x00FF00, 0,        0,
                                             0xFF0000, 0x00FF00, 0xFF0000, 0x00FF00, 0xFF0000};
     EXPECT_EQ(image->pixels, expected);
@@ -181,12 +185,14 @@ TEST_F(BmpForms, FormsNotDecodedAreRefusedWithTheirName) {
         {"cut.bmp", "is a BMP cut short before its pixels"},
     };
     for (const auto& c : cases) {
-        EXPECT_FALSE(LoadBMP(c.file)) << c.file;
-        EXPECT_EQ(LastImageFailure(), IMAGE_REFUSED) << c.file;
-        EXPECT_STREQ(LastImageFailureText(), c.reason) << c.file;
+        ImageError why;
+        EXPECT_FALSE(LoadBMP(c.file, &why)) << c.file;
+        EXPECT_EQ(why.kind, IMAGE_REFUSED) << c.file;
+        EXPECT_EQ(why.text, c.reason) << c.file;
     }
-    EXPECT_FALSE(LoadBMP("missing.bmp"));
-    EXPECT_EQ(LastImageFailure(), IMAGE_NOT_FOUND);
+    ImageError why;
+    EXPECT_FALSE(LoadBMP("missing.bmp", &why));
+    EXPECT_EQ(why.kind, IMAGE_NOT_FOUND);
 }
 
 TEST_F(BmpForms, OverTheCapSaysItIsTooLargeWithItsSize) {
@@ -198,15 +204,14 @@ TEST_F(BmpForms, OverTheCapSaysItIsTooLargeWithItsSize) {
     }
     WriteDiskFile("big.bmp", b);
     ASSERT_TRUE(Convert("-size 4100x4100 xc:red big.jpg"));
+    ImageError why;
     for (const char* file : {"big.bmp", "big.jpg"}) {
-        EXPECT_FALSE(LoadImage(file)) << file;
-        EXPECT_EQ(LastImageFailure(), IMAGE_REFUSED) << file;
+        EXPECT_FALSE(LoadImage(file, &why)) << file;
+        EXPECT_EQ(why.kind, IMAGE_REFUSED) << file;
     }
-    EXPECT_STREQ(LastImageFailureText(),
-                 "is too large: 4100 x 4100 pixels, more than the 4096 x 4096 the reader takes");
-    EXPECT_FALSE(LoadBMP("big.bmp"));
-    EXPECT_STREQ(LastImageFailureText(),
-                 "is too large: 5000 x 4000 pixels, more than the 4096 x 4096 the reader takes");
+    EXPECT_EQ(why.text, "is too large: 4100 x 4100 pixels, more than the 4096 x 4096 the reader takes");
+    EXPECT_FALSE(LoadBMP("big.bmp", &why));
+    EXPECT_EQ(why.text, "is too large: 5000 x 4000 pixels, more than the 4096 x 4096 the reader takes");
 }
 
 TEST_F(BmpForms, DifferencesFromTheFilesMeaningAreNamed) {

@@ -239,8 +239,8 @@ TEST(Jpeg, ACutFileIsSaidToBeCutShort) {
         testing::internal::CaptureStderr();
         std::vector<std::string> notes = JpegDifferences(c.bytes.data(), c.bytes.size());
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
-        EXPECT_TRUE(DecodeJPEG(c.bytes.data(), c.bytes.size(), 0))
-            << c.what << ": " << LastImageFailureText();
+        ImageError why;
+        EXPECT_TRUE(DecodeJPEG(c.bytes.data(), c.bytes.size(), 0, &why)) << c.what << ": " << why.text;
         if (!c.note) {
             EXPECT_TRUE(notes.empty()) << c.what << ": " << notes[0];
             continue;
@@ -274,9 +274,10 @@ TEST(Jpeg, OtherPicturesUnderAJpegNameAreNamedForWhatTheyAre) {
         {ToBytes("GIF89a......"), "is a GIF picture, not a JPEG (the reader reads BMP and JPEG pictures)"},
     };
     for (const auto& c : cases) {
-        EXPECT_FALSE(DecodeJPEG(c.bytes.data(), c.bytes.size(), 0)) << c.text;
-        EXPECT_EQ(LastImageFailure(), IMAGE_REFUSED);
-        EXPECT_STREQ(LastImageFailureText(), c.text);
+        ImageError why;
+        EXPECT_FALSE(DecodeJPEG(c.bytes.data(), c.bytes.size(), 0, &why)) << c.text;
+        EXPECT_EQ(why.kind, IMAGE_REFUSED);
+        EXPECT_EQ(why.text, c.text);
     }
 }
 

@@ -362,9 +362,10 @@ void CheckPicture(Issue& issue, const std::string& where, const std::string& nam
             issue.report.Warning(where, "picture '" + name + "' not found");
         return;
     }
-    ImagePtr image = LoadImage(name.c_str());
+    ImageError why;
+    ImagePtr image = LoadImage(name.c_str(), &why);
     if (!image) {
-        issue.report.Error(name, LastImageFailureText());
+        issue.report.Error(name, why.text);
         return;
     }
     WarnPictureDifferences(issue.report, name, bytes);
@@ -729,10 +730,10 @@ int RunCheck(const std::vector<std::string>& args) {
         CheckPicture(issue, "vork.cfg", c.splashFile, 0, 0, true);
     if (c.titleFile[0] && c.titlePause != 0) CheckPicture(issue, "vork.cfg", c.titleFile, 640, 480, true);
     {
-        ImagePtr clock = LoadBMP("_clkfont.bmp");
+        ImageError why;
+        ImagePtr clock = LoadBMP("_clkfont.bmp", &why);
         if (!clock)
-            r.Error("_clkfont.bmp", LastImageFailure() == IMAGE_NOT_FOUND ? "clock digits not found"
-                                                                          : LastImageFailureText());
+            r.Error("_clkfont.bmp", why.kind == IMAGE_NOT_FOUND ? "clock digits not found" : why.text);
         else if (clock->width < 10)
             r.Error("_clkfont.bmp", "must hold ten digits side by side");
         else if (ClockOnScreen(issue, clock->width / 10, clock->height))
