@@ -172,13 +172,6 @@ bool EntryMatches(const ArchiveEntryInfo& entry, const char* name) {
     return ArchiveNamesMatch(entry.name.c_str(), name) || ArchiveNamesMatch(entry.utf8Name.c_str(), name);
 }
 
-ArchiveFailure g_failure = ARCHIVE_FAILURE_NONE;
-
-int Fail(ArchiveFailure failure) {
-    if (g_failure == ARCHIVE_FAILURE_NONE || g_failure == ARCHIVE_ENTRY_MISSING) g_failure = failure;
-    return 0;
-}
-
 // Walks the file headers in list mode; returns the result that ended the walk.
 int WalkHeaders(const char* diskPath, unsigned* openResult, unsigned* archiveFlags,
                 std::vector<ArchiveEntryInfo>* entries) {
@@ -265,14 +258,6 @@ ArchiveForm ArchiveProbe(const char* diskPath, std::string* description) {
     return ARCHIVE_READABLE;
 }
 
-void ClearArchiveFailure() {
-    g_failure = ARCHIVE_FAILURE_NONE;
-}
-
-ArchiveFailure LastArchiveFailure() {
-    return g_failure;
-}
-
 const char* ArchiveFailureText(ArchiveFailure failure) {
     switch (failure) {
         case ARCHIVE_PASSWORD_NEEDED:
@@ -315,8 +300,13 @@ ArchiveFailure UnpackFailure(int result, bool encrypted, bool havePassword) {
 }  // namespace
 
 int ArchiveExtract(const char* name, const char* diskPath, const char* password,
-                   std::vector<unsigned char>* out) {
+                   std::vector<unsigned char>* out, ArchiveFailure* why) {
     out->clear();
+    if (why) *why = ARCHIVE_FAILURE_NONE;
+    auto Fail = [why](ArchiveFailure failure) {
+        if (why) *why = failure;
+        return 0;
+    };
     if (!name || !name[0]) return Fail(ARCHIVE_ENTRY_MISSING);
     const bool havePassword = password && password[0];
     try {
@@ -388,19 +378,19 @@ void SetArchivePassword(const char* password) {
 void ResetArchiveState() {
     std::memset(g_password.bytes, 0, sizeof g_password.bytes);
     g_password = StoredPassword{};
-    ClearArchiveFailure();
 }
 
 int ArchivePasswordIsSet() {
     return g_password.set ? 1 : 0;
 }
 
-int ArchiveExtractWithPassword(const char* name, const char* diskPath, std::vector<unsigned char>* out) {
+int ArchiveExtractWithPassword(const char* name, const char* diskPath, std::vector<unsigned char>* out,
+                               ArchiveFailure* why) {
     if (!g_password.set) SetArchivePassword(std::getenv("VORK_ARCHIVE_PASSWORD"));
     char plain[kPasswordMax + 1];
     for (int i = 0; i < g_password.length; ++i) plain[i] = static_cast<char>(g_password.bytes[i] ^ kScramble);
     plain[g_password.length] = '\0';
-    int result = ArchiveExtract(name, diskPath, plain, out);
+    int result = ArchiveExtract(name, diskPath, plain, out, why);
     SecureWipe(plain, sizeof plain);
     return result;
 }

@@ -29,8 +29,7 @@ enum ArchiveForm {
 // The form, and a text that follows the file's name in a message ("is a RAR 5 archive").
 ArchiveForm ArchiveProbe(const char* diskPath, std::string* description);
 
-// Why the last extraction gave nothing; the most telling failure since ClearArchiveFailure,
-// so that a name tried twice (VOpen's base-name retry) keeps the first one's reason.
+// Why an extraction gave nothing.
 enum ArchiveFailure {
     ARCHIVE_FAILURE_NONE,
     ARCHIVE_ENTRY_MISSING,
@@ -40,8 +39,6 @@ enum ArchiveFailure {
     ARCHIVE_ENTRY_SPLIT,
     ARCHIVE_ENTRY_DAMAGED,
 };
-void ClearArchiveFailure();
-ArchiveFailure LastArchiveFailure();
 // "needs a password", "multi-volume archives are not supported", ...
 const char* ArchiveFailureText(ArchiveFailure failure);
 
@@ -50,18 +47,20 @@ int ArchiveCount(const char* diskPath);
 // Every file entry in archive order; 0 when the archive does not open.
 int ArchiveList(const char* diskPath, std::vector<ArchiveEntryInfo>* entries);
 // Extracts the first entry whose name matches (case ignored, "\", "/" and "_" alike,
-// up to 511 characters) whole into out; 0 and an empty out on any failure.
+// up to 511 characters) whole into out; 0 and an empty out on any failure. why, when given,
+// receives the reason (ARCHIVE_FAILURE_NONE after a success or when out of memory).
 int ArchiveExtract(const char* name, const char* diskPath, const char* password,
-                   std::vector<unsigned char>* out);
+                   std::vector<unsigned char>* out, ArchiveFailure* why = nullptr);
 // Entry names as the archive matches them.
 int ArchiveNamesMatch(const char* a, const char* b);
 
 // The reader's archive password. Held scrambled; never printed. Until it is set, the
 // environment variable VORK_ARCHIVE_PASSWORD supplies it.
 void SetArchivePassword(const char* password);
-// No password given (the environment's is asked for again) and no failure kept.
+// No password given (the environment's is asked for again).
 void ResetArchiveState();
 // 1 once a password was set (even an empty one).
 int ArchivePasswordIsSet();
 // Extracts with the stored password.
-int ArchiveExtractWithPassword(const char* name, const char* diskPath, std::vector<unsigned char>* out);
+int ArchiveExtractWithPassword(const char* name, const char* diskPath, std::vector<unsigned char>* out,
+                               ArchiveFailure* why = nullptr);

@@ -44,9 +44,9 @@ DataFileState CheckPassword(const std::string& diskPath, const std::vector<Archi
     for (const ArchiveEntryInfo& e : entries) {
         if (!e.encrypted) continue;
         std::vector<unsigned char> bytes;
-        ClearArchiveFailure();
-        if (ArchiveExtractWithPassword(e.name.c_str(), diskPath.c_str(), &bytes)) return DATAFILE_USABLE;
-        ArchiveFailure failure = LastArchiveFailure();
+        ArchiveFailure failure = ARCHIVE_FAILURE_NONE;
+        if (ArchiveExtractWithPassword(e.name.c_str(), diskPath.c_str(), &bytes, &failure))
+            return DATAFILE_USABLE;
         if (failure == ARCHIVE_PASSWORD_NEEDED)
             return Unusable(why,
                             "is an archive whose entries are encrypted, and no archive password was given");

@@ -177,7 +177,8 @@ int DataFileFound() {
     return ArchiveCount(disk.c_str()) > 0;
 }
 
-VFile* VOpenExact(const char* name, const char* mode) {
+VFile* VOpenExact(const char* name, const char* mode, ArchiveFailure* archiveWhy) {
+    if (archiveWhy) *archiveWhy = ARCHIVE_FAILURE_NONE;
     if (!name || !name[0]) return nullptr;
     if (!g_dataFile.opened) ProbeContainer();
     OpenMode openMode = ParseMode(mode);
@@ -227,7 +228,7 @@ VFile* VOpenExact(const char* name, const char* mode) {
     if (!FindLooseFile(g_dataFile.archiveName.c_str(), &archive)) return nullptr;
     auto extract = [&](ByteBuffer* bytes) {
         std::vector<unsigned char> extracted;
-        if (!ArchiveExtractWithPassword(name, archive.c_str(), &extracted)) return 0;
+        if (!ArchiveExtractWithPassword(name, archive.c_str(), &extracted, archiveWhy)) return 0;
         try {
             // One copy: small beside the decompression, and it keeps the archive reader apart.
             bytes->reserve(extracted.size() + 1);
@@ -254,21 +255,28 @@ VFile* VOpenMemory(const std::vector<unsigned char>& bytes) {
     }
 }
 
-VFile* VOpen(const char* name, const char* mode) {
+VFile* VOpen(const char* name, const char* mode, ArchiveFailure* archiveWhy) {
     VFile* file = nullptr;
+    ArchiveFailure why = ARCHIVE_FAILURE_NONE;
     try {
-        file = VOpenExact(name, mode);
-        if (file || !name) return file;
-        // Issues name files with folders the reader's copy may not have ("DATA\dos.fnt"):
-        // retry with the base name.
-        const char* base = nullptr;
-        for (const char* p = name + 1; *p; ++p) {
-            if (*p == '\\' || *p == '/') base = p + 1;
+        file = VOpenExact(name, mode, &why);
+        if (!file && name) {
+            // Issues name files with folders the reader's copy may not have ("DATA\dos.fnt"):
+            // retry with the base name. The first name's reason stays unless it only was missing.
+            const char* base = nullptr;
+            for (const char* p = name + 1; *p; ++p) {
+                if (*p == '\\' || *p == '/') base = p + 1;
+            }
+            ArchiveFailure baseWhy = ARCHIVE_FAILURE_NONE;
+            if (base && *base) file = VOpenExact(base, mode, &baseWhy);
+            if ((why == ARCHIVE_FAILURE_NONE || why == ARCHIVE_ENTRY_MISSING) &&
+                baseWhy != ARCHIVE_FAILURE_NONE)
+                why = baseWhy;
         }
-        if (base && *base) file = VOpenExact(base, mode);
     } catch (const std::exception&) {
         file = nullptr;
     }
+    if (archiveWhy) *archiveWhy = file ? ARCHIVE_FAILURE_NONE : why;
     return file;
 }
 
@@ -415,9 +423,9 @@ int VReadKeyFloat(VFile* file, float* target, const char* key) {
     return 1;
 }
 
-int VLoadFile(const char* name, std::vector<unsigned char>* contents) {
+int VLoadFile(const char* name, std::vector<unsigned char>* contents, ArchiveFailure* archiveWhy) {
     contents->clear();
-    VFilePtr file(VOpen(name, "rb"));
+    VFilePtr file(VOpen(name, "rb", archiveWhy));
     if (!file) return 0;
     VSeek(file.get(), 0, 2);
     int size = VTell(file.get());

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/archive.h"
 #include "data/byte_buffer.h"
 
 enum { VFILE_BUILTIN = 0, VFILE_MEMORY = 1, VFILE_STDIO = 2 };
@@ -38,8 +39,10 @@ void ResetVFileState();
 // The bytes VKeepEntries holds now.
 size_t VKeptEntryBytes();
 
-VFile* VOpen(const char* name, const char* mode);
-VFile* VOpenExact(const char* name, const char* mode);
+// Null when the file is nowhere to be had. When it was looked for in the archive and is not
+// to be had there, archiveWhy (if given) receives why; else ARCHIVE_FAILURE_NONE.
+VFile* VOpen(const char* name, const char* mode, ArchiveFailure* archiveWhy = nullptr);
+VFile* VOpenExact(const char* name, const char* mode, ArchiveFailure* archiveWhy = nullptr);
 // A memory file holding a copy of bytes, read like any other.
 VFile* VOpenMemory(const std::vector<unsigned char>& bytes);
 int VClose(VFile* file);
@@ -61,7 +64,7 @@ int VReadKeyInt(VFile* file, int* target, const char* key);
 int VReadKeyFloat(VFile* file, float* target, const char* key);
 
 // Loads a whole file through VOpen; 1 on success.
-int VLoadFile(const char* name, std::vector<unsigned char>* contents);
+int VLoadFile(const char* name, std::vector<unsigned char>* contents, ArchiveFailure* archiveWhy = nullptr);
 
 // Closes with VClose when the holder goes.
 struct VFileCloser {

@@ -153,20 +153,28 @@ TEST_F(Archive, ExtractionFailuresSayWhy) {
     };
     for (const auto& c : cases) {
         std::vector<unsigned char> out;
-        ClearArchiveFailure();
-        EXPECT_EQ(ArchiveExtract(c.name, c.path.c_str(), c.password, &out), 0) << c.name;
-        EXPECT_EQ(LastArchiveFailure(), c.failure) << c.name << " " << c.password;
+        ArchiveFailure why = ARCHIVE_FAILURE_NONE;
+        EXPECT_EQ(ArchiveExtract(c.name, c.path.c_str(), c.password, &out, &why), 0) << c.name;
+        EXPECT_EQ(why, c.failure) << c.name << " " << c.password;
     }
     EXPECT_STREQ(ArchiveFailureText(ARCHIVE_PASSWORD_WRONG),
                  "is encrypted, and the archive password is wrong");
     std::vector<unsigned char> out;
-    ASSERT_EQ(ArchiveExtract("FILE1.TXT", psw.c_str(), "password", &out), 1);
+    ArchiveFailure why = ARCHIVE_ENTRY_DAMAGED;
+    ASSERT_EQ(ArchiveExtract("FILE1.TXT", psw.c_str(), "password", &out, &why), 1);
+    EXPECT_EQ(why, ARCHIVE_FAILURE_NONE);
     EXPECT_EQ(std::string(out.begin(), out.end()).substr(0, 5), "file1");
-    // The first reason stays when a second try of the name only finds nothing.
-    ClearArchiveFailure();
-    ArchiveExtract("FILE1.TXT", psw.c_str(), "", &out);
-    ArchiveExtract("missing.txt", psw.c_str(), "", &out);
-    EXPECT_EQ(LastArchiveFailure(), ARCHIVE_PASSWORD_NEEDED);
+    // Through the file layer: a name with a folder is tried again as its base name, and the
+    // reason is the telling one of the two tries.
+    SetDataFile(psw.c_str());
+    SetArchivePassword("");
+    EXPECT_EQ(VLoadFile("data\\FILE1.TXT", &out, &why), 0);
+    EXPECT_EQ(why, ARCHIVE_PASSWORD_NEEDED);
+    EXPECT_EQ(VLoadFile("data\\missing.txt", &out, &why), 0);
+    EXPECT_EQ(why, ARCHIVE_ENTRY_MISSING);
+    SetArchivePassword("password");
+    EXPECT_EQ(VLoadFile("data\\FILE1.TXT", &out, &why), 1);
+    EXPECT_EQ(why, ARCHIVE_FAILURE_NONE);
 }
 
 // Names outside ASCII: the OEM code page of DOS-made archives, UTF-8 of RAR for Unix and

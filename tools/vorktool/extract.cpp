@@ -45,9 +45,8 @@ bool WriteOut(const fs::path& path, const std::vector<unsigned char>& bytes, std
 
 int ExtractOne(const std::string& name, const std::string& output) {
     std::vector<unsigned char> bytes;
-    ClearArchiveFailure();
-    if (!VLoadFile(name.c_str(), &bytes)) {
-        ArchiveFailure failure = LastArchiveFailure();
+    ArchiveFailure failure = ARCHIVE_FAILURE_NONE;
+    if (!VLoadFile(name.c_str(), &bytes, &failure)) {
         bool told = failure != ARCHIVE_FAILURE_NONE && failure != ARCHIVE_ENTRY_MISSING;
         return Failure("extract", "'" + name + "' " + (told ? ArchiveFailureText(failure) : "not found"));
     }
@@ -106,17 +105,17 @@ int ExtractAll(const std::string& dataFile, const fs::path& dir) {
             continue;
         }
         std::vector<unsigned char> bytes;
-        ClearArchiveFailure();
+        ArchiveFailure failure = ARCHIVE_FAILURE_NONE;
         bool ok;
         if (container) {
             ByteBuffer entry;
             ok = CrRead(CrFind(name.c_str()), &entry) != 0;
             if (ok) bytes.assign(entry.begin(), entry.end() - 1);  // without the reader's trailing zero
         } else {
-            ok = ArchiveExtractWithPassword(name.c_str(), disk.c_str(), &bytes) != 0;
+            ok = ArchiveExtractWithPassword(name.c_str(), disk.c_str(), &bytes, &failure) != 0;
         }
         if (!ok) {
-            const char* why = container ? "" : ArchiveFailureText(LastArchiveFailure());
+            const char* why = container ? "" : ArchiveFailureText(failure);
             std::fprintf(stderr, "vorktool extract: cannot extract '%s'%s%s\n", name.c_str(),
                          *why ? ": it " : "", why);
             ++failures;
