@@ -9,7 +9,6 @@ namespace {
 int g_lastErrorCode = 0;
 char g_log[kErrorLogSize] = {};
 int g_logFill = 0;
-unsigned g_reportCount = 0;
 
 const char* const kCodeTexts[] = {
     "no error",
@@ -41,10 +40,7 @@ const char* ErrorCodeText(int code) {
 
 void ReportError(int code, const char* message) {
     if (message == nullptr) message = "";
-    if (code != 0) {
-        g_lastErrorCode = code;
-        ++g_reportCount;
-    }
+    if (code != 0) g_lastErrorCode = code;
     size_t length = std::strlen(message);
     if (static_cast<size_t>(g_logFill) + length + kEntryOverhead >= static_cast<size_t>(kErrorLogSize))
         return;
@@ -75,13 +71,8 @@ const char* GetErrorLog() {
     return g_log;
 }
 
-unsigned ErrorReportCount() {
-    return g_reportCount;
-}
-
 void ResetErrorReport() {
     g_lastErrorCode = 0;
-    g_reportCount = 0;
     g_logFill = 0;
     g_log[0] = '\0';
 }

@@ -18,9 +18,5 @@ const char* GetErrorLog();
 // The fixed text of a code ("extended error code" for unknown codes).
 const char* ErrorCodeText(int code);
 
-// Number of reports with a code other than 0 so far; lets an operation tell whether it
-// failed itself without looking at the sticky last error code.
-unsigned ErrorReportCount();
-
-// Empties the log, the last error code and the report count.
+// Empties the log and the last error code.
 void ResetErrorReport();

@@ -98,6 +98,9 @@ class pd3D {
 
   protected:
     void UpdateDerivedMatrices();
+    // The checks of DirectReloadTexturePart, each failure reported; 1 when the rectangle
+    // may be copied.
+    int TexturePartAccepted(int handle, const uint32_t* source, int x, int y, int width, int height);
 };
 
 class pd3Dsoftware : public pd3D {

@@ -102,23 +102,29 @@ void pd3D::DirectReloadTexture(int handle, uint32_t* pixels) {
     textures[handle].pixels = pixels;
 }
 
-void pd3D::DirectReloadTexturePart(int handle, const uint32_t* source, int x, int y, int width, int height) {
+int pd3D::TexturePartAccepted(int handle, const uint32_t* source, int x, int y, int width, int height) {
     if (!initialized) {
         ReportError(8, "illegal call to pd3D::DirectReloadTexturePart, pd3D not initialized");
-        return;
+        return 0;
     }
     if (handle <= 0 || handle >= textureCount || textures[handle].pixels == nullptr) {
         ReportError(10, "bad argument in pd3D::DirectReloadTexturePart");
-        return;
+        return 0;
     }
     const pdTextureSlot& t = textures[handle];
     if (x < 0 || y < 0 || x + width > t.width || y + height > t.height) {
         ReportError(10, "illegal coordinates in pd3D::DirectReloadTexturePart");
-        return;
+        return 0;
     }
     if (source == nullptr && width > 0 && height > 0) {
         ReportError(12, "buffer null in pd3D::DirectReloadTexturePart");
+        return 0;
     }
+    return 1;
+}
+
+void pd3D::DirectReloadTexturePart(int handle, const uint32_t* source, int x, int y, int width, int height) {
+    TexturePartAccepted(handle, source, x, y, width, height);
 }
 
 void pd3D::DirectGetTextureDim(int handle, int* width, int* height) {
@@ -141,9 +147,8 @@ int pd3Dsoftware::DirectNewTexture(const char* name, uint32_t* pixels, int width
         ReportError(8, "illegal call to DirectNewTexture, pd3Dsoftware not initialized");
         return 0;
     }
-    unsigned before = ErrorReportCount();
-    int handle = pd3D::DirectNewTexture(name, pixels, width, height);
-    return ErrorReportCount() == before ? handle : 0;
+    // Every refusal of the base part gives 0.
+    return pd3D::DirectNewTexture(name, pixels, width, height);
 }
 
 void pd3Dsoftware::DirectDelTexture(int handle) {
@@ -168,9 +173,7 @@ void pd3Dsoftware::DirectReloadTexturePart(int handle, const uint32_t* source, i
         ReportError(8, "illegal call to DirectReloadTexturePart, pd3Dsoftware not initialized");
         return;
     }
-    unsigned before = ErrorReportCount();
-    pd3D::DirectReloadTexturePart(handle, source, x, y, width, height);
-    if (ErrorReportCount() != before || width <= 0 || height <= 0) return;
+    if (!TexturePartAccepted(handle, source, x, y, width, height) || width <= 0 || height <= 0) return;
     pdTextureSlot& t = textures[handle];
     for (int i = 0; i < height; ++i) {
         std::memcpy(t.pixels + static_cast<size_t>(y + i) * t.width + x,

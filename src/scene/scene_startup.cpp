@@ -21,14 +21,13 @@ std::vector<unsigned char> g_sceneImage;
 SceneState g_scene;
 
 int CreateSceneObjects() {
-    // The engine's error code is sticky: only reports made by this construction count.
-    const unsigned reportsBefore = ErrorReportCount();
     g_app.device.reset(new (std::nothrow) pd3Dsoftware(0, g_app.screenWidth, g_app.screenHeight));
     if (!g_app.device) {
         FatalError("- pd3d constructor failed!");
         return 0;
     }
-    if (!g_app.device->initialized || ErrorReportCount() != reportsBefore) {
+    // A device that refused its sizes or its memory stays uninitialized; the log says why.
+    if (!g_app.device->initialized) {
         FatalError(GetErrorLog());
         return 0;
     }

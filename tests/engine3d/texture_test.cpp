@@ -133,6 +133,11 @@ TEST_F(Textures, ReloadPartCopiesOnlyInsideTheTexture) {
     EXPECT_EQ(std::count(tex.begin(), tex.end(), 0u), 64 * 4 - 16);
     device.DirectReloadTexturePart(t, source.data(), 0, 0, 0, 4);
     EXPECT_EQ(std::count(tex.begin(), tex.end(), 0u), 64 * 4 - 16);
+    // No pixels to copy from: refused, and nothing is read.
+    device.DirectReloadTexturePart(t, nullptr, 0, 0, 2, 2);
+    EXPECT_NE(ErrorLog().find("12: null pointer | buffer null in pd3D::DirectReloadTexturePart"),
+              std::string::npos);
+    EXPECT_EQ(std::count(tex.begin(), tex.end(), 0u), 64 * 4 - 16);
 }
 
 // An earlier, unrelated error must not spoil later texture work.
