@@ -686,12 +686,22 @@ VORK_ENGINE3D_ALWAYS_INLINE inline void SetupEdge(EdgeState& e, const ScreenVert
                                                   int row) {
     float dy = l.sy - u.sy;
     float pre = static_cast<float>(row) - u.sy;
-    // An edge of no height covers no row; its slopes stay 0.
+    // An edge of no height covers no row; its slopes stay 0. The divisions go four at a time,
+    // each lane the division it stands for.
     e.dxdy = 0.0f;
     for (int k = 0; k < nv; ++k) e.dv[k] = 0.0f;
     if (dy != 0.0f) {
-        e.dxdy = (l.sx - u.sx) / dy;
-        for (int k = 0; k < nv; ++k) e.dv[k] = (l.v[k] - u.v[k]) / dy;
+        float q[4];
+        Store(MakeQuad(l.sx - u.sx, l.v[0] - u.v[0], l.v[1] - u.v[1], l.v[2] - u.v[2]) / dy, q);
+        e.dxdy = q[0];
+        e.dv[0] = q[1];
+        e.dv[1] = q[2];
+        e.dv[2] = q[3];
+        if constexpr (nv > 3) {
+            Store(MakeQuad(l.v[3] - u.v[3], l.v[4] - u.v[4], 0.0f, 0.0f) / dy, q);
+            e.dv[3] = q[0];
+            e.dv[4] = q[1];
+        }
     }
     e.x = u.sx + pre * e.dxdy;
     for (int k = 0; k < nv; ++k) e.v[k] = u.v[k] + pre * e.dv[k];
@@ -873,7 +883,28 @@ int ClipPass(const ScreenVertex* in, int n, ScreenVertex* out, int capacity, int
 }
 
 // Rounding toward minus infinity for the arithmetic of one polygon, the caller's mode restored
-// afterwards. The SIMD lanes follow the same mode as the plain floats.
+// afterwards. Where float arithmetic runs on SSE, its control register alone decides (and is
+// much cheaper to switch than the whole floating-point environment); the SIMD lanes follow
+// the same mode as the plain floats.
+#if defined(VORK_ENGINE3D_SSE2) && (defined(__SSE_MATH__) || defined(_M_X64))
+class RoundingDownward {
+  public:
+    RoundingDownward() : previous_(_mm_getcsr()) {
+        const unsigned down = (previous_ & ~kRoundingBits) | kDownward;
+        if (down != previous_) _mm_setcsr(down);
+    }
+    ~RoundingDownward() {
+        if ((previous_ & kRoundingBits) != kDownward) _mm_setcsr(previous_);
+    }
+    RoundingDownward(const RoundingDownward&) = delete;
+    RoundingDownward& operator=(const RoundingDownward&) = delete;
+
+  private:
+    static constexpr unsigned kRoundingBits = 0x6000u;
+    static constexpr unsigned kDownward = 0x2000u;
+    unsigned previous_;
+};
+#else
 class RoundingDownward {
   public:
     RoundingDownward() : previous_(std::fegetround()) {
@@ -889,6 +920,7 @@ class RoundingDownward {
     int previous_;
     bool changed_ = false;
 };
+#endif
 
 // Work buffers for the clipped polygon: on the stack for ordinary polygons, on the heap for
 // long ones. Each clipping pass can at most double the count of a polygon that is not convex.
@@ -922,7 +954,29 @@ struct WorkBuffers {
 // of line so that none of its arithmetic is moved across the mode switches.
 VORK_ENGINE3D_NOINLINE void DrawPolygon(pd3DsoftContext* ctx, int count, const pdVector* vertices,
                                         const pdTexel* pairs1, const pdTexel* pairs2, const uint32_t* pixels1,
-                                        int w1, int h1, const uint32_t* pixels2, int w2, int h2, int type);
+                                        int w1, int h1, const uint32_t* pixels2, int w2, int h2, int type,
+                                        bool frontFacing);
+
+enum class Facing { kFront, kBack, kUnsure };
+
+// Back faces are drawn only when a . (b x c) <= 0 for the first three given vertices. The
+// sign is the same in every rounding mode unless the value lies within a few roundings of 0:
+// those cases (and non-finite ones) are left to the downward arithmetic, so that most back
+// faces are passed over without switching the mode.
+Facing FacingOf(const pdVector* v) {
+    const pdVector &a = v[0], &b = v[1], &c = v[2];
+    float cx = b.y * c.z - b.z * c.y, cy = b.z * c.x - b.x * c.z, cz = b.x * c.y - b.y * c.x;
+    float dot = a.x * cx + a.y * cy + a.z * cz;
+    float bound = std::fabs(a.x) * (std::fabs(b.y * c.z) + std::fabs(b.z * c.y)) +
+                  std::fabs(a.y) * (std::fabs(b.z * c.x) + std::fabs(b.x * c.z)) +
+                  std::fabs(a.z) * (std::fabs(b.x * c.y) + std::fabs(b.y * c.x));
+    // Each of the eleven operations is off by less than 2^-23 of the bound; 2^-16 is ample.
+    if (!(bound < 1.0e30f && bound > 1.0e-30f)) return Facing::kUnsure;
+    float margin = bound * 0x1p-16f;
+    if (dot > margin) return Facing::kBack;
+    if (dot < -margin) return Facing::kFront;
+    return Facing::kUnsure;
+}
 
 }  // namespace
 
@@ -939,23 +993,28 @@ void UV_Tex_Poly(pd3DsoftContext* ctx, int count, const pdVector* vertices, cons
     if (count < 3) return;
     // Texture sizes come from the device's checked table; anything else would index outside.
     if (w1 < 1 || h1 < 1 || (two && (w2 < 1 || h2 < 1))) return;
+    const Facing facing = FacingOf(vertices);
+    if (facing == Facing::kBack) return;
     RoundingDownward rounding;
-    DrawPolygon(ctx, count, vertices, pairs1, pairs2, pixels1, w1, h1, pixels2, w2, h2, type);
+    DrawPolygon(ctx, count, vertices, pairs1, pairs2, pixels1, w1, h1, pixels2, w2, h2, type,
+                facing == Facing::kFront);
 }
 
 namespace {
 
 void DrawPolygon(pd3DsoftContext* ctx, int count, const pdVector* vertices, const pdTexel* pairs1,
                  const pdTexel* pairs2, const uint32_t* pixels1, int w1, int h1, const uint32_t* pixels2,
-                 int w2, int h2, int type) {
+                 int w2, int h2, int type, bool frontFacing) {
     const bool two = type >= kPolyAffineAdd2 && type <= kPolyPerspSub2;
     const bool persp = type == kPolyPersp || type == kPolyPerspHalf || type == kPolyPerspAdditive ||
                        type == kPolyPerspAdd2 || type == kPolyPerspSub2;
     const int which = two && !persp ? 2 : (persp ? 0 : 1);
-    // Back faces: drawn only when a . (b x c) <= 0 for the first three given vertices.
-    const pdVector &a = vertices[0], &b = vertices[1], &c = vertices[2];
-    float cx = b.y * c.z - b.z * c.y, cy = b.z * c.x - b.x * c.z, cz = b.x * c.y - b.y * c.x;
-    if (!(a.x * cx + a.y * cy + a.z * cz <= 0.0f)) return;
+    // Back faces the quick test could not tell.
+    if (!frontFacing) {
+        const pdVector &a = vertices[0], &b = vertices[1], &c = vertices[2];
+        float cx = b.y * c.z - b.z * c.y, cy = b.z * c.x - b.x * c.z, cz = b.x * c.y - b.y * c.x;
+        if (!(a.x * cx + a.y * cy + a.z * cz <= 0.0f)) return;
+    }
 
     // Near plane z = 5. The vertex count limit of the scan converters applies after clipping.
     WorkBuffers work;

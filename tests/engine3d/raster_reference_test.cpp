@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "engine3d/rasterizer.h"
@@ -523,6 +525,13 @@ std::vector<pdVector> Ellipse(std::mt19937& rng, int n) {
     return v;
 }
 
+std::string Listed(const std::vector<pdVector>& cam) {
+    std::ostringstream out;
+    out.precision(9);
+    for (const pdVector& p : cam) out << " (" << p.x << ", " << p.y << ", " << p.z << ")";
+    return out.str();
+}
+
 bool FrontFacing(const std::vector<pdVector>& v) {
     const pdVector &a = v[0], &b = v[1], &c = v[2];
     double cx = double(b.y) * c.z - double(b.z) * c.y, cy = double(b.z) * c.x - double(b.x) * c.z,
@@ -549,6 +558,14 @@ TEST(RasterizerArithmetic, RandomPolygonsMatchTheModel) {
         const int type = i % 10;
         const int n = i % 7 == 0 ? 4 + static_cast<int>(rng() % 5) : 3;
         std::vector<pdVector> cam = Ellipse(rng, n);
+        if (n == 3 && i % 13 == 5) {
+            // Nearly edge-on to the eye: the third vertex on the line through the other two,
+            // a hair off it, so that the facing test decides near zero.
+            const pdVector &a = cam[0], &b = cam[1];
+            float t = unit(rng), e = (unit(rng) - 0.5f) * 1e-5f;
+            cam[2] = {a.x + t * (b.x - a.x) * 1.5f + e, a.y + t * (b.y - a.y) * 1.5f - e,
+                      a.z + t * (b.z - a.z) * 1.5f};
+        }
         if (!FrontFacing(cam) && rng() % 8 != 0) std::reverse(cam.begin(), cam.end());
         const int w1 = 2 << (rng() % 8), h1 = 2 << (rng() % 8), w2 = 2 << (rng() % 6), h2 = 2 << (rng() % 6);
         std::vector<uint32_t> tex1 = RandomTexture(rng, w1, h1), tex2 = RandomTexture(rng, w2, h2);
@@ -566,7 +583,7 @@ TEST(RasterizerArithmetic, RandomPolygonsMatchTheModel) {
             ASSERT_EQ(d, -1) << "case " << i << " type " << type << " simd " << simd << " at column "
                              << d % 640 << " row " << d / 640 << ": pixel " << std::hex << o.program.screen[d]
                              << " depth " << o.program.depth[d] << ", the model " << o.model.screen[d]
-                             << " depth " << o.model.depth[d];
+                             << " depth " << o.model.depth[d] << "; vertices" << Listed(cam);
             ASSERT_EQ(o.programError, o.modelError) << "case " << i;
             if (simd) {
                 int changed = Changed(start, o.program);
