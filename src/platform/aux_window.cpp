@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/platform_seam.h"
 #include "platform/video_state.h"
 #include "platform/window_icon.h"
 
@@ -64,23 +65,6 @@ int VirtualKey(SDL_Keycode key) {
             if (key >= '0' && key <= '9') return key;
             return 0;
     }
-}
-
-// How many window pixels one picture pixel of a small window takes: what the desktop asks
-// for (GDK_SCALE, as GTK programs take it), else what its density or size suggests, so
-// that the dialog keeps its size to the eye on a 4K screen.
-int DesktopScale() {
-    if (const char* gdk = SDL_getenv("GDK_SCALE")) {
-        const int asked = std::atoi(gdk);
-        if (asked >= 1) return std::min(asked, 4);
-    }
-    int scale = 1;
-    float dpi = 0;
-    if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && dpi >= 144)
-        scale = static_cast<int>(dpi / 96 + 0.5f);
-    SDL_Rect desk;
-    if (SDL_GetDisplayBounds(0, &desk) == 0 && desk.h >= 2000) scale = std::max(scale, desk.h / 1080);
-    return std::clamp(scale, 1, 4);
 }
 
 // Turns an SDL event of window w into an AuxEvent; returns 0 for events it ignores.
@@ -157,7 +141,7 @@ AuxWindow* AuxWindowCreate(const char* title, int width, int height, int borderl
     auto w = std::make_unique<AuxWindow>();
     w->width = width;
     w->height = height;
-    w->scale = DesktopScale();
+    w->scale = SmallWindowScale();
     w->window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * w->scale,
                                  height * w->scale, flags);
     ApplyProgramIcon(w->window);

@@ -11,6 +11,9 @@
 // display_server_*.cpp: 1 when the environment names a display server to talk to (X11 or
 // Wayland on Linux and the BSDs); always 1 on Windows.
 int DisplayServerNamed();
+// window_*.cpp: how many screen pixels each pixel of a small window (the setup dialog, the
+// splash) takes, so that it keeps its size to the eye on a dense screen; 1 in a browser.
+int SmallWindowScale();
 // window_*.cpp: 1 where windows have a size and place of their own to keep between runs
 // (desktops); 0 in a browser, where the page decides.
 int WindowsHavePlaces();

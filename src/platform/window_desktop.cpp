@@ -1,5 +1,8 @@
 // The main window on the desktop, where SDL's window takes the system's full screen and
 // the usable part of the desktop is known.
+#include <algorithm>
+#include <cstdlib>
+
 #include "platform/platform_seam.h"
 #include "platform/video_state.h"
 #include "platform/window.h"
@@ -96,4 +99,21 @@ void FrameShown() {}
 
 int WindowsHavePlaces() {
     return 1;
+}
+
+// How many window pixels one picture pixel of a small window takes: what the desktop asks
+// for (GDK_SCALE, as GTK programs take it), else what its density or size suggests, so
+// that the dialog keeps its size to the eye on a 4K screen.
+int SmallWindowScale() {
+    if (const char* gdk = SDL_getenv("GDK_SCALE")) {
+        const int asked = std::atoi(gdk);
+        if (asked >= 1) return std::min(asked, 4);
+    }
+    int scale = 1;
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && dpi >= 144)
+        scale = static_cast<int>(dpi / 96 + 0.5f);
+    SDL_Rect desk;
+    if (SDL_GetDisplayBounds(0, &desk) == 0 && desk.h >= 2000) scale = std::max(scale, desk.h / 1080);
+    return std::clamp(scale, 1, 4);
 }

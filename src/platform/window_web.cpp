@@ -40,3 +40,8 @@ void FrameShown() {
 int WindowsHavePlaces() {
     return 0;
 }
+
+// The page scales the canvas to the screen itself: the small windows draw at their size.
+int SmallWindowScale() {
+    return 1;
+}
