@@ -7,10 +7,12 @@ target_link_options(vork PRIVATE
   # The page's paint wait (web_page_contract_web.cpp) suspends the reader like a sleep.
   "-sASYNCIFY_IMPORTS=['JsPageWaitForPaint']"
   -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1
-  "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','callMain','UTF8ToString']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','callMain','UTF8ToString','ccall','addRunDependency','removeRunDependency']"
   # SDL's audio calls these without declaring them (a file, as make mangles '$').
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/cmake/web-library-funcs.json
   -sENVIRONMENT=web
+  # The settings file's persistent home (settings_store_web.cpp).
+  -lidbfs.js
   -L${VORK_WEB_PREFIX}/lib -lz)
 
 # The program's icon for the page (tab, home screen, installed app), drawn by the desktop's

@@ -12,6 +12,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/atomic_file_shared.h"
+#include "platform/platform_seam.h"
 #include "platform/test_seams.h"
 
 namespace {
@@ -116,7 +117,7 @@ int StageInFolder(int folder, const std::string& name, const void* data, size_t 
         return 0;
     }
     int code = 0;
-    if (!WriteAll(file.fd, data, size) || fsync(file.fd) != 0) code = errno ? errno : EIO;
+    if (!WriteAll(file.fd, data, size) || SyncToDisk(file.fd) != 0) code = errno ? errno : EIO;
     if (close(file.Release()) != 0 && !code) code = errno ? errno : EIO;
     if (code) {
         unlinkat(folder, temporary.c_str(), 0);
@@ -195,7 +196,7 @@ int CommitStagedFile(StagedFile* staged, std::string* error) {
     }
     staged->temporary.clear();
     // The new name must reach the disk too, or a crash could bring the old file back empty.
-    fsync(staged->folder);
+    SyncToDisk(staged->folder);
     DiscardStagedFile(staged);
     return 1;
 }

@@ -27,6 +27,9 @@ void ShowSystemMessageBox(const char* caption, const char* text);
 // open_url_*.cpp: hands a checked target to the desktop's opener (or the page); 1 if accepted.
 int SystemOpenUrl(const char* target);
 
+// file_sync_*.cpp: brings what was written to fd onto the disk (fsync); 0 when it did.
+int SyncToDisk(int fd);
+
 // screen_words_*.cpp: the screen's words changed (the page shows them; desktops do not).
 void ScreenWordsChanged(const std::string& words);
 

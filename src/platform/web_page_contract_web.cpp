@@ -20,7 +20,10 @@
 //   vorkSetFullscreen(on)          puts the canvas into full screen (Fullscreen API) or out
 //   vorkFetchFont(name, path)      async: fetches the face name into the file system at
 //                                  path; resolves to 1 when it did, else 0
-// and onExit, which the runtime calls with the program's status. Each hook is optional:
+// and onExit, which the runtime calls with the program's status. The page itself calls
+// Module._VorkSettingValue(name) and Module._VorkSetSetting(name, value) (settings_store_web.cpp)
+// for its switches, and syncs the settings folder, an IDBFS mount, in before main and out
+// after each vorkSettingsSaved. Each hook is optional:
 // without it the call does nothing (a font then counts as missing). The canvas stays
 // 640 x 480; the page scales it.
 #include <emscripten.h>

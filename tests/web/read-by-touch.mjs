@@ -75,14 +75,16 @@ async function waitFor(what, test, ms) {
   }
   await fail(`${what} (waited ${ms} ms)`);
 }
-// Canvas pixels to page points.
-async function at(x, y) {
+// Points of a picture of width x height (the canvas's own size by default) shown on the
+// canvas, to page points. The setup dialog and the splash may be drawn at the device's
+// pixel ratio, their 340 x 128 points then on a canvas of three times as many pixels.
+async function at(x, y, width, height) {
   const box = await page.evaluate(() => canvas.getBoundingClientRect().toJSON());
-  const [w, h] = await canvasSize();
+  const [w, h] = width ? [width, height] : await canvasSize();
   return [box.x + (x + 0.5) * box.width / w, box.y + (y + 0.5) * box.height / h];
 }
-async function tap(x, y) {
-  const [px, py] = await at(x, y);
+async function tap(x, y, width, height) {
+  const [px, py] = await at(x, y, width, height);
   await page.touchscreen.tap(px, py);
 }
 async function press(x, y, ms) {
@@ -118,7 +120,7 @@ async function toTheMenu() {
   await page.goto(url);
   await waitFor("the setup dialog", async () => (await state()) === "running" && (await canvasSize())[0] !== 640, 30000);
   await sleep(300);
-  await tap(293, 104);  // Start
+  await tap(293, 104, 340, 128);  // Start
   await waitFor("the main window", async () => (await canvasSize()).join() === "640,480", 30000);
   // Beside the menu's box: a tap that comes after the menu is there opens nothing.
   await tapUntil("the menu after the title", 40, 440, menuSaid, 30000);

@@ -83,6 +83,15 @@ await page.evaluateOnNewDocument(() => {
 });
 
 const canvasSize = () => page.evaluate(() => [canvas.width, canvas.height]);
+// The page's switches as given (id: on), clicked where they differ, once the stored
+// settings are shown (the switches of the reader's settings wait for its runtime).
+async function setSwitches(wanted) {
+  await waitFor("the page's switches", () => page.evaluate(() => !document.getElementById("sound").disabled), 30000);
+  for (const [id, on] of Object.entries(wanted))
+    if ((await page.evaluate((id) => document.getElementById(id).checked, id)) !== on) await page.click(`#${id}`);
+  // Stored in the browser before the next page comes.
+  await waitFor("the settings stored", () => page.evaluate(() => window.vorkPage.settingsBeingStored === 0), 10000);
+}
 const state = () => page.evaluate(() => window.vorkPage.state);
 async function waitFor(what, test, ms) {
   const end = Date.now() + ms;
@@ -317,10 +326,7 @@ console.log(`figure: outro-fps ${((f1 - f0) / 4).toFixed(1)}`);
 // Start-up with the browser's cache warm and the setup dialog switched off, as a
 // returning reader has it: the "quick" issue (the demo with its splash and title pauses
 // at 0) twice, the second load counted, then the demo as it is.
-await page.evaluate(() => {
-  const kept = (localStorage.getItem("vork-settings") || "").split("\n").filter((l) => l && !l.startsWith("Show setup="));
-  localStorage.setItem("vork-settings", [...kept, "Show setup=0", ""].join("\n"));
-});
+await setSwitches({ "show-setup": false });
 const quick = new URL("index.html?issue=quick/", url).href;
 await loadToMenu(quick, menuRef);
 const warm = await loadToMenu(quick, menuRef);
@@ -388,14 +394,16 @@ const altEnter = async () => {
   await key("Enter", 0);
   await page.keyboard.up("Alt");
 };
-await page.evaluate(() => localStorage.clear());
 for (const [i, [way, open]] of waysIn.entries()) {
   await page.goto(plain);
   await waitFor("the page", async () => (await state()) === "idle", 10000);
   if (i === 0) {
     // This issue has no sound effects: it is read with the page's sound switched off.
+    await setSwitches({ sound: true, smooth: false, windowed: false, "show-setup": true });
     await page.click("#sound");
     await page.click("#smooth");
+  } else {
+    await setSwitches({});
   }
   const set = await switches();
   if (set.sound || !set.smooth || set.rendering !== "auto")
@@ -429,11 +437,17 @@ stage("the page's switches survive a reload");
 await quiet("while the test issue was opened from the disk");
 // With the browser's storage refused (site data blocked) the page still opens an issue;
 // its switches then last for the visit.
-await page.evaluateOnNewDocument(() => Object.defineProperty(window, "localStorage", {
-  get() { throw new DOMException("The operation is insecure.", "SecurityError"); } }));
+await page.evaluateOnNewDocument(() => {
+  for (const name of ["localStorage", "indexedDB"])
+    Object.defineProperty(window, name, { get() { throw new DOMException("The operation is insecure.", "SecurityError"); } });
+});
 await page.goto(plain);
 await waitFor("the page without storage", async () => (await state()) === "idle", 10000);
+await setSwitches({});
+const soundBefore = await page.evaluate(() => document.getElementById("sound").checked);
 await page.click("#sound");
+if ((await page.evaluate(() => document.getElementById("sound").checked)) === soundBefore)
+  await fail("the sound switch without storage");
 await drop([path.join(disk, "issue")]);
 await waitFor("the setup dialog without storage", async () => (await state()) === "running" && (await canvasSize())[0] !== 640, 30000);
 stage("the page without the browser's storage opens an issue");

@@ -22,11 +22,13 @@ import { issueFileUrl, issueFolderUrl, openableLink, safePath } from "./addresse
   // What the page has seen, for people and for the page's own tests.
   // Times are milliseconds since the navigation started (performance.now()).
   const page = (window.vorkPage = { state: "idle", downloads: [], links: [], messages: [], exitCode: null,
-    frames: 0, firstFrameAt: null, lastFrameAt: null });
+    frames: 0, firstFrameAt: null, lastFrameAt: null, settingsBeingStored: 0 });
 
-  // ---- settings: the reader's "name=value" file, kept in localStorage ----
-  // Where the browser refuses its storage (site data blocked) or it is full, the settings
-  // last for this visit only.
+  // ---- settings ----
+  // The reader's settings file lives on its persistent file system (IDBFS, in IndexedDB),
+  // and the page's switches read and change it through the reader's own parser. The page's
+  // one setting of its own (smooth scaling) is in localStorage. Where the browser refuses
+  // its storage (site data blocked) or it is full, they last for this visit.
   const unstored = new Map();
   const store = {
     get(key) {
@@ -36,38 +38,30 @@ import { issueFileUrl, issueFolderUrl, openableLink, safePath } from "./addresse
     set(key, value) {
       try { localStorage.setItem(key, value); unstored.delete(key); } catch (e) { unstored.set(key, value); }
     },
+    remove(key) {
+      unstored.delete(key);
+      try { localStorage.removeItem(key); } catch (e) { /* nothing kept there */ }
+    },
   };
-  function settingsText() { return store.get(SETTINGS_KEY) || ""; }
-  function readSettings() {
-    const values = new Map();
-    for (const line of settingsText().split("\n")) {
-      const eq = line.indexOf("=");
-      if (line.startsWith("#") || eq <= 0) continue;
-      values.set(line.slice(0, eq), line.slice(eq + 1));
-    }
-    return values;
-  }
-  function writeSetting(name, value) {
-    const values = readSettings();
-    values.set(name, value);
-    let text = "# Vork reader settings\n";
-    for (const [k, v] of values) text += `${k}=${v}\n`;
-    store.set(SETTINGS_KEY, text);
-  }
+  const reader = {};  // the runtime's setting calls, once it is up
+  const SWITCHES = [["sound", "sound", "1"], ["windowed", "windowed", "0"], ["show-setup", "Show setup", "1"]];
   function showSettings() {
-    const s = readSettings();
-    $("sound").checked = s.get("sound") !== "0";
-    $("windowed").checked = s.get("windowed") === "1";
+    for (const [id, name, fallback] of SWITCHES) {
+      const value = reader.setting ? reader.setting(name) : null;
+      $(id).checked = (value === null ? fallback : value) !== "0";
+      $(id).disabled = !reader.setting;
+    }
     $("smooth").checked = store.get(SMOOTH_KEY) === "1";
     canvas.classList.toggle("smooth", $("smooth").checked);
   }
-  $("sound").addEventListener("change", (e) => {
-    writeSetting("sound", e.target.checked ? "1" : "0");
-    // A reader playing goes quiet and comes back with the switch; one started without
-    // sound has none to bring back until its next start.
-    if (audio) audio.setWanted(e.target.checked);
-  });
-  $("windowed").addEventListener("change", (e) => writeSetting("windowed", e.target.checked ? "1" : "0"));
+  for (const [id, name] of SWITCHES) {
+    $(id).addEventListener("change", (e) => {
+      if (reader.set) reader.set(name, e.target.checked ? "1" : "0");
+      // A reader playing goes quiet and comes back with the switch; one started without
+      // sound has none to bring back until its next start.
+      if (id === "sound" && audio) audio.setWanted(e.target.checked);
+    });
+  }
   $("smooth").addEventListener("change", (e) => {
     store.set(SMOOTH_KEY, e.target.checked ? "1" : "0");
     showSettings();
@@ -308,31 +302,22 @@ import { issueFileUrl, issueFolderUrl, openableLink, safePath } from "./addresse
     }
   }
 
-  async function start(issueFiles) {
-    if (page.state !== "idle") return;
-    page.state = "loading";
-    stage.classList.remove("idle");
-    showProgress("Loading…");
-    let wasm, fonts;
-    try {
-      [wasm, fonts] = await Promise.all([wasmPromise, fontsPromise]);
-    } catch (err) {
-      page.state = "failed";
-      messageBox("Vork error", `The reader could not be loaded: ${err.message || err}`);
-      return;
-    }
+  // The runtime starts with the page, so that the switches show the stored settings and
+  // the reader is compiled before an issue comes; main runs once the issue is in place.
+  const runtimeReady = new Promise((resolve, reject) => {
     const Module = (window.Module = {
       canvas,
       instantiateWasm: (imports, receive) => {
-        WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm),
-          (err) => messageBox("Vork error", `The reader could not be started: ${err.message || err}`));
+        wasmPromise.then((wasm) => WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm)))
+          .catch(reject);
         return {};
       },
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
       vorkMessageBox: messageBox,
-      vorkSettingsSaved: (path) => {
-        store.set(SETTINGS_KEY, Module.FS.readFile(path, { encoding: "utf8" }));
+      vorkSettingsSaved: () => {
+        page.settingsBeingStored++;
+        Module.FS.syncfs(false, () => page.settingsBeingStored--);
         showSettings();
       },
       // The reader opens web and mail links only; the page holds to that as well.
@@ -389,29 +374,77 @@ import { issueFileUrl, issueFolderUrl, openableLink, safePath } from "./addresse
         ENV.XDG_CONFIG_HOME = CONFIG_HOME;
         FS.mkdir(ISSUE_DIR);
         FS.mkdir(FONT_DIR);
-        writeTree(FS, FONT_DIR, fonts);
-        writeTree(FS, ISSUE_DIR, issueFiles);
         FS.mkdir(CONFIG_HOME);
-        FS.mkdir(`${CONFIG_HOME}/vork`);
-        if (settingsText()) FS.writeFile(`${CONFIG_HOME}/vork/settings`, settingsText());
-        FS.chdir(ISSUE_DIR);
+        FS.mount(FS.filesystems.IDBFS, {}, CONFIG_HOME);
+        Module.addRunDependency("settings");
+        FS.syncfs(true, (err) => {
+          if (err) console.info(`Vork: the settings are kept for this visit only (${err.message || err}).`);
+          const file = `${CONFIG_HOME}/vork/settings`;
+          if (!FS.analyzePath(`${CONFIG_HOME}/vork`).exists) FS.mkdir(`${CONFIG_HOME}/vork`);
+          // Settings an earlier page kept in localStorage move to the file once.
+          const earlier = store.get(SETTINGS_KEY);
+          if (earlier && !FS.analyzePath(file).exists) {
+            FS.writeFile(file, earlier);
+            FS.syncfs(false, () => {});
+          }
+          if (earlier) store.remove(SETTINGS_KEY);
+          Module.removeRunDependency("settings");
+        });
       }],
       onRuntimeInitialized: () => {
-        $("loading").hidden = true;
-        page.state = "running";
-        page.startedAt = performance.now();
-        document.body.classList.add("reading");
-        $("back").hidden = false;
-        canvas.focus();
-        watchSaves(Module.FS);
-        Module.callMain([]);
+        // Straight calls: ccall would wait for the reader's main, which waits between frames.
+        const withText = (texts, call) => {
+          const at = texts.map((t) => {
+            const bytes = new TextEncoder().encode(t);
+            const p = Module._malloc(bytes.length + 1);
+            Module.HEAPU8.set(bytes, p);
+            Module.HEAPU8[p + bytes.length] = 0;
+            return p;
+          });
+          try { return call(...at); } finally { at.forEach((p) => Module._free(p)); }
+        };
+        reader.setting = (name) => withText([name], (n) => {
+          const at = Module._VorkSettingValue(n);
+          return at ? Module.UTF8ToString(at) : null;
+        });
+        reader.set = (name, value) => withText([name, value], (n, v) => Module._VorkSetSetting(n, v));
+        showSettings();
+        resolve(Module);
       },
     });
     audio = readerAudio(Module, () => $("sound").checked);
     const script = document.createElement("script");
     script.src = "vork.js";
-    script.onerror = () => messageBox("Vork error", "vork.js could not be loaded.");
+    script.onerror = () => reject(new Error("vork.js could not be loaded"));
     document.body.appendChild(script);
+  });
+  runtimeReady.catch(() => {});
+
+  async function start(issueFiles) {
+    if (page.state !== "idle") return;
+    page.state = "loading";
+    stage.classList.remove("idle");
+    showProgress("Loading…");
+    let Module, fonts;
+    try {
+      [Module, fonts] = await Promise.all([runtimeReady, fontsPromise]);
+    } catch (err) {
+      page.state = "failed";
+      messageBox("Vork error", `The reader could not be loaded: ${err.message || err}`);
+      return;
+    }
+    const { FS } = Module;
+    writeTree(FS, FONT_DIR, fonts);
+    writeTree(FS, ISSUE_DIR, issueFiles);
+    FS.chdir(ISSUE_DIR);
+    $("loading").hidden = true;
+    page.state = "running";
+    page.startedAt = performance.now();
+    document.body.classList.add("reading");
+    $("back").hidden = false;
+    canvas.focus();
+    watchSaves(FS);
+    Module.callMain([]);
   }
   canvas.addEventListener("mousedown", () => canvas.focus());
 
@@ -434,11 +467,20 @@ import { issueFileUrl, issueFolderUrl, openableLink, safePath } from "./addresse
     navigator.serviceWorker.register(document.body.dataset.offline).catch((err) =>
       console.info(`Vork: this issue will not be kept for reading offline (${err.message || err}).`));
   }
-  // The setup dialog and the splash use the canvas at their own size; the reader's
-  // 640 x 480 picture is scaled to the page.
-  new MutationObserver(() => {
-    canvas.classList.toggle("scaled", canvas.width === 640 && canvas.height === 480);
-  }).observe(canvas, { attributes: true, attributeFilter: ["width", "height"] });
+  // The setup dialog and the splash use the canvas at their own size, which the reader
+  // multiplies on a screen of many pixels per point (a phone): one canvas pixel is then one
+  // of the screen's, and the whole fits the stage. The reader's 640 x 480 picture is scaled
+  // to the page.
+  const fitCanvas = () => {
+    const main = canvas.width === 640 && canvas.height === 480;
+    canvas.classList.toggle("scaled", main);
+    if (main) return;
+    const room = (size, own) => (size > 0 ? size / own : Infinity);
+    const fit = Math.min(1 / devicePixelRatio, room(stage.clientWidth, canvas.width), room(stage.clientHeight, canvas.height));
+    canvas.style.width = `${canvas.width * fit}px`;
+    canvas.style.height = `${canvas.height * fit}px`;
+  };
+  new MutationObserver(fitCanvas).observe(canvas, { attributes: true, attributeFilter: ["width", "height"] });
 
   const issue = new URLSearchParams(location.search).get("issue") || document.body.dataset.issue;
   if (issue) {
