@@ -467,16 +467,15 @@ import { issueFileUrl, issueFolderUrl, openableLink, safePath } from "./addresse
     navigator.serviceWorker.register(document.body.dataset.offline).catch((err) =>
       console.info(`Vork: this issue will not be kept for reading offline (${err.message || err}).`));
   }
-  // The setup dialog and the splash use the canvas at their own size, which the reader
-  // multiplies on a screen of many pixels per point (a phone): one canvas pixel is then one
-  // of the screen's, and the whole fits the stage. The reader's 640 x 480 picture is scaled
-  // to the page.
+  // The setup dialog and the splash use the canvas at their own size, one canvas pixel a
+  // CSS pixel, made smaller only where the stage is narrower (a phone upright). The
+  // reader's 640 x 480 picture is scaled to the page.
   const fitCanvas = () => {
     const main = canvas.width === 640 && canvas.height === 480;
     canvas.classList.toggle("scaled", main);
     if (main) return;
     const room = (size, own) => (size > 0 ? size / own : Infinity);
-    const fit = Math.min(1 / devicePixelRatio, room(stage.clientWidth, canvas.width), room(stage.clientHeight, canvas.height));
+    const fit = Math.min(1, room(stage.clientWidth, canvas.width), room(stage.clientHeight, canvas.height));
     canvas.style.width = `${canvas.width * fit}px`;
     canvas.style.height = `${canvas.height * fit}px`;
   };
