@@ -92,16 +92,24 @@ int NamesAnIssue(const std::string& path) {
     return NameEqualNoCase(leaf.c_str(), "vork.cfg") || IsZipName(leaf);
 }
 
+std::string IssueBesideTheProgram() {
+    const std::string program = ProgramFolder();
+    if (!program.empty() &&
+        (IsRegularFile(program + "/data/vork.dat") || IsRegularFile(program + "/vork.dat")))
+        return program;
+    return "";
+}
+
 InstalledIssues FindInstalledIssues() {
     InstalledIssues found;
     std::vector<std::string> bases = DataFolders();
     // An issue unpacked with its reader (the Windows zip that vorktool bundle writes) is the
     // one to read, wherever the program was started from.
-    std::string program = ProgramFolder();
-    if (!program.empty() &&
-        (IsRegularFile(program + "/data/vork.dat") || IsRegularFile(program + "/vork.dat"))) {
-        found.places.push_back(program);
-        found.folders.push_back(program);
+    const std::string program = ProgramFolder();
+    const std::string beside = IssueBesideTheProgram();
+    if (!beside.empty()) {
+        found.places.push_back(beside);
+        found.folders.push_back(beside);
     }
     // Issues the user or the system installed come before the demo, which is always there.
     for (const std::string& base : bases) {

@@ -26,6 +26,9 @@ struct InstalledIssues {
     std::vector<std::string> places;
 };
 InstalledIssues FindInstalledIssues();
+// The program's own folder when it holds an issue (the Windows zip that vorktool bundle
+// writes unpacks the reader beside its issue), else empty.
+std::string IssueBesideTheProgram();
 
 // Makes the data file of the current folder the one that is read (data/vork.dat, then
 // vork.dat); when there is none and searchInstalled is 1, changes into the first installed

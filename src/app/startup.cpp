@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "app/issue_library.h"
+#include "app/issue_picker.h"
 #include "app/issue_search.h"
 #include "app/program_state.h"
 #include "app/screenshot.h"
@@ -395,6 +396,13 @@ int VorkMain(int argc, char** argv) {
     if (int status = HandleCommandLine(argc, argv); status != kRunOn) return status;
     if (!CheckDisplay()) return 1;
     const std::string startFolder = CurrentFolder();
+    if (g_commandLine.issueDir.empty() && !g_commandLine.dev) {
+        // Several issues and none named: the reader picks one, as if it had been named.
+        std::string picked;
+        const int choice = PickIssueAtStart(&picked);
+        if (choice == PICKER_CANCELLED) return 0;
+        if (choice == PICKER_READ) g_commandLine.issueDir = picked;
+    }
     int status = ReadIssue(startFolder, 1);
     while (status == kRunOn) {
         // Everything of the issue before goes; the command line's choices stay.

@@ -52,6 +52,14 @@ int VirtualKey(SDL_Keycode key) {
             return 32;
         case SDLK_TAB:
             return 9;
+        case SDLK_PAGEUP:
+            return 33;
+        case SDLK_PAGEDOWN:
+            return 34;
+        case SDLK_END:
+            return 35;
+        case SDLK_HOME:
+            return 36;
         case SDLK_LEFT:
             return 37;
         case SDLK_UP:
@@ -82,6 +90,18 @@ int Translate(AuxWindow* w, const SDL_Event& e, AuxEvent* out) {
             out->type = AUX_MOUSE_MOVE;
             out->x = e.motion.x / w->scale;
             out->y = e.motion.y / w->scale;
+            return 1;
+        case SDL_MOUSEWHEEL: {
+            int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y : -e.wheel.y;
+            if (notches == 0) return 0;
+            out->type = AUX_WHEEL;
+            out->key = notches;
+            return 1;
+        }
+        case SDL_DROPFILE:
+            if (!e.drop.file) return 0;
+            out->type = AUX_DROP;
+            out->path = e.drop.file;
             return 1;
         case SDL_KEYDOWN:
             out->type = AUX_KEY;
@@ -119,6 +139,12 @@ Uint32 EventWindowId(const SDL_Event& e) {
             return e.key.windowID;
         case SDL_WINDOWEVENT:
             return e.window.windowID;
+        case SDL_MOUSEWHEEL:
+            return e.wheel.windowID;
+        case SDL_DROPFILE:
+        case SDL_DROPBEGIN:
+        case SDL_DROPCOMPLETE:
+            return e.drop.windowID;
         default:
             return 0;
     }
@@ -188,11 +214,13 @@ int AuxWindowNextEvent(AuxWindow* w, AuxEvent* out, int timeoutMs) {
         if (!got) return 0;
         Uint32 id = EventWindowId(e);
         AuxWindow* target = id ? FindWindow(id) : w;
+        const bool translated = target == w && Translate(w, e, out);
+        if (e.type == SDL_DROPFILE) SDL_free(e.drop.file);  // the name is SDL's to give back
         if (target != w) {
             if (target && e.type == SDL_WINDOWEVENT) target->damaged = true;
             continue;
         }
-        if (Translate(w, e, out)) {
+        if (translated) {
             if (out->type == AUX_EXPOSE) AuxWindowRedraw(w);
             return 1;
         }

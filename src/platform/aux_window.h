@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct AuxWindow;
 
@@ -12,13 +13,16 @@ enum AuxEventType {
     AUX_MOUSE_MOVE,
     AUX_KEY,
     AUX_CLOSE,
-    AUX_EXPOSE
+    AUX_EXPOSE,
+    AUX_WHEEL,  // key: notches, positive toward the user (down)
+    AUX_DROP    // path: the file or folder dropped onto the window
 };
 
 struct AuxEvent {
     int type = AUX_NONE;
     int x = 0, y = 0;  // pointer position in window pixels
     int key = 0;       // virtual-key code for AUX_KEY (13 Enter, 27 Escape, 32 Space, 9 Tab, ...)
+    std::string path;  // AUX_DROP's file or folder, UTF-8
 };
 
 // 1 when windows can really be shown to a person (not SDL's dummy or offscreen driver).

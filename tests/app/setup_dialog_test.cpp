@@ -160,18 +160,18 @@ TEST_F(SetupDialogTest, CommandLineWithoutDisplayGoesOnWithStoredSettings) {
 void ClickWindowedThenStart(AuxWindow* w) {
     int x, y;
     CentreOf(IDC_WINDOWED, &x, &y);
-    AuxWindowInjectEvent(w, {AUX_MOUSE_DOWN, x, y, 0});
-    AuxWindowInjectEvent(w, {AUX_MOUSE_UP, x, y, 0});
+    AuxWindowInjectEvent(w, {AUX_MOUSE_DOWN, x, y, 0, {}});
+    AuxWindowInjectEvent(w, {AUX_MOUSE_UP, x, y, 0, {}});
     CentreOf(IDC_START, &x, &y);
-    AuxWindowInjectEvent(w, {AUX_MOUSE_DOWN, x, y, 0});
-    AuxWindowInjectEvent(w, {AUX_MOUSE_UP, x, y, 0});
+    AuxWindowInjectEvent(w, {AUX_MOUSE_DOWN, x, y, 0, {}});
+    AuxWindowInjectEvent(w, {AUX_MOUSE_UP, x, y, 0, {}});
 }
 
 void CloseWindow(AuxWindow* w) {
-    AuxWindowInjectEvent(w, {AUX_CLOSE, 0, 0, 0});
+    AuxWindowInjectEvent(w, {AUX_CLOSE, 0, 0, 0, {}});
 }
 void PressEnter(AuxWindow* w) {
-    AuxWindowInjectEvent(w, {AUX_KEY, 0, 0, 13});
+    AuxWindowInjectEvent(w, {AUX_KEY, 0, 0, 13, {}});
 }
 
 TEST_F(SetupDialogTest, WindowRunsUntilStartCancelOrClose) {

@@ -126,6 +126,10 @@ void AuxWindowInjectEvent(AuxWindow* w, const AuxEvent& event) {
             e.key.keysym.sym = k == 13                  ? SDLK_RETURN
                                : k == 27                ? SDLK_ESCAPE
                                : k == 32                ? SDLK_SPACE
+                               : k == 38                ? SDLK_UP
+                               : k == 40                ? SDLK_DOWN
+                               : k == 37                ? SDLK_LEFT
+                               : k == 39                ? SDLK_RIGHT
                                : (k >= 'A' && k <= 'Z') ? k - 'A' + 'a'
                                                         : k;
             break;
@@ -134,6 +138,17 @@ void AuxWindowInjectEvent(AuxWindow* w, const AuxEvent& event) {
             e.type = SDL_WINDOWEVENT;
             e.window.windowID = id;
             e.window.event = SDL_WINDOWEVENT_CLOSE;
+            break;
+        case AUX_WHEEL:
+            e.type = SDL_MOUSEWHEEL;
+            e.wheel.windowID = id;
+            e.wheel.y = -event.key;
+            e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+            break;
+        case AUX_DROP:
+            e.type = SDL_DROPFILE;
+            e.drop.windowID = id;
+            e.drop.file = SDL_strdup(event.path.c_str());
             break;
         default:
             return;
