@@ -6,6 +6,7 @@
 #include "data/code_pages.h"
 #include "platform/aux_window.h"
 #include "platform/data_dirs.h"
+#include "platform/system.h"
 #include "text/font.h"
 
 namespace {
@@ -192,7 +193,8 @@ int RunIssuePickerWindow(IssuePicker& picker, void (*onShown)(AuxWindow*)) {
 }
 
 int PickIssueAtStart(std::string* path) {
-    if (NamesAnIssue(CurrentFolder()) || !IssueBesideTheProgram().empty()) return PICKER_NOT_SHOWN;
+    if (PageChoosesTheIssue() || NamesAnIssue(CurrentFolder()) || !IssueBesideTheProgram().empty())
+        return PICKER_NOT_SHOWN;
     const std::vector<LibraryIssue> library = IssueLibrary();
     if (library.size() < 2 || !DisplayAvailable()) return PICKER_NOT_SHOWN;
     // Without the fonts the names cannot be set; the reader then says what is missing.

@@ -6,6 +6,10 @@
 #include <utility>
 #include <vector>
 
+// 1 where the page around the program chooses the issue to read (the browser), so that the
+// reader shows no library of its own; 0 on desktops.
+int PageChoosesTheIssue();
+
 // The Windows directory on Windows (UTF-8, at most 999 bytes, as start-up stores it);
 // elsewhere empty, since fonts come from the fixed table and fontconfig. Looked up at the
 // first call and kept.

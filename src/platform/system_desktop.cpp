@@ -6,3 +6,7 @@ void HostYield() {}
 int EndProgram(int status) {
     return status;
 }
+
+int PageChoosesTheIssue() {
+    return 0;
+}

@@ -17,3 +17,7 @@ int EndProgram(int status) {
     emscripten_force_exit(status);
     return status;
 }
+
+int PageChoosesTheIssue() {
+    return 1;
+}
