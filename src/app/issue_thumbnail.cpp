@@ -59,7 +59,6 @@ ImageData IssueThumbnail(const std::string& issuePath) {
         }
     }
     // Nothing of this issue stays for the one that is read.
-    ResetImageState();
     ResetConfigState();
     ResetVFileState();
     ResetArchiveState();
