@@ -63,9 +63,14 @@ inline int TruncInt(float f) {
 }
 
 // Floor of a value the caller has found finite and well inside the int range: the plain
-// conversion, or one rounding instruction in code built for processors with SSE4.1.
+// conversion, or one rounding instruction in code built for processors with SSE4.1; a value
+// that drifted out of it after all is clamped as FloorInt clamps.
 template <bool kSse41>
 VORK_ENGINE3D_ALWAYS_INLINE inline int FloorInRange(float f) {
+    // Rounded down row after row, an edge's x drifts the same way on every step: over the
+    // millions of rows of a near-flat edge it can leave the range the caller checked.
+    if (!(std::fabs(f) < 2.0e9f)) [[unlikely]]
+        return FloorInt(f);
 #if defined(__GNUC__)
     if constexpr (kSse41) return static_cast<int>(__builtin_floorf(f));
 #endif
