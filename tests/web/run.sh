@@ -25,6 +25,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 "$root/scripts/install-deps" browser
 # The page's rules for what it fetches and opens, without a browser.
 node --test "$here/addresses.test.mjs" >"$work/addresses.log" 2>&1 || fail "the page's address rules: $(cat "$work/addresses.log")"
+# Its zip files and touch gestures (fflate from web/node_modules, which scripts/build-web fills).
+node --test "$here/page.test.mjs" >"$work/page-units.log" 2>&1 || fail "the page's zips or gestures: $(cat "$work/page-units.log")"
 # puppeteer-core as pinned in package-lock.json; it drives the system's Chromium.
 if [ ! -d "$here/node_modules/puppeteer-core" ]; then
   (cd "$here" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
