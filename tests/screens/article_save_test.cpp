@@ -16,6 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The message's path ends in the file's name, after either separator (Windows shows "\\").
+bool NamesFile(const std::string& shown, const std::string& name) {
+    return shown.size() > name.size() && shown.compare(shown.size() - name.size(), name.size(), name) == 0 &&
+           (shown[shown.size() - name.size() - 1] == '/' || shown[shown.size() - name.size() - 1] == '\\');
+}
+
 class ArticleSaveTest : public ScreenTest {
   protected:
     // Titles that the save rule names alike, one article listed in two topics, and one
@@ -79,12 +85,12 @@ TEST_F(ArticleSaveTest, NoSaveReplacesAnotherArticlesAndSavingAgainChangesNothin
     EXPECT_EQ("picture of two", files.at("Same_title-2.p.bmp"));
     // The message names the file.
     EXPECT_STREQ("Saved as", g_message.text[0]);
-    EXPECT_NE(std::string::npos, std::string(g_message.text[1]).find("/Same_title.bin"));
+    EXPECT_TRUE(NamesFile(g_message.text[1], "Same_title.bin")) << g_message.text[1];
 
     // Again, and through the other topic's line of the first article: the same files.
     for (int line : {2, 1, 5, 4, 7}) ASSERT_EQ(1, Save(line)) << line;
     EXPECT_TRUE(files == Saved());
-    EXPECT_NE(std::string::npos, std::string(g_message.text[1]).find("/Same_title.bin"));
+    EXPECT_TRUE(NamesFile(g_message.text[1], "Same_title.bin")) << g_message.text[1];
 }
 
 }  // namespace
