@@ -64,16 +64,17 @@ pid=$!
 
 wait_window '^Vork' 300 "main window" || exit 0
 xdotool mousemove 0 0
-sleep 3
-key space 2
-key space 3
-shot menu
-d=$(rmse menu 640x80+0+400 "$work/_help1.jpg" 640x80+0+0)
-below "$d" 0.08 || note "the issue's menu strip not shown (difference $d)"
+# Space ends the title (and does nothing in the menu): pressed until the menu shows.
+menu_strip() { below "$(rmse menu 640x80+0+400 "$work/_help1.jpg" 640x80+0+0)" 0.08; }
+space_until_menu() { key space 0.3; shot menu; menu_strip; }
+await 300 space_until_menu || note "the issue's menu strip not shown"
 stage "menu of the bundled issue"
-key Escape 3
-key Escape 1
-key Escape 1
+# The outro's black bar at the top; the first key fades it out, the second ends it.
+outro_shown() { below "$(convert "$work/outro.png" -crop 640x50+0+5 +repage -format '%[fx:mean]' info:)" 0.02; }
+key Escape
+await_shot outro 100 outro_shown || note "no outro after the menu"
+key Escape 0.5
+key Escape
 await_exit 150 "after the outro"
 INNER
 
