@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
+#include "app/settings.h"
 #include "app/splash.h"
+#include "app/startup.h"
 #include "audio/mixer.h"
 #include "core/app_state.h"
 #include "core/config.h"
@@ -35,6 +37,8 @@
 void ResetProgramState() {
     CloseSplash();
     g_commandLine = CommandLine{};
+    ResetSettingsState();
+    ResetStartupState();
 
     StopDevPreview();
     ResetFloaterState();

@@ -57,6 +57,11 @@ void ReadInto(const SettingsValues& values, const char* name, int& field) {
 
 }  // namespace
 
+void ResetSettingsState() {
+    g_storedPlacement = WindowPlacement{};
+    g_placementStored = 0;
+}
+
 void LoadSettings() {
     g_placementStored = 0;
     g_app.showSetup = 1;

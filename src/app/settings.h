@@ -19,3 +19,5 @@ int StoredWindowPlacement(WindowPlacement* out);
 // for the next run; windowedFromCommandLine = 1 keeps the stored mode as it is (the run's
 // mode was only for this run). Says on stderr when the file cannot be written.
 void StoreWindowState(int windowedFromCommandLine);
+// No window placement read or kept yet.
+void ResetSettingsState();

@@ -390,6 +390,10 @@ int ReadIssue(const std::string& startFolder, int firstIssue) {
 
 }  // namespace
 
+void ResetStartupState() {
+    g_droppedIssue.clear();
+}
+
 int VorkMain(int argc, char** argv) {
     ConnectSubsystems();
     SetDropFunction(OnDrop);

@@ -9,6 +9,8 @@ int VorkMain(int argc, char** argv);
 // the screens' message overlay to the music; and the platform the program's window icon.
 // VorkMain does this first; tests call it too.
 void ConnectSubsystems();
+// No dropped issue waiting to be read next.
+void ResetStartupState();
 
 // Creates every resource the screens share; on failure the reason went through FatalError
 // and what was created stays for FreeAll. 1 on success.

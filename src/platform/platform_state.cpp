@@ -15,6 +15,7 @@ void ResetPlatformState() {
     FreeCursors();
     Video() = VideoState{};
     SetClockFunction(nullptr);
+    AudioDeviceChoose("");
     SetProgramIcon(nullptr, 0);
     ResetScreenWords();
 }
