@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/controller_events.h"
 #include "platform/cursors.h"
 #include "platform/frame_pacing.h"
 #include "platform/platform_seam.h"
@@ -111,6 +112,7 @@ void VideoStop() {
     SurfaceRelease();
     WindowDestroy();
     FreeCursors();
+    CloseGameControllers();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     v.started = 0;
     v.buttons = 0;
