@@ -469,9 +469,10 @@ import { issueFileUrl, issueFolderUrl, openableLink, safePath } from "./addresse
   }
   // The setup dialog and the splash use the canvas at their own size, one canvas pixel a
   // CSS pixel, made smaller only where the stage is narrower (a phone upright). The
-  // reader's 640 x 480 picture is scaled to the page.
+  // reader's 640 x 480 picture, or a whole multiple of it drawn for a screen of many pixels
+  // per point, is scaled to the page.
   const fitCanvas = () => {
-    const main = canvas.width === 640 && canvas.height === 480;
+    const main = canvas.width % 640 === 0 && canvas.width > 0 && canvas.width * 3 === canvas.height * 4;
     canvas.classList.toggle("scaled", main);
     if (main) return;
     const room = (size, own) => (size > 0 ? size / own : Infinity);
