@@ -1,5 +1,3 @@
-#include "app/issue_library.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/issue_library.h"
 #include "data_fixtures.h"
 #include "issue_search_fixture.h"
 
