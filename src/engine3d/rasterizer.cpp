@@ -671,6 +671,10 @@ struct PerspSpan {
     }
 };
 
+// Rows above the window that are stepped one by one before an edge reaches it; more are
+// jumped at once.
+constexpr int kLongestStepRun = 4096;
+
 struct EdgeState {
     float x = 0.0f, dxdy = 0.0f;
     float v[kCarried] = {};
@@ -786,12 +790,36 @@ VORK_ENGINE3D_ALWAYS_INLINE inline void ScanConvertBody(const pd3DsoftContext* c
         int endRow = std::min(left.rowEnd, right.rowEnd);
         const bool plainX = left.plainX && right.plainX;
         for (; row <= endRow; ++row) {
+            // Rows only grow: below the window nothing more is drawn, however far a
+            // near-flat edge reaches. Above it the edges step on, as they would on screen.
+            if (row > ctx->yMax) return;
+            if (row < ctx->yMin && ctx->yMin - row > kLongestStepRun) {
+                // Millions of rows above the window (a near-flat edge): jump most of them in
+                // one multiplication; the last rows step one by one as everywhere else.
+                const int jump = std::min(endRow, ctx->yMin - 1) - row - kLongestStepRun;
+                if (jump > 0) {
+                    const float rows = static_cast<float>(jump);
+                    left.x += left.dxdy * rows;
+                    for (int k = 0; k < nv; ++k) left.v[k] += left.dv[k] * rows;
+                    left.key += left.keyStep * jump;
+                    right.x += right.dxdy * rows;
+                    row += jump - 1;
+                    continue;
+                }
+            }
+            if (row < ctx->yMin) {
+                left.x += left.dxdy;
+                for (int k = 0; k < nv; ++k) left.v[k] += left.dv[k];
+                left.key += left.keyStep;
+                right.x += right.dxdy;
+                continue;
+            }
             int first = (plainX ? engine3d::FloorInRange<kNewer>(left.x) : FloorInt(left.x)) + 1;
             int last = plainX ? engine3d::FloorInRange<kNewer>(right.x) : FloorInt(right.x);
             if (first < firstAllowed) first = firstAllowed;
             if (last > ctx->xMax) last = ctx->xMax;
             // Compared before subtracting: near-flat edges put the ends billions apart.
-            if (last >= first && row >= ctx->yMin && row <= ctx->yMax) {
+            if (last >= first) {
                 int count = last - first + 1;
                 float adv = static_cast<float>(first) - left.x;
                 for (int k = 0; k < nv; ++k) vals[k] = left.v[k] + adv * p.grad[k];
