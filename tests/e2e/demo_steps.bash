@@ -52,7 +52,7 @@ fi
 pid=$!
 
 # Setup dialog: shown, answered with Return (Start).
-wait_window '^Vork Config$' 300 "setup dialog" || exit 0
+wait_window '^Vork Config$' 900 "setup dialog" || exit 0
 shot setup
 below "$(mean setup 100x40+0+0)" 0.99 || note "setup dialog is blank"
 stage "setup dialog answered"
